@@ -1,0 +1,79 @@
+// The program's shared state: settings, the five channel records, link flags and counters,
+// the shared buffers. One object is created at start-up and handed by reference to whoever
+// needs it; a test builds a fresh one in a line.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/SharedText.h"
+#include "app/StatusLine.h"
+#include "control/Settings.h"
+#include "session/ChannelState.h"
+
+namespace qvrx {
+
+class ChannelArray {
+public:
+  ChannelArray() {
+    for (int ch = 0; ch < kChannels; ++ch) channels_[ch] = std::make_unique<ChannelState>(ch);
+  }
+  ChannelState& operator[](int ch) { return *channels_.at(ch); }
+  const ChannelState& operator[](int ch) const { return *channels_.at(ch); }
+
+private:
+  std::array<std::unique_ptr<ChannelState>, kChannels> channels_;
+};
+
+struct ProgramState {
+  Settings settings;
+  ChannelArray channels;
+  StatusLine status;
+
+  // Thread flags: each written by one thread, polled by another.
+  std::atomic<int> V24Alive{0};
+  std::atomic<int> MonitorAlive{0};
+  std::atomic<int> SessionsAlive{0};
+  std::atomic<int> LinkRunning{0};
+  std::atomic<int> KeepRunning{1};
+
+  // Link flags.
+  std::atomic<int> PortOpen{0};
+  std::atomic<int> TncSynced{0};
+  std::atomic<int> HostLinkUp{0};
+  std::atomic<int> SyncBusy{0};
+  std::atomic<int> ResyncOnly{0};
+  std::atomic<int> ExitPending{0};
+  std::atomic<int> HostModeLeft{0};
+
+  // Throughput counters.
+  std::atomic<std::uint32_t> TxByteTotal{0};
+  std::atomic<std::uint32_t> RxByteTotal{0};
+  std::atomic<std::uint32_t> RxBytes{0};
+  std::atomic<std::uint32_t> ReadAttempts{0};
+
+  // TNC answers that no channel field takes (code page 850).
+  SharedText AnswerText{2001};
+
+  // Session-wide state.
+  int CurrentChannel = 0;
+  int InputActive = 0;
+  int MonitorOn = 1;
+  int RemoteEcho = 1;  // echo of remote-command answers
+  std::string QrgText = " - ";
+  std::string EditorFileName = "NONAME.TXT";
+  std::string LastBlockFileName = "*.BLK";
+  std::array<std::string, 16> CmdHistory;
+  std::array<std::string, kChannels> TextHistory;
+
+  // Shared buffers of the file helpers.
+  std::string editTransferBuffer;  // 63501 reserved at start-up
+  std::string lineInputText;       // at most 32 characters
+  int saveWordWrap = 1;
+  std::string fileNameTitle;  // title of the file-name dialog, set by its caller
+};
+
+}  // namespace qvrx
