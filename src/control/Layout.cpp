@@ -1,0 +1,129 @@
+#include "control/Layout.h"
+
+#include <cstdint>
+
+#include "control/SettingsFile.h"
+
+namespace qvrx {
+
+namespace {
+
+constexpr int m = kLayoutMargin;
+
+int Down8(int v) { return v & ~7; }
+
+// Two thirds of v in unsigned 32-bit arithmetic, as the arrangement computes its widths. A negative
+// v (a screen smaller than the control window plus the margins) counts as 0, where unsigned
+// arithmetic would give a size of over a billion pixels.
+int UnsignedTwoThirds(int v) {
+  if (v < 0) return 0;
+  return static_cast<int>(static_cast<std::uint32_t>(v) * 2u / 3u);
+}
+
+int UnsignedThird(int v) {
+  if (v < 0) return 0;
+  return static_cast<int>(static_cast<std::uint32_t>(v) / 3u);
+}
+
+}  // namespace
+
+Arrangement ComputeArrangement(int type, int screenW, int screenH, const FrameRect& control) {
+  const int W = screenW, H = screenH;
+  const int Wm = W - 2 * m, Hm = H - 2 * m;
+  Arrangement a;
+
+  a.control = {m, H - m - control.cy, control.cx, control.cy};
+  const int Y0 = a.control.y, cx0 = a.control.cx, cy0 = a.control.cy;
+
+  // Monitor to the right of the control window, editor at the right edge, both in the top half.
+  int rowH = (Y0 - m) / 2;
+  const int monCx = Down8(UnsignedTwoThirds(Wm - cx0));
+  a.channel[0] = {m + cx0, H - m - rowH, monCx, rowH};
+  a.editor = {W - m - monCx, H - m - rowH, monCx, rowH};
+
+  if (type == kArrangeSideBySide) {
+    const int colW = Down8(Wm / 2);
+    const int upperH = Y0 - m - rowH;  // one pixel taller than rowH when Y0 - m is odd
+    a.channel[1] = {m, m + rowH, colW, upperH};
+    a.channel[2] = {m + colW, m + rowH, colW, upperH};
+    a.channel[3] = {m, m, colW, rowH};
+    a.channel[4] = {m + colW, m, colW, upperH};
+  } else if (type == kArrangeOneBelowOther) {
+    const int colW = Down8(Wm);
+    rowH = (Y0 - m) / 4;
+    for (int s = 1; s <= 4; ++s) a.channel[s] = {m, Y0 - s * rowH, colW, rowH};
+  } else {
+    const int colW = Down8(UnsignedTwoThirds(Wm));
+    rowH = ((Y0 - m) * 2) / 3;
+    const int dx = UnsignedThird(Wm - colW);
+    const int dy = UnsignedThird(Hm - cy0 - rowH);
+    for (int s = 1; s <= 4; ++s)
+      a.channel[s] = {m + (s - 1) * dx, Y0 - rowH - (s - 1) * dy, colW, rowH};
+  }
+  return a;
+}
+
+void StoreArrangement(Settings& s, const Arrangement& a) {
+  s.ControlPos = a.control;
+  for (int ch = 0; ch < 5; ++ch) {
+    s.Channel[ch].FramePos = a.channel[ch];
+    s.Channel[ch].FrameShown = kShown;
+  }
+  s.EditorPos = a.editor;
+}
+
+bool ReadStoredPositions(const std::string& path, StoredPositions& out) {
+  IniLineReader reader;
+  if (!reader.Open(path)) return false;
+
+  bool ok = true;
+  std::string line;
+  auto number = [&]() -> int {
+    std::uint32_t v = 0;
+    if (ok && !(reader.Next(line) && ParseIniNumber(line, v))) ok = false;
+    return static_cast<std::int32_t>(v);
+  };
+  auto rect = [&](FrameRect& r) {
+    r.x = number();
+    r.y = number();
+    r.cx = number();
+    r.cy = number();
+  };
+  auto skip = [&](int lines) {
+    for (int i = 0; i < lines && ok; ++i)
+      if (!reader.Next(line)) ok = false;
+  };
+
+  StoredPositions p;
+  rect(p.control);
+  for (int ch = 0; ch < 5; ++ch) {
+    rect(p.channel[ch]);
+    p.shown[ch] = number();
+    skip(kChannelBlockLines - 5);
+  }
+  rect(p.editor);
+  p.editorShown = number();
+  if (!ok) return false;
+  out = p;
+  return true;
+}
+
+std::array<ButtonPlace, 6> ControlButtonLayout(int clientHeight) {
+  constexpr int kGap = 6, kSquare = 34, kWideW = 74, kWideH = 26;
+  const int v = (clientHeight - kSquare - kWideH) / 3;
+  std::array<ButtonPlace, 6> b;
+  for (int s = 0; s < 4; ++s)
+    b[s] = {kButtonSession1 + s, kGap + s * (kSquare + kGap), 2 * v + kWideH, kSquare, kSquare};
+  b[4] = {kButtonMonitor, kGap, v, kWideW, kWideH};
+  b[5] = {kButtonEditor, kGap + kWideW + kGap, v, kWideW, kWideH};
+  return b;
+}
+
+std::string SessionButtonLabel(int session, int linkState) {
+  std::string label = "S" + std::to_string(session);
+  constexpr int kStatusUnknown = 16;
+  if (linkState >= 2 && linkState != kStatusUnknown) label.insert(0, "~");
+  return label;
+}
+
+}  // namespace qvrx

@@ -1,0 +1,160 @@
+#include "control/Layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "control/SettingsFile.h"
+
+namespace qvrx {
+namespace {
+
+const FrameRect kControl{100, 100, 376, 128};
+
+// 1024 x 768 with the control window's default size: every arrangement.
+TEST(ComputeArrangement, Screen1024x768) {
+  struct Case { int type; std::array<FrameRect, 4> sessions; };
+  const Case cases[] = {
+      {kArrangeSideBySide,
+       {{{16, 320, 496, 304}, {512, 320, 496, 304}, {16, 16, 496, 304}, {512, 16, 496, 304}}}},
+      {kArrangeOneBelowOther,
+       {{{16, 472, 992, 152}, {16, 320, 992, 152}, {16, 168, 992, 152}, {16, 16, 992, 152}}}},
+      {kArrangeOverlapping,
+       {{{16, 219, 656, 405}, {128, 152, 656, 405}, {240, 85, 656, 405}, {352, 18, 656, 405}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const Arrangement a = ComputeArrangement(c.type, 1024, 768, kControl);
+    EXPECT_EQ(a.control, (FrameRect{16, 624, 376, 128}));
+    EXPECT_EQ(a.channel[0], (FrameRect{392, 448, 408, 304}));
+    EXPECT_EQ(a.editor, (FrameRect{600, 448, 408, 304}));
+    for (int s = 1; s <= 4; ++s) EXPECT_EQ(a.channel[s], c.sessions[s - 1]) << "session " << s;
+  }
+}
+
+TEST(ComputeArrangement, SideBySideWithOddHeightGivesTheUpperRowThePixel) {
+  // Y0 - m = 769 - 16 - 128 - 16 = 609: rows of 305 above and 304 below.
+  const Arrangement a = ComputeArrangement(kArrangeSideBySide, 1024, 769, kControl);
+  EXPECT_EQ(a.channel[1], (FrameRect{16, 320, 496, 305}));
+  EXPECT_EQ(a.channel[2], (FrameRect{512, 320, 496, 305}));
+  EXPECT_EQ(a.channel[3], (FrameRect{16, 16, 496, 304}));
+  EXPECT_EQ(a.channel[4], (FrameRect{512, 16, 496, 305}));
+  EXPECT_EQ(a.channel[0].cy, 304);
+}
+
+TEST(ComputeArrangement, OneBelowOtherKeepsTheLowestSessionAboveTheMargin) {
+  for (int h = 400; h <= 1200; ++h) {
+    const Arrangement a = ComputeArrangement(kArrangeOneBelowOther, 1280, h, kControl);
+    const FrameRect& low = a.channel[4];
+    ASSERT_GE(low.y, kLayoutMargin) << "height " << h;
+    ASSERT_LT(low.y, kLayoutMargin + 4) << "height " << h;  // at most the division's remainder
+    ASSERT_EQ(a.channel[1].y + a.channel[1].cy, a.control.y) << "height " << h;
+  }
+}
+
+// A screen narrower than the control window and the margins gives empty widths, not sizes of
+// more than a billion pixels from unsigned arithmetic.
+TEST(ComputeArrangement, TinyScreenGivesNoHugeSizes) {
+  for (int type = 1; type <= 3; ++type) {
+    const Arrangement a = ComputeArrangement(type, 300, 150, kControl);
+    for (const FrameRect& r : a.channel) EXPECT_LE(r.cx, 300) << "type " << type;
+    EXPECT_EQ(a.channel[0].cx, 0);
+    EXPECT_EQ(a.editor.cx, 0);
+  }
+}
+
+TEST(StoreArrangement, WritesGeometryAndShowsAllChannelWindows) {
+  Settings s;
+  for (auto& c : s.Channel) c.FrameShown = 0;
+  s.EditorShown = 0;
+  const Arrangement a = ComputeArrangement(kArrangeSideBySide, 1600, 1200, {0, 0, 400, 150});
+  StoreArrangement(s, a);
+  EXPECT_EQ(s.ControlPos, a.control);
+  EXPECT_EQ(s.EditorPos, a.editor);
+  for (int ch = 0; ch < 5; ++ch) {
+    EXPECT_EQ(s.Channel[ch].FramePos, a.channel[ch]);
+    EXPECT_EQ(s.Channel[ch].FrameShown, 8);
+  }
+  EXPECT_EQ(s.EditorShown, 0);
+}
+
+TEST(ReadStoredPositions, TakesTheGeometryLinesOnly) {
+  test::TempDir dir;
+  const std::string path = dir.File("QVRX.INI");
+  Settings s;
+  s.ControlPos = {1, 2, 3, 4};
+  for (int ch = 0; ch < 5; ++ch) s.Channel[ch].FramePos = {10 * ch, 10 * ch + 1, 300 + ch, 200 + ch};
+  s.Channel[3].FrameShown = 0;
+  s.EditorPos = {-7, 8, 9, 10};
+  s.EditorShown = 0;
+  s.Channel[2].TextFont.szFacename = "12";  // a number where a string stands changes nothing
+  s.MyCall = "x";
+  ASSERT_TRUE(WriteSettingsFile(path, s));
+
+  StoredPositions p;
+  ASSERT_TRUE(ReadStoredPositions(path, p));
+  EXPECT_EQ(p.control, s.ControlPos);
+  for (int ch = 0; ch < 5; ++ch) {
+    EXPECT_EQ(p.channel[ch], s.Channel[ch].FramePos);
+    EXPECT_EQ(p.shown[ch], ch == 3 ? 0 : 8);
+  }
+  EXPECT_EQ(p.editor, s.EditorPos);
+  EXPECT_EQ(p.editorShown, 0);
+
+  // A damaged value outside the geometry lines does not matter; one inside them does.
+  std::string bytes = test::ReadBytes(path);
+  std::vector<std::string> lines;
+  for (std::size_t pos = 0, end; (end = bytes.find("\r\n", pos)) != std::string::npos; pos = end + 2)
+    lines.push_back(bytes.substr(pos, end - pos));
+  ASSERT_EQ(lines.size(), 204u);
+  auto write = [&](std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += lines[i] + "\n";
+    test::WriteBytes(path, text);
+  };
+  lines[150 - 1] = "kaputt";
+  write(124);  // the file may end after the editor's shown line
+  StoredPositions q;
+  EXPECT_TRUE(ReadStoredPositions(path, q));
+  EXPECT_EQ(q.editor, s.EditorPos);
+
+  lines[52 - 1] = "kaputt";  // session 2's y
+  write(204);
+  StoredPositions untouched = p;
+  EXPECT_FALSE(ReadStoredPositions(path, untouched));
+  EXPECT_EQ(untouched.control, p.control);
+  lines[52 - 1] = "1";
+  write(123);
+  EXPECT_FALSE(ReadStoredPositions(path, untouched));
+  EXPECT_FALSE(ReadStoredPositions(dir.File("missing.ini"), untouched));
+}
+
+TEST(ControlButtonLayout, PlacesForTwoHeights) {
+  // Height 128: v = (128 - 34 - 26) / 3 = 22. Height 100: v = 13 (integer division).
+  struct Case { int h, v; };
+  for (const Case c : {Case{128, 22}, Case{100, 13}}) {
+    SCOPED_TRACE(c.h);
+    const std::array<ButtonPlace, 6> expected = {{{51, 6, 2 * c.v + 26, 34, 34},
+                                                  {52, 46, 2 * c.v + 26, 34, 34},
+                                                  {53, 86, 2 * c.v + 26, 34, 34},
+                                                  {54, 126, 2 * c.v + 26, 34, 34},
+                                                  {55, 6, c.v, 74, 26},
+                                                  {56, 86, c.v, 74, 26}}};
+    EXPECT_EQ(ControlButtonLayout(c.h), expected);
+  }
+  // The status area starts right of the widest button row.
+  EXPECT_GE(kStatusAreaLeft, 126 + 34);
+}
+
+TEST(SessionButtonLabel, LinkStates) {
+  struct Case { int session, state; const char* label; };
+  const Case cases[] = {{1, 0, "S1"},  {2, 1, "S2"},  {3, 2, "~S3"}, {4, 4, "~S4"},
+                        {1, 16, "S1"}, {2, 3, "~S2"}, {3, 15, "~S3"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(SessionButtonLabel(c.session, c.state), c.label) << c.session << "/" << c.state;
+}
+
+}  // namespace
+}  // namespace qvrx

@@ -1,0 +1,600 @@
+#include "control/SettingsFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "control/Settings.h"
+
+namespace qvrx {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+// Splits a file written with CR LF line ends; a bare LF fails the test.
+std::vector<std::string> CrLfLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "last line has no CR LF";
+      end = bytes.size();
+    }
+    std::string line = bytes.substr(start, end - start);
+    EXPECT_EQ(line.find('\n'), std::string::npos) << "bare LF in line " << lines.size() + 1;
+    lines.push_back(line);
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines, const char* end) {
+  std::string text;
+  for (const auto& l : lines) text += l + end;
+  return text;
+}
+
+Settings Defaults() {
+  Settings s;
+  SetDefaults(s, 1024, 768);
+  return s;
+}
+
+FontAttrs OtherFont(int n) {
+  FontAttrs f;
+  f.fsSelection = static_cast<std::uint16_t>(0x20 + n);
+  f.lMatch = -3 - n;
+  f.szFacename = n % 2 ? "DejaVu Sans Mono" : "Courier New";
+  f.idRegistry = static_cast<std::uint16_t>(n);
+  f.usCodePage = 850;
+  f.lMaxBaselineExt = 20 + n;
+  f.lAveCharWidth = 11 + n;
+  f.fsType = 1;
+  f.fsFontUse = 6;
+  return f;
+}
+
+// Every value that QVRX.INI stores differs from its default (the test checks it line by line).
+// The monitor's AsciiRate and RemoteAllowed are not in the file and keep their defaults.
+Settings EveryFieldChanged() {
+  Settings s = Defaults();
+  s.ControlPos = {-5, 700, 380, 140};
+  for (int ch = 0; ch < 5; ++ch) {
+    ChannelSettings& c = s.Channel[ch];
+    c.FramePos = {10 + ch, 20 + ch, 300 + ch, 200 + ch};
+    c.FrameShown = 0;
+    c.TextColor = 2 + ch;
+    c.BackColor = -1;
+    c.BellMs = 1000 + ch;
+    c.ClickOnRx = !c.ClickOnRx;
+    c.ConnectBell = !c.ConnectBell;
+    c.PopupBeep = 0;
+    c.PollBusy = 2 + ch;
+    c.PollActive = 100 + ch;
+    c.PollStandby = 200 + ch;
+    c.TextFont = OtherFont(ch);
+    if (ch > 0) {
+      c.AsciiRate = 50 + ch;
+      c.RemoteAllowed = 0;
+    }
+  }
+  s.EditorPos = {33, 44, 555, 333};
+  s.EditorShown = 0;
+  s.EditorTextColor = 4;
+  s.EditorBackColor = 7;
+  s.EditorFont = OtherFont(7);
+  s.DialogFont = OtherFont(8);
+  s.SetLineParams = 0;
+  s.PortButton = 512;
+  s.BaudButton = 533;
+  s.DataBitsButton = 521;
+  s.ParityButton = 525;
+  s.StopBitsButton = 527;
+  s.HandshakeButton = 761;
+  s.TextHistoryOn = 0;
+  s.CmdHistoryOn = 1;
+  s.StandbyWaitSec = 120;
+  s.LinkPollInterval = 0;
+  s.LinkStatusLine = 0;
+  s.NoScrollInMenu = 0;
+  s.KeepCursor = 1;
+  s.MleAutoResize = 0;
+  s.RememberEcho = 1;
+  s.MleAccelFlag = 0;
+  s.MaxReadRetries = 9;
+  s.DialogTimeoutSec = 30;
+  s.CrSendsAtOnce = 1;
+  s.EchoTncCommands = 0;
+  s.Max80Columns = 0;
+  s.DcbFlags1 = 0x09;
+  s.DcbFlags2 = 0x81;
+  s.DcbFlags3 = 0x04;
+  s.AsciiFrameMax = 255;
+  s.SevenPlusAutoSave = 0;
+  s.SevenPlusBackup = 0;
+  s.GoTextAutoSave = 0;
+  s.GoTextBackup = 0;
+  s.ConnectTextActive = 0;
+  s.ConnectTextFile = "Grüße.CTX";
+  s.MyCall = "DB0XYZ-15";
+  s.QrvShowInTitle = 0;
+  s.QrvBeep = 0;
+  s.QrvEnabled = {1, 1, 1, 1, 1};
+  s.QrvCall = {"", "de DL2ABC", "fm DB0ABC-7", "Straße", "ÖVSV"};
+  s.EditorFileMask = "*.DOC";
+  s.AsciiFileMask = "*.ASC";
+  s.LogFileMask = "*.PRT";
+  s.BlockFileMask = "*.BLOCK";
+  s.PrinterDevice = "/dev/usb/lp0";
+  s.SevenPlusDir = "/home/op/sieben plus";
+  s.GoTextDir = "Gö Text";
+  return s;
+}
+
+TEST(SetDefaults, PerChannelTableAndOverlappingGeometry) {
+  Settings s = EveryFieldChanged();
+  SetDefaults(s, 1024, 768);
+
+  struct Row { std::int32_t bell; std::uint16_t click, bell2, popup; std::int32_t busy, active, standby; std::uint16_t remote; };
+  const Row rows[5] = {{0, 0, 0, 1, 4, 6, 15, 0},
+                       {80, 1, 1, 1, 6, 10, 30, 1},
+                       {80, 1, 1, 1, 6, 10, 50, 1},
+                       {80, 1, 1, 1, 8, 12, 80, 1},
+                       {80, 1, 1, 1, 8, 12, 80, 1}};
+  for (int ch = 0; ch < 5; ++ch) {
+    SCOPED_TRACE(ch);
+    const ChannelSettings& c = s.Channel[ch];
+    EXPECT_EQ(c.BellMs, rows[ch].bell);
+    EXPECT_EQ(c.ClickOnRx, rows[ch].click);
+    EXPECT_EQ(c.ConnectBell, rows[ch].bell2);
+    EXPECT_EQ(c.PopupBeep, rows[ch].popup);
+    EXPECT_EQ(c.PollBusy, rows[ch].busy);
+    EXPECT_EQ(c.PollActive, rows[ch].active);
+    EXPECT_EQ(c.PollStandby, rows[ch].standby);
+    EXPECT_EQ(c.RemoteAllowed, rows[ch].remote);
+    EXPECT_EQ(c.FrameShown, 8);
+    EXPECT_EQ(c.TextColor, -1);
+    EXPECT_EQ(c.BackColor, 15);
+    EXPECT_EQ(c.TextFont, FontAttrs{});
+  }
+  EXPECT_EQ(s.ControlPos, (FrameRect{16, 624, 376, 128}));
+  EXPECT_EQ(s.Channel[0].FramePos, (FrameRect{392, 448, 408, 304}));
+  EXPECT_EQ(s.Channel[1].FramePos, (FrameRect{16, 219, 656, 405}));
+  EXPECT_EQ(s.Channel[4].FramePos, (FrameRect{352, 18, 656, 405}));
+  EXPECT_EQ(s.EditorPos, (FrameRect{600, 448, 408, 304}));
+  EXPECT_EQ(s.EditorShown, 8);
+  EXPECT_EQ(s.QrvCall[0], "fm NOCALL");
+  EXPECT_EQ(s.MyCall, "");
+  EXPECT_EQ(s.AsciiFrameMax, 250);
+}
+
+TEST(SettingsFile, RoundTripOfEveryField) {
+  TempDir dir;
+  const std::string path = dir.File("QVRX.INI");
+  const Settings written = EveryFieldChanged();
+  std::string error;
+  ASSERT_TRUE(WriteSettingsFile(path, written, &error)) << error;
+
+  const std::string bytes = ReadBytes(path);
+  const std::vector<std::string> lines = CrLfLines(bytes);
+  ASSERT_EQ(lines.size(), 204u);
+  const std::vector<std::string> defaults = CrLfLines(FormatSettingsFile(Defaults()));
+  ASSERT_EQ(defaults.size(), 204u);
+  for (std::size_t i = 0; i < 204; ++i)
+    EXPECT_NE(lines[i], defaults[i]) << "line " << i + 1 << " still holds its default";
+
+  // Code page 850 on disk; colour -1 written unsigned; the empty QRV text is an empty line.
+  EXPECT_EQ(lines[180 - 1], "Gr\x81\xE1" "e.CTX");
+  EXPECT_EQ(lines[196 - 1], "Stra\xE1" "e");
+  EXPECT_EQ(lines[197 - 1], "\x99VSV");
+  EXPECT_EQ(lines[204 - 1], "G\x94 Text");
+  EXPECT_EQ(lines[11 - 1], "4294967295");
+  EXPECT_EQ(lines[193 - 1], "");
+  EXPECT_EQ(lines[1 - 1], "-5");
+
+  Settings read;
+  bool opened = false;
+  EXPECT_EQ(ReadSettingsFile(path, read, &opened), 204);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(read, written);
+}
+
+// A file in the same layout from another program: LF line ends, blanks before and after numbers,
+// explicit signs, no line end after the last line. Numeric line N holds N, string line N holds
+// "text N", so every field shows which line it came from.
+TEST(SettingsFile, ReadsEveryLineIntoItsFieldAndWritesItBackInPlace) {
+  const std::set<int> stringLines = {21, 44, 67, 90, 113, 129, 138, 180, 181, 193, 194, 195, 196,
+                                     197, 198, 199, 200, 201, 202, 203, 204};
+  std::vector<std::string> foreign, canonical;
+  for (int n = 1; n <= 204; ++n) {
+    std::string value = std::to_string(n);
+    if (stringLines.count(n)) {
+      foreign.push_back("text " + value);
+      canonical.push_back("text " + value);
+      continue;
+    }
+    if (n == 1) value = "-16";
+    if (n == 10 || n == 11) value = n == 10 ? "4294967295" : "-1";  // monitor colours
+    canonical.push_back(n == 11 ? "4294967295" : value);
+    if (n % 3 == 0 && value[0] != '-') value = "  +" + value;
+    else if (n % 3 == 1) value = "\t" + value + " ";
+    foreign.push_back(value);
+  }
+  std::string text = JoinLines(foreign, "\n");
+  text.pop_back();
+
+  TempDir dir;
+  const std::string path = dir.File("QVRX.INI");
+  WriteBytes(path, text);
+  Settings s;
+  s.Channel[0].AsciiRate = 33;
+  s.Channel[0].RemoteAllowed = 1;
+  ASSERT_EQ(ReadSettingsFile(path, s), 204);
+
+  auto rect = [](int n) { return FrameRect{n, n + 1, n + 2, n + 3}; };
+  auto font = [](int n) {
+    FontAttrs f;
+    f.fsSelection = static_cast<std::uint16_t>(n);
+    f.lMatch = n + 1;
+    f.szFacename = "text " + std::to_string(n + 2);
+    f.idRegistry = static_cast<std::uint16_t>(n + 3);
+    f.usCodePage = static_cast<std::uint16_t>(n + 4);
+    f.lMaxBaselineExt = n + 5;
+    f.lAveCharWidth = n + 6;
+    f.fsType = static_cast<std::uint16_t>(n + 7);
+    f.fsFontUse = static_cast<std::uint16_t>(n + 8);
+    return f;
+  };
+  auto str = [](int n) { return "text " + std::to_string(n); };
+
+  EXPECT_EQ(s.ControlPos, (FrameRect{-16, 2, 3, 4}));
+  for (int ch = 0; ch < 5; ++ch) {
+    SCOPED_TRACE(ch);
+    const int b = 5 + 23 * ch;
+    const ChannelSettings& c = s.Channel[ch];
+    EXPECT_EQ(c.FramePos, rect(b));
+    EXPECT_EQ(c.FrameShown, b + 4);
+    EXPECT_EQ(c.TextColor, ch == 0 ? -1 : b + 5);
+    EXPECT_EQ(c.BackColor, ch == 0 ? -1 : b + 6);
+    EXPECT_EQ(c.BellMs, b + 7);
+    EXPECT_EQ(c.ClickOnRx, b + 8);
+    EXPECT_EQ(c.ConnectBell, b + 9);
+    EXPECT_EQ(c.PopupBeep, b + 10);
+    EXPECT_EQ(c.PollBusy, b + 11);
+    EXPECT_EQ(c.PollActive, b + 12);
+    EXPECT_EQ(c.PollStandby, b + 13);
+    EXPECT_EQ(c.TextFont, font(b + 14));
+    EXPECT_EQ(c.AsciiRate, ch == 0 ? 33 : 151 + ch);
+    EXPECT_EQ(c.RemoteAllowed, ch == 0 ? 0 : 181 + ch);
+  }
+  EXPECT_EQ(s.EditorPos, rect(120));
+  EXPECT_EQ(s.EditorShown, 124);
+  EXPECT_EQ(s.EditorTextColor, 125);
+  EXPECT_EQ(s.EditorBackColor, 126);
+  EXPECT_EQ(s.EditorFont, font(127));
+  EXPECT_EQ(s.DialogFont, font(136));
+  EXPECT_EQ(s.SetLineParams, 145);
+  EXPECT_EQ(s.PortButton, 146);
+  EXPECT_EQ(s.BaudButton, 147);
+  EXPECT_EQ(s.DataBitsButton, 148);
+  EXPECT_EQ(s.ParityButton, 149);
+  EXPECT_EQ(s.StopBitsButton, 150);
+  EXPECT_EQ(s.HandshakeButton, 151);
+  EXPECT_EQ(s.TextHistoryOn, 156);
+  EXPECT_EQ(s.CmdHistoryOn, 157);
+  EXPECT_EQ(s.StandbyWaitSec, 158);
+  EXPECT_EQ(s.LinkPollInterval, 159);
+  EXPECT_EQ(s.LinkStatusLine, 160);
+  EXPECT_EQ(s.NoScrollInMenu, 161);
+  EXPECT_EQ(s.KeepCursor, 162);
+  EXPECT_EQ(s.MleAutoResize, 163);
+  EXPECT_EQ(s.RememberEcho, 164);
+  EXPECT_EQ(s.MleAccelFlag, 165);
+  EXPECT_EQ(s.MaxReadRetries, 166);
+  EXPECT_EQ(s.DialogTimeoutSec, 167);
+  EXPECT_EQ(s.CrSendsAtOnce, 168);
+  EXPECT_EQ(s.EchoTncCommands, 169);
+  EXPECT_EQ(s.Max80Columns, 170);
+  EXPECT_EQ(s.DcbFlags1, 171);
+  EXPECT_EQ(s.DcbFlags2, 172);
+  EXPECT_EQ(s.DcbFlags3, 173);
+  EXPECT_EQ(s.AsciiFrameMax, 174);
+  EXPECT_EQ(s.SevenPlusAutoSave, 175);
+  EXPECT_EQ(s.SevenPlusBackup, 176);
+  EXPECT_EQ(s.GoTextAutoSave, 177);
+  EXPECT_EQ(s.GoTextBackup, 178);
+  EXPECT_EQ(s.ConnectTextActive, 179);
+  EXPECT_EQ(s.ConnectTextFile, str(180));
+  EXPECT_EQ(s.MyCall, str(181));
+  EXPECT_EQ(s.QrvShowInTitle, 186);
+  EXPECT_EQ(s.QrvBeep, 187);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(s.QrvEnabled[i], 188 + i);
+    EXPECT_EQ(s.QrvCall[i], str(193 + i));
+  }
+  EXPECT_EQ(s.EditorFileMask, str(198));
+  EXPECT_EQ(s.AsciiFileMask, str(199));
+  EXPECT_EQ(s.LogFileMask, str(200));
+  EXPECT_EQ(s.BlockFileMask, str(201));
+  EXPECT_EQ(s.PrinterDevice, str(202));
+  EXPECT_EQ(s.SevenPlusDir, str(203));
+  EXPECT_EQ(s.GoTextDir, str(204));
+
+  // Written again, every value lands on its own line in the program's own form.
+  EXPECT_EQ(FormatSettingsFile(s), JoinLines(canonical, "\r\n"));
+}
+
+// A damaged file: the count tells how many values were read, and the record is left alone.
+TEST(SettingsFile, DamagedFilesLeaveTheRecordUnchanged) {
+  const std::vector<std::string> good = CrLfLines(FormatSettingsFile(Defaults()));
+  struct Case { const char* what; int line; const char* content; int count; };
+  const Case cases[] = {
+      {"letter in a number", 3, "1x0", 2},
+      {"letters only", 50, "abc", 49},
+      {"digits then letters", 174, "12abc", 173},
+      {"two numbers", 120, "1 2", 119},
+      {"sign only", 146, "-", 145},
+      {"empty number line", 1, "", 0},
+  };
+  TempDir dir;
+  const std::string path = dir.File("QVRX.INI");
+  const Settings before = EveryFieldChanged();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = good;
+    lines[c.line - 1] = c.content;
+    WriteBytes(path, JoinLines(lines, "\r\n"));
+    Settings s = before;
+    bool opened = false;
+    EXPECT_EQ(ReadSettingsFile(path, s, &opened), c.count);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(s, before);
+  }
+}
+
+TEST(SettingsFile, FileLength) {
+  const std::string good = FormatSettingsFile(EveryFieldChanged());
+  const std::vector<std::string> lines = CrLfLines(good);
+  struct Case { const char* what; std::string text; int count; };
+  const Case cases[] = {
+      {"cut after line 100", JoinLines({lines.begin(), lines.begin() + 100}, "\r\n"), 100},
+      {"empty file", "", 0},
+      {"no line end after line 204", good.substr(0, good.size() - 2), 204},
+      {"lines after line 204", good + "1\r\nmore\r\n", 204},
+  };
+  TempDir dir;
+  const std::string path = dir.File("QVRX.INI");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(path, c.text);
+    Settings s;
+    EXPECT_EQ(ReadSettingsFile(path, s), c.count);
+    EXPECT_EQ(s, c.count == 204 ? EveryFieldChanged() : Settings{});
+  }
+}
+
+TEST(SettingsFile, MissingFileOrDirectoryIsNotOpened) {
+  TempDir dir;
+  Settings s;
+  bool opened = true;
+  EXPECT_EQ(ReadSettingsFile(dir.File("QVRX.INI"), s, &opened), 0);
+  EXPECT_FALSE(opened);
+  std::filesystem::create_directory(dir.File("QVRX.INI"));
+  opened = true;
+  EXPECT_EQ(ReadSettingsFile(dir.File("QVRX.INI"), s, &opened), 0);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(s, Settings{});
+}
+
+TEST(SettingsFile, AsciiFrameMaxAbove255BecomesDefault) {
+  const std::vector<std::string> good = CrLfLines(FormatSettingsFile(Defaults()));
+  struct Case { const char* line; std::uint16_t value; };
+  const Case cases[] = {{"300", 250}, {"256", 250}, {"255", 255}, {"0", 0},
+                        {"65836", 250} /* 300 once cut to 16 bits */};
+  TempDir dir;
+  const std::string path = dir.File("QVRX.INI");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> lines = good;
+    lines[174 - 1] = c.line;
+    WriteBytes(path, JoinLines(lines, "\r\n"));
+    Settings s;
+    ASSERT_EQ(ReadSettingsFile(path, s), 204);
+    EXPECT_EQ(s.AsciiFrameMax, c.value);
+  }
+}
+
+TEST(SettingsFile, MonitorNeverTakesRemoteCommands) {
+  std::vector<std::string> lines = CrLfLines(FormatSettingsFile(Defaults()));
+  lines[182 - 1] = "0";
+  lines[183 - 1] = "1";
+  lines[184 - 1] = "0";
+  lines[185 - 1] = "1";
+  TempDir dir;
+  const std::string path = dir.File("QVRX.INI");
+  WriteBytes(path, JoinLines(lines, "\r\n"));
+  Settings s;
+  s.Channel[0].RemoteAllowed = 1;
+  ASSERT_EQ(ReadSettingsFile(path, s), 204);
+  EXPECT_EQ(s.Channel[0].RemoteAllowed, 0);
+  EXPECT_EQ(s.Channel[1].RemoteAllowed, 0);
+  EXPECT_EQ(s.Channel[2].RemoteAllowed, 1);
+  EXPECT_EQ(s.Channel[3].RemoteAllowed, 0);
+  EXPECT_EQ(s.Channel[4].RemoteAllowed, 1);
+}
+
+TEST(SettingsFile, StringLengthsAndLineEndsInStrings) {
+  Settings s = Defaults();
+  s.Channel[2].TextFont.szFacename = "Ä" + std::string(39, 'f');  // 40 characters
+  s.QrvCall[1] = "ü" + std::string(35, 'q');                     // 36 characters
+  s.MyCall = "DL1ABC-15/P/MM";                                    // kept as read
+  s.SevenPlusDir = std::string(5000, 'd');
+  s.ConnectTextFile = "two\nlines\r.CTX";
+  TempDir dir;
+  const std::string path = dir.File("QVRX.INI");
+  ASSERT_TRUE(WriteSettingsFile(path, s));
+  ASSERT_EQ(CrLfLines(ReadBytes(path)).size(), 204u);
+
+  Settings r;
+  ASSERT_EQ(ReadSettingsFile(path, r), 204);
+  EXPECT_EQ(r.Channel[2].TextFont.szFacename, "Ä" + std::string(30, 'f'));
+  EXPECT_EQ(r.QrvCall[1], "ü" + std::string(27, 'q'));
+  EXPECT_EQ(r.MyCall, "DL1ABC-15/P/MM");
+  EXPECT_EQ(r.SevenPlusDir, std::string(kIniLineMax, 'd'));
+  EXPECT_EQ(r.ConnectTextFile, "two?lines?.CTX");
+}
+
+TEST(ParseIniNumber, Forms) {
+  struct Case { const char* text; bool ok; std::uint32_t value; };
+  const Case cases[] = {
+      {"12", true, 12},          {"  12", true, 12},        {"\t+7 ", true, 7},
+      {"-1", true, 4294967295u}, {"4294967295", true, 4294967295u},
+      {"4294967296", true, 0},   {"4294967297", true, 1},   {"-0", true, 0},
+      {"", false, 0},            {"   ", false, 0},         {"+", false, 0},
+      {"12abc", false, 0},       {"1 2", false, 0},         {"0x10", false, 0},
+      {"- 5", false, 0},         {"abc", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::uint32_t v = 99;
+    EXPECT_EQ(ParseIniNumber(c.text, v), c.ok);
+    EXPECT_EQ(v, c.ok ? c.value : 99u);
+  }
+}
+
+TEST(IniLineReader, LineEndsAndOverlongLines) {
+  const std::string full(kIniLineMax, 'x');
+  std::string many;
+  std::vector<std::string> manyLines;
+  for (int i = 0; i < 3000; ++i) {  // crosses the read buffer's boundaries
+    many += "line " + std::to_string(i) + "\r\n";
+    manyLines.push_back("line " + std::to_string(i));
+  }
+  struct Case { const char* what; std::string text; std::vector<std::string> lines; };
+  const Case cases[] = {
+      {"mixed line ends", "a\r\nb\nc", {"a", "b", "c"}},
+      {"empty lines", "a\r\n\r\n\n", {"a", "", ""}},
+      {"CR inside a line", "a\rb\n", {"a\rb"}},
+      {"CR at the end", "a\r", {"a"}},
+      {"empty file", "", {}},
+      {"full line with CR LF", full + "\r\ny", {full, "y"}},
+      {"full line with LF", full + "\ny", {full, "y"}},
+      {"over-long line", full + "xx\n", {full, "xx"}},
+      {"full line, lone CR", full + "\rz\n", {full, "\rz"}},
+      {"many lines", many, manyLines},
+  };
+  TempDir dir;
+  const std::string path = dir.File("lines.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(path, c.text);
+    IniLineReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    std::vector<std::string> got;
+    std::string line;
+    while (reader.Next(line)) got.push_back(line);
+    EXPECT_EQ(got, c.lines);
+  }
+}
+
+// ---- saving ----
+
+class SettingsSave : public ::testing::Test {
+protected:
+  void SetUp() override {
+    path = dir.File("QVRX.INI");
+    ASSERT_TRUE(WriteSettingsFile(path, Defaults()));
+    old = ReadBytes(path);
+  }
+  // The old file is byte for byte as it was, and no temporary file is left beside it.
+  void ExpectOldFileIntact() {
+    EXPECT_EQ(ReadBytes(path), old);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+      names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"QVRX.INI"});
+  }
+  TempDir dir;
+  std::string path, old;
+};
+
+TEST_F(SettingsSave, ReplacesTheFileAndKeepsItsPermissions) {
+  ::chmod(path.c_str(), 0640);
+  ASSERT_TRUE(WriteSettingsFile(path, EveryFieldChanged()));
+  EXPECT_EQ(ReadBytes(path), FormatSettingsFile(EveryFieldChanged()));
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                          std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(SettingsSave, ThroughASymbolicLinkTheTargetIsReplaced) {
+  const std::string link = dir.File("link.ini");
+  std::filesystem::create_symlink(path, link);
+  ASSERT_TRUE(WriteSettingsFile(link, EveryFieldChanged()));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadBytes(path), FormatSettingsFile(EveryFieldChanged()));
+}
+
+TEST_F(SettingsSave, PathIsADirectory) {
+  const std::string sub = dir.File("sub");
+  std::filesystem::create_directory(sub);
+  std::filesystem::create_directory(sub + "/QVRX.INI");
+  std::string error;
+  EXPECT_FALSE(WriteSettingsFile(sub + "/QVRX.INI", EveryFieldChanged(), &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(std::filesystem::is_directory(sub + "/QVRX.INI"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sub),
+                          std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(SettingsSave, DirectoryMissing) {
+  std::string error;
+  EXPECT_FALSE(WriteSettingsFile(dir.File("nowhere/QVRX.INI"), Defaults(), &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(SettingsSave, DirectoryNotWritableOrFileWriteProtected) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  ::chmod(path.c_str(), 0444);
+  EXPECT_FALSE(WriteSettingsFile(path, EveryFieldChanged()));
+  ::chmod(path.c_str(), 0644);
+  ::chmod(dir.Path().c_str(), 0555);
+  EXPECT_FALSE(WriteSettingsFile(path, EveryFieldChanged()));
+  ::chmod(dir.Path().c_str(), 0755);
+  ExpectOldFileIntact();
+}
+
+// The file size limit stops the write of the temporary file part way (EFBIG after 512 bytes).
+TEST_F(SettingsSave, FailureAfterThePartlyWrittenTemporaryFile) {
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 512;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string error;
+  const bool ok = WriteSettingsFile(path, EveryFieldChanged(), &error);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  ASSERT_GT(old.size(), 512u);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(error.find("write"), std::string::npos) << error;
+  ExpectOldFileIntact();
+}
+
+}  // namespace
+}  // namespace qvrx
