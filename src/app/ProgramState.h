@@ -12,6 +12,7 @@
 #include "app/SharedText.h"
 #include "app/StatusLine.h"
 #include "control/Settings.h"
+#include "hostlink/TxFrameQueue.h"
 #include "session/ChannelState.h"
 
 namespace qvrx {
@@ -32,6 +33,7 @@ struct ProgramState {
   Settings settings;
   ChannelArray channels;
   StatusLine status;
+  TxFrameQueue TxQueue;  // requests for the serial worker
 
   // Thread flags: each written by one thread, polled by another.
   std::atomic<int> V24Alive{0};

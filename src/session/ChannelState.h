@@ -9,6 +9,7 @@
 
 #include "app/SharedText.h"
 #include "control/Settings.h"
+#include "hostlink/RxRing.h"
 #include "platform/TimedLock.h"
 
 namespace qvrx {
@@ -33,6 +34,8 @@ struct ChannelState {
   // Lock order: TextMutex before the ring lock.
   TimedRecursiveLock TextMutex;
   TimedRecursiveLock RingLock;
+  RxRing Ring;  // received text and echo, guarded by RingLock
+  std::atomic<std::uint32_t> RxBytes{0};  // bytes stored into Ring since the last rate sample
 
   int FirstPaint = 1;
   int MenuOpen = 0;
