@@ -23,4 +23,15 @@ ChannelState::ChannelState(int channel)
   if (channel > 0) ConnectStatusText.Set("(" + std::to_string(channel) + ") UNKNOWN");
 }
 
+void ChannelState::TakeSettings(const ChannelSettings& s) {
+  BellMs = s.BellMs;
+  ClickOnRx = s.ClickOnRx;
+  PopupBeep = s.PopupBeep;
+  ConnectBell = s.ConnectBell;
+  TextFont = s.TextFont;
+  TextColor = s.TextColor;
+  BackColor = s.BackColor;
+  RemoteAllowed = Channel == 0 ? 0 : s.RemoteAllowed;
+}
+
 }  // namespace qvrx

@@ -23,6 +23,9 @@ inline constexpr int kUnknownLinkState = 16;
 
 struct ChannelState {
   explicit ChannelState(int channel);
+  // Takes the window's sound switches, font, colours and the remote switch from the settings
+  // (the monitor never allows remote commands).
+  void TakeSettings(const ChannelSettings& s);
 
   const int Channel;
   int TextCtlId;

@@ -1,0 +1,159 @@
+#include "app/ProgramFrame.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/FileHelpers.h"
+#include "app/ProgramState.h"
+#include "app/Prompts.h"
+#include "control/SettingsStore.h"
+#include "hostlink/Port.h"
+#include "platform/Thread.h"
+
+namespace qvrx {
+
+namespace {
+
+struct DataFileNotice {
+  const char* file;
+  const char* text;
+};
+
+constexpr DataFileNotice kDataFiles[] = {
+    {"QVRX.CON", "HINWEIS:\nDie Connectliste ist nicht verfügbar!\n\n"},
+    {"QVRX.USR", "HINWEIS:\nDie Rufzeichenliste ist nicht verfügbar!\n\n"},
+    {"HOSTMODE.HLP", "HINWEIS:\nDie Hostmode-Hilfedatei ist nicht verfügbar!\n\n"},
+    {"QVRX.RMI",
+     "HINWEIS:\nDie Remote-Infodatei (Fernsteuerbefehl //I) ist nicht verfügbar!\n\n"},
+    {"QVRX.RMH", "HINWEIS:\nDie Hilfedatei (Fernsteuerbefehl //H) ist nicht verfügbar!\n\n"},
+};
+
+constexpr std::size_t kMyCallMin = 4;
+constexpr std::size_t kMyCallMax = 12;
+
+}  // namespace
+
+int ChooseCurrentChannel(const Settings& settings) {
+  int current = 0;
+  for (int ch = 4; ch >= 1; --ch) {
+    if (settings.Channel[ch].FrameShown != 0) current = ch;
+  }
+  return current;
+}
+
+ProgramFrame::ProgramFrame(ProgramState& state, Prompts& prompts, FrameHost& host, Port& port,
+                           WorkerEntry worker)
+    : state_(state), prompts_(prompts), host_(host), port_(port), workerEntry_(std::move(worker)) {
+  port_.SetResumeWorker([this] { ResumeWorker(); });
+}
+
+ProgramFrame::~ProgramFrame() {
+  port_.SetResumeWorker(nullptr);
+  if (worker_ && worker_->Started() && !worker_->Join(0)) worker_->Detach();
+}
+
+void ProgramFrame::ResumeWorker() {
+  if (worker_ && worker_->Id() != -1 && !worker_->Started()) worker_->Resume();
+}
+
+bool ProgramFrame::Startup() {
+  ProgramState& s = state_;
+  // Buffers, flags and the per-channel start values come with the state object; the shared
+  // transfer buffer is reserved once here.
+  s.V24Alive = s.MonitorAlive = s.SessionsAlive = 0;
+  s.RemoteEcho = 1;
+  s.editTransferBuffer.reserve(kTransferBufferSize);
+
+  if (!host_.InitWindowSystem()) {
+    s.status.ReportInternalError("main.WinInitialize failed.", 0);
+    return false;
+  }
+  prompts_.BusyPointer(true);
+
+  if (!host_.CreateControlWindow()) {
+    s.status.ReportInternalError("WinCreateStdWindow failed.", 0);
+    prompts_.BusyPointer(false);
+    return false;
+  }
+
+  s.LinkRunning = 1;
+  worker_ = std::make_unique<SuspendedThread>(workerEntry_, kV24StackSize, "V24thread");
+  if (worker_->Id() == -1) {
+    s.status.ReportInternalError("V24thread.beginthread failed.", 0);
+  } else if (!worker_->SetTimeCritical()) {
+    s.status.ReportInternalError("main.DosSetPriority failed.", 0);
+  }
+
+  host_.CreateEditorWindow();
+
+  if (LoadSettings(s, prompts_, host_.Windows()) == 0) {
+    prompts_.PortParameters(s.settings);
+    std::string call;
+    do {
+      call.clear();
+      s.lineInputText.clear();
+      if (prompts_.LineInput("MYCALL eingeben", s.lineInputText)) call = s.lineInputText;
+    } while (call.size() < kMyCallMin);
+    s.settings.MyCall = call.substr(0, kMyCallMax);
+  }
+
+  if (!host_.CreateSessionWindows()) s.status.ReportInternalError("Sess_thread.beginthread failed.", 0);
+  if (!host_.CreateMonitorWindow()) s.status.ReportInternalError("mon_thread.beginthread failed.", 0);
+
+  if (port_.Open(&prompts_) == 1) {
+    ResumeWorker();
+    host_.StartTncInitialisation();
+  }
+
+  s.CurrentChannel = ChooseCurrentChannel(s.settings);
+  host_.ShowCurrentChannel(s.CurrentChannel);
+
+  host_.SetMenuBarStates();
+  prompts_.BusyPointer(false);
+
+  for (const auto& notice : kDataFiles) {
+    if (!FileExists(notice.file)) prompts_.Message(notice.file, notice.text, BoxIcon::Error);
+  }
+  return true;
+}
+
+void ProgramFrame::Run() { host_.RunMessageLoop(); }
+
+int ProgramFrame::Shutdown() {
+  ProgramState& s = state_;
+  port_.Close();
+
+  for (int ch = 0; ch < kChannels; ++ch) {
+    ChannelState& c = s.channels[ch];
+    if (c.LogActive && c.LogFile) {
+      std::fclose(c.LogFile);
+      c.LogFile = nullptr;
+      c.LogActive = 0;
+    }
+  }
+
+  s.LinkRunning = 0;
+  if (worker_ && worker_->Started()) worker_->Join(0);
+
+  host_.CloseChannelWindows();
+
+  for (int i = 0; i < waitSteps_; ++i) {
+    host_.ProcessPendingEvents();
+    if (s.V24Alive == 0 && s.MonitorAlive == 0 && s.SessionsAlive == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(waitStepMs_));
+  }
+  if (s.V24Alive != 0 || s.MonitorAlive != 0 || s.SessionsAlive != 0) {
+    char text[128];
+    std::snprintf(text, sizeof text, "V24-Thread: %d,  Monitor: %d,  Sessions: %d",
+                  s.V24Alive.load(), s.MonitorAlive.load(), s.SessionsAlive.load());
+    prompts_.Message("Hinweis: Thread-Infoflags z.T. noch aktiv !", text, BoxIcon::Warning);
+  }
+  // A worker that is still running is left behind; the process ends regardless.
+  if (worker_ && worker_->Started() && !worker_->Join(0)) worker_->Detach();
+
+  host_.DestroyControlWindow();
+  return 0;
+}
+
+}  // namespace qvrx

@@ -1,0 +1,81 @@
+// Quorvex/2: start-up, run and shutdown of the program.
+#include <QApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/ProgramFrame.h"
+#include "app/ProgramState.h"
+#include "app/ui/ControlWindow.h"
+#include "app/ui/EditorWindow.h"
+#include "app/ui/QtFrameHost.h"
+#include "app/ui/QtPrompts.h"
+#include "hostlink/Port.h"
+#include "hostlink/V24Thread.h"
+#include "platform/ComNames.h"
+
+namespace {
+
+void PrintHelp() {
+  std::printf(
+      "Usage: quorvex [OPTION]...\n"
+      "Quorvex/2, a packet-radio terminal for a TNC in WA8DED host mode.\n"
+      "It works in the current directory: QVRX.INI, TNC.INI, TNC.EXI and the other data files\n"
+      "are read and written there.\n\n"
+      "  --com1 DEVICE .. --com4 DEVICE  the device that stands for COM1 .. COM4: a tty\n"
+      "                                  (/dev/ttyUSB0, /dev/serial/by-id/...) or tcp:HOST:PORT\n"
+      "  --help                          show this help and exit\n"
+      "  --version                       show the version and exit\n\n"
+      "The environment variables QVRX_COM1 .. QVRX_COM4 do the same as --com1 .. --com4;\n"
+      "an option wins. Without either, COM1 .. COM4 are /dev/ttyS0 .. /dev/ttyS3.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qvrx::ComNames names;
+  names.ApplyEnvironment();
+  for (int i = 1; i < argc; ++i) {
+    std::string error;
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      PrintHelp();
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("Quorvex/2 %s\n", QVRX_VERSION);
+      return 0;
+    }
+    if (qvrx::ParseComOption(i, argc, argv, names, error)) {
+      if (!error.empty()) {
+        std::fprintf(stderr, "quorvex: %s\n", error.c_str());
+        return 1;
+      }
+      continue;
+    }
+    // Qt's own options (-platform, -display, ...) are left to QApplication.
+    if (argv[i][0] == '-' && argv[i][1] == '-') {
+      std::fprintf(stderr, "quorvex: unknown option %s (see --help)\n", argv[i]);
+      return 1;
+    }
+  }
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Quorvex/2");
+  QApplication::setDesktopFileName("de.quorvex.Quorvex");
+
+  qvrx::ProgramState state;
+  qvrx::QtPrompts prompts(nullptr, &state.settings);
+  prompts.SetComDevices({names.Device(1), names.Device(2), names.Device(3), names.Device(4)});
+  qvrx::QtFrameHost host(state);
+  qvrx::Port port(state, names);
+  qvrx::ProgramFrame frame(state, prompts, host, port, [&] { qvrx::V24thread(state, port); });
+
+  if (!frame.Startup()) {
+    std::fprintf(stderr, "quorvex: %s\n", state.status.Text().c_str());
+    return 1;
+  }
+  prompts.SetParent(host.Control());
+  frame.Run();
+  return frame.Shutdown();
+}

@@ -1,0 +1,105 @@
+#include "app/ui/ControlWindow.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "app/ProgramFrame.h"
+#include "app/ProgramState.h"
+#include "app/ui/UiText.h"
+#include "control/Layout.h"
+
+namespace qvrx {
+
+namespace {
+constexpr int kTickMs = 25;
+const QColor kPaleGrey(0xCC, 0xCC, 0xCC);
+constexpr std::array<const char*, 6> kButtonLabels{"S1", "S2", "S3", "S4", "Monitor", "Editor"};
+}  // namespace
+
+int CommandForButton(int buttonId) {
+  switch (buttonId) {
+    case 51: return kCmdShowSession1;
+    case 52: return kCmdShowSession2;
+    case 53: return kCmdShowSession3;
+    case 54: return kCmdShowSession4;
+    case 55: return kCmdShowMonitor;
+    case 56: return kCmdShowEditor;
+    default: return 0;
+  }
+}
+
+ControlArea::ControlArea(ProgramState& state, QWidget* parent) : QWidget(parent), state_(state) {
+  setAutoFillBackground(false);
+  for (int i = 0; i < 6; ++i) {
+    const int id = 51 + i;
+    auto* b = new QPushButton(MenuText(kButtonLabels[i]), this);
+    b->setObjectName(QString("Button%1").arg(id));
+    b->setGeometry(0, 0, 10, 10);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->hide();
+    connect(b, &QPushButton::clicked, this, [this, id] {
+      if (onButton) onButton(id);
+    });
+    buttons_[i] = b;
+  }
+}
+
+QPushButton* ControlArea::Button(int id) const {
+  return id >= 51 && id <= 56 ? buttons_[id - 51] : nullptr;
+}
+
+void ControlArea::LayoutButtons() {
+  for (const ButtonPlace& p : ControlButtonLayout(height())) {
+    QPushButton* b = Button(p.id);
+    if (!b) continue;
+    // The layout counts from the bottom edge of the client area.
+    b->setGeometry(p.x, height() - p.y - p.h, p.w, p.h);
+    b->show();
+  }
+  for (int s = 1; s <= 4; ++s) {
+    Button(50 + s)->setText(
+        MenuText(SessionButtonLabel(s, state_.channels[s].LinkState.load())));
+  }
+}
+
+void ControlArea::resizeEvent(QResizeEvent*) { LayoutButtons(); }
+
+void ControlArea::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton && onButton) onButton(-kCmdProgramStatus);
+}
+
+void ControlArea::paintEvent(QPaintEvent*) {
+  LayoutButtons();
+  QPainter p(this);
+  p.fillRect(rect(), kPaleGrey);
+  p.setPen(Qt::black);
+  const QRect status(kStatusAreaLeft, 0, std::max(0, width() - kStatusAreaLeft), height());
+  // Rates come with the poll clock; until they are sampled the display shows dashes.
+  p.drawText(status, Qt::AlignRight | Qt::AlignTop, QStringLiteral("Byte/s: -/-/- "));
+  p.drawText(status, Qt::AlignRight | Qt::AlignBottom,
+             QString("Read-Retry: %1 ").arg(state_.ReadAttempts.load()));
+  p.drawText(status, Qt::AlignRight | Qt::AlignVCenter,
+             QString::fromUtf8(state_.status.Text()));
+}
+
+ControlWindow::ControlWindow(ProgramState& state) : state_(state) {
+  setObjectName("ControlWindow");
+  setWindowTitle(kControlTitle);
+  area_ = new ControlArea(state, this);
+  setCentralWidget(area_);
+  area_->onButton = [this](int id) {
+    const int cmd = id < 0 ? -id : CommandForButton(id);
+    if (onCommand && cmd) onCommand(cmd);
+  };
+  timer_.setTimerType(Qt::PreciseTimer);
+  timer_.setInterval(kTickMs);
+  connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+  timer_.start();
+}
+
+void ControlWindow::Tick() {
+  if (onTick) onTick();
+  if (state_.status.TakeRefresh()) area_->update();
+}
+
+}  // namespace qvrx

@@ -1,0 +1,69 @@
+// The control window ("Quorvex/2 - Steuerfenster"): six buttons that bring the channel
+// windows and the editor forward, the status display, and the 25 ms timer.
+#pragma once
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+
+#include "app/ui/FrameWindow.h"
+
+namespace qvrx {
+
+struct ProgramState;
+class WindowSystem;
+
+// The client area: buttons on the left, the status display from x = 160 on.
+class ControlArea : public QWidget {
+  Q_OBJECT
+public:
+  ControlArea(ProgramState& state, QWidget* parent);
+  // Places the buttons for the current height and relabels the session buttons.
+  void LayoutButtons();
+  QPushButton* Button(int id) const;
+  std::function<void(int)> onButton;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+  ProgramState& state_;
+  std::array<QPushButton*, 6> buttons_{};
+};
+
+class ControlWindow : public FrameWindow {
+  Q_OBJECT
+public:
+  explicit ControlWindow(ProgramState& state);
+
+  ControlArea* Area() const { return area_; }
+  QTimer& Timer() { return timer_; }
+  // Each 25 ms tick; later stages hook the poll clock in here.
+  std::function<void()> onTick;
+  // Commands of the buttons and keys (ids as in the menu).
+  std::function<void(int)> onCommand;
+  void StopTimer() { timer_.stop(); }
+
+private:
+  void Tick();
+
+  ProgramState& state_;
+  ControlArea* area_;
+  QTimer timer_;
+};
+
+// Command ids of the buttons and the commands they stand for.
+inline constexpr int kCmdShowSession1 = 126;
+inline constexpr int kCmdShowSession2 = 129;
+inline constexpr int kCmdShowSession3 = 131;
+inline constexpr int kCmdShowSession4 = 133;
+inline constexpr int kCmdShowMonitor = 124;
+inline constexpr int kCmdShowEditor = 121;
+inline constexpr int kCmdProgramStatus = 212;
+int CommandForButton(int buttonId);
+
+}  // namespace qvrx

@@ -1,0 +1,147 @@
+#include "app/ui/QtFrameHost.h"
+
+#include <QApplication>
+
+#include "app/ProgramState.h"
+#include "app/ui/ChannelWindow.h"
+#include "app/ui/ControlWindow.h"
+#include "app/ui/EditorWindow.h"
+
+namespace qvrx {
+
+QtFrameHost::QtFrameHost(ProgramState& state) : state_(state) {}
+
+QtFrameHost::~QtFrameHost() {
+  for (auto& w : channels_) delete w.data();
+  delete editor_.data();
+  delete control_.data();
+}
+
+bool QtFrameHost::InitWindowSystem() {
+  if (!qApp) return false;
+  // The program ends through its exit sequence, not when a window closes.
+  QApplication::setQuitOnLastWindowClosed(false);
+  return true;
+}
+
+bool QtFrameHost::CreateControlWindow() {
+  control_ = new ControlWindow(state_);
+  windows_.Register(kWinControl, control_, nullptr);
+  control_->onCloseRequest = [this] {
+    if (onExitRequest) {
+      onExitRequest();
+    } else {
+      ConfirmExit();
+    }
+  };
+  control_->onCommand = [this](int cmd) { ShowWindowCommand(cmd); };
+  control_->show();
+  return true;
+}
+
+void QtFrameHost::ConfirmExit() {
+  state_.KeepRunning = 0;
+  QCoreApplication::quit();
+}
+
+void QtFrameHost::CreateEditorWindow() {
+  editor_ = new EditorWindow(state_);
+  windows_.Register(kWinEditor, editor_, &editor_->View());
+  editor_->onCloseRequest = [this] { editor_->hide(); };
+  editor_->setWindowState(Qt::WindowMinimized);
+}
+
+ChannelWindow* QtFrameHost::CreateChannelWindow(int channel) {
+  ChannelState& c = state_.channels[channel];
+  const ChannelSettings& cs = state_.settings.Channel[channel];
+  c.TakeSettings(cs);
+  auto* w = new ChannelWindow(state_, channel);
+  channels_[channel] = w;
+  windows_.Register(channel, w, &w->View());
+  w->onCloseRequest = [w] { w->hide(); };
+  w->setWindowState(Qt::WindowMinimized);
+  windows_.Place(channel, cs.FramePos);
+  if (cs.FrameShown != 0) windows_.Show(channel);
+  QtTextView& view = w->View();
+  view.SetColors(c.TextColor, c.BackColor);
+  view.SetFont(c.TextFont);
+  return w;
+}
+
+bool QtFrameHost::CreateSessionWindows() {
+  // Placed 4, 3, 2, 1 behind the control window, so that session 1 ends up nearest to it.
+  for (int ch = 4; ch >= 1; --ch) {
+    ChannelWindow* w = CreateChannelWindow(ch);
+    QObject::connect(w, &QObject::destroyed, [this] {
+      if (--sessionsLeft_ == 0) state_.SessionsAlive = 0;
+    });
+    w->raise();
+  }
+  sessionsLeft_ = 4;
+  if (control_) control_->raise();
+  state_.SessionsAlive = 1;
+  return true;
+}
+
+bool QtFrameHost::CreateMonitorWindow() {
+  ChannelWindow* w = CreateChannelWindow(0);
+  QObject::connect(w, &QObject::destroyed, [this] { state_.MonitorAlive = 0; });
+  w->raise();
+  if (control_) control_->raise();
+  state_.MonitorAlive = 1;
+  return true;
+}
+
+void QtFrameHost::StartTncInitialisation() {
+  if (onStartTncInitialisation) onStartTncInitialisation();
+}
+
+void QtFrameHost::ShowCurrentChannel(int channel) {
+  windows_.Activate(channel);
+  windows_.Activate(kWinControl);
+}
+
+void QtFrameHost::SetMenuBarStates() {
+  // The menu bars get their items and states with the control window's menu.
+}
+
+void QtFrameHost::ShowWindowCommand(int command) {
+  switch (command) {
+    case kCmdShowSession1: windows_.Activate(1); break;
+    case kCmdShowSession2: windows_.Activate(2); break;
+    case kCmdShowSession3: windows_.Activate(3); break;
+    case kCmdShowSession4: windows_.Activate(4); break;
+    case kCmdShowMonitor: windows_.Activate(kWinMonitor); break;
+    case kCmdShowEditor: windows_.Activate(kWinEditor); break;
+    default: break;
+  }
+}
+
+void QtFrameHost::RunMessageLoop() {
+  // A quit that arrives before the exit was confirmed does not end the program.
+  do {
+    QApplication::exec();
+  } while (state_.KeepRunning != 0);
+}
+
+void QtFrameHost::CloseChannelWindows() {
+  // The monitor first, then the sessions; each alive flag drops when its windows are gone.
+  if (channels_[0]) delete channels_[0].data();
+  for (int ch = 1; ch < 5; ++ch) {
+    if (channels_[ch]) delete channels_[ch].data();
+  }
+}
+
+void QtFrameHost::DestroyControlWindow() {
+  if (control_) control_->StopTimer();
+  delete editor_.data();
+  delete control_.data();
+}
+
+void QtFrameHost::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+
+ChannelWindow* QtFrameHost::ChannelWin(int channel) const {
+  return channel >= 0 && channel < 5 ? channels_[channel].data() : nullptr;
+}
+
+}  // namespace qvrx

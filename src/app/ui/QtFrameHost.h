@@ -1,0 +1,63 @@
+// The program frame's windows on Qt: creates the control window, the editor, the monitor and
+// the sessions (all on the GUI thread), runs the main loop and takes the windows down again.
+#pragma once
+
+#include <QPointer>
+
+#include <functional>
+
+#include "app/ProgramFrame.h"
+#include "app/ui/QtWindowSystem.h"
+
+namespace qvrx {
+
+class ChannelWindow;
+class ControlWindow;
+class EditorWindow;
+struct ProgramState;
+
+class QtFrameHost : public FrameHost {
+public:
+  explicit QtFrameHost(ProgramState& state);
+  ~QtFrameHost() override;
+
+  bool InitWindowSystem() override;
+  bool CreateControlWindow() override;
+  void CreateEditorWindow() override;
+  WindowSystem& Windows() override { return windows_; }
+  bool CreateMonitorWindow() override;
+  bool CreateSessionWindows() override;
+  void StartTncInitialisation() override;
+  void ShowCurrentChannel(int channel) override;
+  void SetMenuBarStates() override;
+  void RunMessageLoop() override;
+  void CloseChannelWindows() override;
+  void DestroyControlWindow() override;
+  void ProcessPendingEvents() override;
+
+  // What closing the control window does; without it the exit is confirmed at once.
+  std::function<void()> onExitRequest;
+  // Runs the TNC initialisation once the port is open.
+  std::function<void()> onStartTncInitialisation;
+  // Brings a window forward for a command of the buttons or keys.
+  void ShowWindowCommand(int command);
+
+  QtWindowSystem& QtWindows() { return windows_; }
+  ControlWindow* Control() const { return control_; }
+  EditorWindow* Editor() const { return editor_; }
+  ChannelWindow* ChannelWin(int channel) const;
+
+private:
+  // A channel window as the settings describe it, placed directly behind the control window.
+  ChannelWindow* CreateChannelWindow(int channel);
+  void ConfirmExit();
+
+  ProgramState& state_;
+  QtWindowSystem windows_;
+  QPointer<ControlWindow> control_;
+  QPointer<EditorWindow> editor_;
+  std::array<QPointer<ChannelWindow>, 5> channels_;
+  int sessionsLeft_ = 0;
+};
+
+}  // namespace qvrx

@@ -1,0 +1,100 @@
+#include "app/ui/QtWindowSystem.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/ui/QtTextView.h"
+
+namespace qvrx {
+
+namespace {
+QRect ScreenRect() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+}  // namespace
+
+QRect ToQtFrame(const FrameRect& r, int screenHeight) {
+  return QRect(r.x, screenHeight - (r.y + r.cy), r.cx, r.cy);
+}
+
+FrameRect FromQtFrame(const QRect& frame, int screenHeight) {
+  return FrameRect{frame.x(), screenHeight - (frame.y() + frame.height()), frame.width(),
+                   frame.height()};
+}
+
+void QtWindowSystem::Register(int win, FrameWindow* window, QtTextView* text) {
+  slots_.at(win) = Slot{window, text, false, {}, {}};
+}
+
+FrameWindow* QtWindowSystem::Window(int win) const {
+  return win >= 0 && win < kWindows ? slots_[win].window.data() : nullptr;
+}
+
+int QtWindowSystem::ScreenWidth() const { return ScreenRect().width(); }
+int QtWindowSystem::ScreenHeight() const { return ScreenRect().height(); }
+
+bool QtWindowSystem::Exists(int win) const { return Window(win) != nullptr; }
+
+FrameRect QtWindowSystem::Geometry(int win) const {
+  FrameWindow* w = Window(win);
+  if (!w) return {};
+  const Slot& slot = slots_[win];
+  const QRect frame = w->frameGeometry();
+  if (slot.placed && frame == slot.frameAfterPlace) return slot.placedRect;
+  return FromQtFrame(frame, ScreenHeight());
+}
+
+void QtWindowSystem::Place(int win, const FrameRect& rect) {
+  FrameWindow* w = Window(win);
+  if (!w) return;
+  const QRect target = ToQtFrame(rect, ScreenHeight());
+  // The frame's decoration (title bar, border) is what the frame has beyond its client area.
+  const QRect frame = w->frameGeometry();
+  const QRect client = w->geometry();
+  const int extraW = frame.width() - client.width();
+  const int extraH = frame.height() - client.height();
+  w->move(target.topLeft());
+  w->resize(std::max(1, target.width() - extraW), std::max(1, target.height() - extraH));
+  Slot& slot = slots_[win];
+  slot.placed = true;
+  slot.placedRect = rect;
+  slot.frameAfterPlace = w->frameGeometry();
+}
+
+void QtWindowSystem::Show(int win) {
+  FrameWindow* w = Window(win);
+  if (!w) return;
+  Slot& slot = slots_[win];
+  const bool keep = slot.placed && w->frameGeometry() == slot.frameAfterPlace;
+  if (w->isMinimized()) {
+    w->showNormal();
+  } else {
+    w->show();
+  }
+  if (keep) slot.frameAfterPlace = w->frameGeometry();
+}
+
+void QtWindowSystem::Hide(int win) {
+  if (FrameWindow* w = Window(win)) w->hide();
+}
+
+bool QtWindowSystem::Visible(int win) const {
+  FrameWindow* w = Window(win);
+  return w && w->isVisible();
+}
+
+void QtWindowSystem::Activate(int win) {
+  FrameWindow* w = Window(win);
+  if (!w) return;
+  Show(win);
+  w->raise();
+  w->activateWindow();
+  if (QWidget* c = w->centralWidget()) c->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+TextView* QtWindowSystem::Text(int win) {
+  return Window(win) ? slots_[win].text : nullptr;
+}
+
+}  // namespace qvrx

@@ -1,0 +1,136 @@
+#include "control/SettingsStore.h"
+
+#include <string>
+
+#include "app/ProgramState.h"
+#include "app/Prompts.h"
+#include "app/TextView.h"
+#include "app/WindowSystem.h"
+#include "control/Layout.h"
+#include "control/SettingsFile.h"
+
+namespace qvrx {
+
+namespace {
+
+constexpr const char* kWelcomeTitle = "Installation von Quorvex/2 - Version: 24.4.1994  (ß-V 0.206)";
+constexpr const char* kWelcomeText =
+    "   W I L L K O M M E N  bei Quorvex für OS/2 !\n\nDa die Konfigurationsdatei QVRX.INI noch "
+    "nicht existiert, werden jetzt Standardwerte eingestellt. Beim Programmende wird die "
+    "Konfigurationsdatei dann automatisch angelegt.\n\n";
+constexpr const char* kFormatErrorText =
+    "Tut mir leid - Formatfehler in der Konfigurationsdatei.\nEs werden Standardwerte "
+    "verwendet.\n\n";
+constexpr const char* kCreateErrorText =
+    "Sorry - Konfigurationsdatei kann nicht angelegt werden,\ndie Konfigurationsdaten werden "
+    "nicht gespeichert.\n\n";
+constexpr int kNeutral = 7;
+
+void ApplyEditorStyle(const Settings& s, WindowSystem& windows) {
+  TextView* text = windows.Text(kWinEditor);
+  if (!text) return;
+  // A neutral background leaves the control's own background as it is.
+  text->SetColors(s.EditorTextColor, s.EditorBackColor == kNeutral ? text->BackColor()
+                                                                   : s.EditorBackColor);
+  text->SetFont(s.EditorFont);
+}
+
+}  // namespace
+
+int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
+  Settings& s = state.settings;
+  bool opened = false;
+  const int count = ReadSettingsFile(kSettingsFile, s, &opened);
+  int result = 1;
+  if (!opened) {
+    prompts.Message(kWelcomeTitle, kWelcomeText, BoxIcon::Information);
+    result = 0;
+  } else if (count < kSettingsLines) {
+    prompts.Message(std::string(kSettingsFile) + " (" + std::to_string(count) + " Zeilen)",
+                    kFormatErrorText, BoxIcon::Error);
+    result = 0;
+  }
+
+  if (result == 0) {
+    SetDefaults(s, windows.ScreenWidth(), windows.ScreenHeight());
+    windows.Place(kWinControl, FrameRect{100, 100, 376, 128});
+    windows.Show(kWinControl);
+    ArrangeWindows(state, windows, 3, false);
+  } else {
+    windows.Place(kWinControl, s.ControlPos);
+    windows.Place(kWinEditor, s.EditorPos);
+    if (s.EditorShown == kShown) windows.Show(kWinEditor);
+  }
+  ApplyEditorStyle(s, windows);
+  return result;
+}
+
+bool SaveSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
+  Settings s = state.settings;
+  if (windows.Exists(kWinControl)) s.ControlPos = windows.Geometry(kWinControl);
+  for (int ch = 0; ch < kChannels; ++ch) {
+    if (!windows.Exists(ch)) continue;
+    ChannelSettings& c = s.Channel[ch];
+    c.FramePos = windows.Geometry(ch);
+    c.FrameShown = windows.Visible(ch) ? kShown : 0;
+    if (TextView* text = windows.Text(ch)) {
+      c.TextColor = text->TextColor();
+      c.BackColor = text->BackColor();
+      c.TextFont = text->Font();
+    }
+  }
+  if (windows.Exists(kWinEditor)) {
+    s.EditorPos = windows.Geometry(kWinEditor);
+    s.EditorShown = windows.Visible(kWinEditor) ? kShown : 0;
+    if (TextView* text = windows.Text(kWinEditor)) {
+      s.EditorTextColor = text->TextColor();
+      s.EditorBackColor = text->BackColor();
+      s.EditorFont = text->Font();
+    }
+  }
+
+  std::string error;
+  if (!WriteSettingsFile(kSettingsFile, s, &error)) {
+    prompts.Message(kSettingsFile, kCreateErrorText, BoxIcon::Error);
+    return false;
+  }
+  state.settings = s;
+  return true;
+}
+
+void ArrangeWindows(ProgramState& state, WindowSystem& windows, int type, bool apply) {
+  const Arrangement a = ComputeArrangement(type, windows.ScreenWidth(), windows.ScreenHeight(),
+                                           windows.Geometry(kWinControl));
+  windows.Place(kWinControl, a.control);
+  if (apply) {
+    windows.Place(kWinMonitor, a.channel[0]);
+    windows.Show(kWinMonitor);
+  }
+  windows.Place(kWinEditor, a.editor);
+  windows.Show(kWinEditor);
+  StoreArrangement(state.settings, a);
+  if (apply) {
+    for (int ch = 1; ch < kChannels; ++ch) {
+      windows.Place(ch, a.channel[ch]);
+      windows.Show(ch);
+    }
+    for (int ch = 0; ch < kChannels; ++ch) windows.Activate(ch);
+  }
+  windows.Activate(kWinEditor);
+}
+
+int RestoreWindowPositions(WindowSystem& windows) {
+  StoredPositions stored;
+  if (!ReadStoredPositions(kSettingsFile, stored)) return 0;
+  windows.Place(kWinControl, stored.control);
+  for (int ch = 0; ch < kChannels; ++ch) {
+    windows.Place(ch, stored.channel[ch]);
+    // A frame that is visible stays visible when the file has it hidden.
+    if (stored.shown[ch] == kShown) windows.Show(ch);
+  }
+  windows.Place(kWinEditor, stored.editor);
+  if (stored.editorShown == kShown) windows.Show(kWinEditor);
+  return 1;
+}
+
+}  // namespace qvrx

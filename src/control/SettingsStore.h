@@ -1,0 +1,30 @@
+// Loading and saving the settings together with the live windows, and the window arrangements.
+#pragma once
+
+namespace qvrx {
+
+class Prompts;
+class WindowSystem;
+struct ProgramState;
+
+inline constexpr const char* kSettingsFile = "QVRX.INI";
+inline constexpr int kSettingsLines = 204;
+
+// Reads QVRX.INI (or puts the defaults in force, with the welcome or format-error box) and
+// applies the control window's and the editor's geometry, colours and font.
+// 1 when the values came from the file, 0 when the defaults are in force.
+int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows);
+
+// Takes the live windows' geometry, visibility, colours and fonts into the settings and writes
+// QVRX.INI. On failure the old file stays and the error box appears; returns false then.
+bool SaveSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows);
+
+// type 1 side by side, 2 one below the other, 3 overlapping; apply 0 only stores the geometry
+// (the editor and the control window are placed in every case).
+void ArrangeWindows(ProgramState& state, WindowSystem& windows, int type, bool apply);
+
+// Places the windows as QVRX.INI has them, without changing the settings; 0 when the file
+// cannot be read.
+int RestoreWindowPositions(WindowSystem& windows);
+
+}  // namespace qvrx

@@ -1,0 +1,196 @@
+#include "hostlink/Port.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/ProgramState.h"
+#include "app/Prompts.h"
+
+namespace qvrx {
+
+namespace {
+constexpr const char* kPortProblemText =
+    "Bitte überprüfen Sie folgende Punkte:\n\na) Wird der Port von einem anderen Programm "
+    "belegt ?\nb) Stimmen die Einstellungen des SIO-Treibers ?\nc) Ist die Schnittstelle "
+    "physikalisch vorhanden ?\n\nBitte machen Sie diese Schnittstelle betriebsbereit\nbzw. "
+    "korrigieren Sie die Einstellungen.\n\nAktivieren der Schnittstelle anschließend mit "
+    "der\nFunktion Einstellungen -> Reset.\n\n";
+constexpr int kSoftHandshake = 761;
+}  // namespace
+
+int BaudForButton(int button) {
+  switch (button) {
+    case 516: return 2400;
+    case 517: return 4800;
+    case 518: return 9600;
+    case 519: return 19200;
+    case 520: return 38400;
+    case 533: return 57600;
+    default: return 0;
+  }
+}
+
+int DataBitsForButton(int button) { return button == 521 ? 7 : button == 522 ? 8 : 0; }
+
+char ParityForButton(int button) {
+  switch (button) {
+    case 523: return 'N';
+    case 524: return 'E';
+    case 525: return 'O';
+    default: return 0;
+  }
+}
+
+int StopBitsForButton(int button) { return button == 526 ? 1 : button == 527 ? 2 : 0; }
+
+std::string PortNameForButton(int button) {
+  if (button < 509 || button > 512) return {};
+  return "COM" + std::to_string(button - 508);
+}
+
+DeviceControl DeviceControlFor(const ProgramState& state, int writeTimeout, int readTimeout) {
+  const Settings& s = state.settings;
+  DeviceControl dcb;
+  dcb.writeTimeout = writeTimeout;
+  dcb.readTimeout = readTimeout;
+  if (s.HandshakeButton == kSoftHandshake) {
+    dcb.handshake = 0;
+    dcb.flowReplace = 3;
+    dcb.timeoutFlags = 2;
+  } else {
+    dcb.handshake = static_cast<std::uint8_t>(s.DcbFlags1 & 0xFF);
+    dcb.flowReplace = static_cast<std::uint8_t>(s.DcbFlags2 & 0xFF);
+    dcb.timeoutFlags = static_cast<std::uint8_t>(s.DcbFlags3 & 0xFF);
+  }
+  dcb.errorChar = 0;
+  dcb.breakChar = 0;
+  dcb.xonChar = 0x11;
+  dcb.xoffChar = 0x13;
+  return dcb;
+}
+
+Port::Port(ProgramState& state, const ComNames& names) : state_(state), names_(names) {}
+
+Port::~Port() { Close(); }
+
+int Port::Open(Prompts* prompts) {
+  const std::string name = PortNameForButton(state_.settings.PortButton);
+  if (!name.empty()) portName_ = name;
+  std::string error;
+  auto line = OpenSerialLine(names_.DeviceFor(portName_), &error);
+  {
+    std::lock_guard lock(lineMutex_);
+    line_ = std::move(line);
+    lastError_ = error;
+  }
+  state_.PortOpen = IsOpen() ? 1 : 0;
+  if (!IsOpen()) {
+    if (prompts) {
+      prompts->Message("Quorvex/2: Problem beim Initialisieren von " + portName_,
+                       kPortProblemText, BoxIcon::Error);
+    }
+    return 0;
+  }
+  if (state_.settings.SetLineParams == 1) ApplyLineSettings();
+  return 1;
+}
+
+void Port::Close() {
+  std::lock_guard lock(lineMutex_);
+  line_.reset();  // the line closes when its last reader lets go of it
+}
+
+int Port::Reset(Prompts* prompts) {
+  if (state_.PortOpen == 1) Close();
+  const int result = Open(prompts);
+  if (result == 1 && state_.V24Alive == 0 && resumeWorker_) resumeWorker_();
+  return result;
+}
+
+void Port::ApplyLineSettings() {
+  const Settings& s = state_.settings;
+  // A setting outside its list leaves the previous value in force.
+  if (int b = BaudForButton(s.BaudButton)) baud_ = b;
+  if (int d = DataBitsForButton(s.DataBitsButton)) dataBits_ = d;
+  if (char p = ParityForButton(s.ParityButton)) parity_ = p;
+  if (int st = StopBitsForButton(s.StopBitsButton)) stopBits_ = st;
+  std::lock_guard lock(lineMutex_);
+  if (!line_) return;
+  line_->SetBitRate(baud_);
+  line_->SetLineControl(dataBits_, parity_, stopBits_);
+  line_->SetDeviceControl(DeviceControlFor(state_, 100, 100));
+}
+
+void Port::SetTimeouts(int writeTimeout, int readTimeout) {
+  if (state_.settings.SetLineParams == 0) return;
+  std::lock_guard lock(lineMutex_);
+  if (line_) line_->SetDeviceControl(DeviceControlFor(state_, writeTimeout, readTimeout));
+}
+
+bool Port::WriteByte(std::uint8_t byte) {
+  std::lock_guard lock(lineMutex_);
+  state_.TxByteTotal += 1;
+  return line_ && line_->Write(&byte, 1);
+}
+
+bool Port::WriteText(const std::string& text) {
+  std::lock_guard lock(lineMutex_);
+  state_.TxByteTotal += static_cast<std::uint32_t>(text.size());
+  return line_ && line_->Write(text.data(), text.size());
+}
+
+void Port::WriteBuffer(const std::uint8_t* data, std::size_t length) {
+  std::lock_guard lock(lineMutex_);
+  if (!line_) return;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (!line_->Write(data + i, 1)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      line_->Write(data + i, 1);
+    }
+  }
+}
+
+int Port::ReadByte() {
+  std::shared_ptr<SerialLine> line;
+  {
+    std::lock_guard lock(lineMutex_);
+    line = line_;
+  }
+  return line ? line->ReadByte() : -1;
+}
+
+void Port::FlushInput(const std::atomic<int>* abort) {
+  SetTimeouts(100, 50);
+  while (ReadByte() >= 0) {
+    if (abort && *abort) break;
+  }
+  SetTimeouts(100, 200);
+}
+
+bool Port::IsOpen() const {
+  std::lock_guard lock(lineMutex_);
+  return line_ != nullptr;
+}
+
+bool Port::Lost() const {
+  std::lock_guard lock(lineMutex_);
+  return !line_ || line_->Lost();
+}
+
+std::string Port::DeviceControlText() const {
+  DeviceControl d;
+  {
+    std::lock_guard lock(lineMutex_);
+    if (line_) d = line_->QueryDeviceControl();
+  }
+  char buf[256];
+  std::snprintf(buf, sizeof buf,
+                "WriteTimeOut: %d\nReadTimeOut : %d\nFlags1 : %d\nFlags2 : %d\nFlags3 : %d\n"
+                "ErrorChar : %d\nBreakChar : %d\nXonChar : %d\nXoffChar : %d\n",
+                d.writeTimeout, d.readTimeout, d.handshake, d.flowReplace, d.timeoutFlags,
+                d.errorChar, d.breakChar, d.xonChar, d.xoffChar);
+  return buf;
+}
+
+}  // namespace qvrx

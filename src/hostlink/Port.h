@@ -1,0 +1,74 @@
+// The serial port to the TNC: opening it exclusively, the line settings and time-outs, the
+// byte-level reads and writes the serial worker builds on, and the port reset.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/ComNames.h"
+#include "platform/SerialLine.h"
+
+namespace qvrx {
+
+class Prompts;
+struct ProgramState;
+
+// Bit rate, data bits, parity and stop bits for the radio-button ids the settings store.
+int BaudForButton(int button);        // 0 for an unknown id
+int DataBitsForButton(int button);    // 0 for an unknown id
+char ParityForButton(int button);     // 0 for an unknown id
+int StopBitsForButton(int button);    // 0 for an unknown id
+std::string PortNameForButton(int button);  // "COM1".."COM4", "" for an unknown id
+
+// The device-control values for the settings' handshake choice.
+DeviceControl DeviceControlFor(const ProgramState& state, int writeTimeout, int readTimeout);
+
+class Port {
+public:
+  Port(ProgramState& state, const ComNames& names);
+  ~Port();
+
+  // Opens the port named by PortButton. On failure the "Problem beim Initialisieren" box
+  // appears when `prompts` is given (the opens that start-up and the user ask for).
+  int Open(Prompts* prompts);
+  void Close();
+  // Closes and opens again; a first successful open while the worker never ran resumes it.
+  int Reset(Prompts* prompts);
+  void SetResumeWorker(std::function<void()> resume) { resumeWorker_ = std::move(resume); }
+
+  void ApplyLineSettings();
+  void SetTimeouts(int writeTimeout, int readTimeout);
+  bool WriteByte(std::uint8_t byte);
+  bool WriteText(const std::string& text);
+  // Byte by byte; a byte whose write fails is written once more after 20 ms.
+  void WriteBuffer(const std::uint8_t* data, std::size_t length);
+  int ReadByte();  // -1 after the read time-out
+  // Reads until nothing comes; `abort` is polled between bytes.
+  void FlushInput(const std::atomic<int>* abort = nullptr);
+  bool IsOpen() const;
+  bool Lost() const;
+  std::string DeviceControlText() const;  // the "Port-Info" text of the diagnostic
+
+  const std::string& PortName() const { return portName_; }
+  std::string DeviceName() const { return names_.DeviceFor(portName_); }
+  std::string LastError() const { return lastError_; }
+
+private:
+  ProgramState& state_;
+  const ComNames& names_;
+  // Shared so that a read in progress on the worker keeps its line alive across a reset.
+  std::shared_ptr<SerialLine> line_;
+  mutable std::mutex lineMutex_;  // open, close and reset may come from two threads
+  std::string portName_;
+  std::string lastError_;
+  int baud_ = 9600, dataBits_ = 8, stopBits_ = 1;
+  char parity_ = 'N';
+  std::function<void()> resumeWorker_;
+};
+
+}  // namespace qvrx

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "app/ProgramFrame.h"
+#include "app/ProgramState.h"
+#include "app/ScriptedPrompts.h"
+#include "control/SettingsFile.h"
+#include "hostlink/Port.h"
+#include "platform/ComNames.h"
+#include "platform/Thread.h"
+#include "support/FakeWindows.h"
+#include "support/Pty.h"
+#include "support/TempDir.h"
+
+namespace qvrx {
+namespace {
+
+using test::RecordingHost;
+
+// A serial worker as the frame expects it: alive while the run flag is set.
+struct IdleWorker {
+  ProgramState& state;
+  std::atomic<int> ran{0};
+  void operator()() {
+    state.V24Alive = 1;
+    ran = 1;
+    while (state.LinkRunning) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    state.V24Alive = 0;
+  }
+};
+
+class ProgramFrameTest : public ::testing::Test {
+protected:
+  ProgramFrameTest() : host(state), port(state, names) {
+    names.Set(2, "/nonexistent/qvrx-tty");
+  }
+
+  ProgramFrame MakeFrame(ProgramFrame::WorkerEntry entry = nullptr) {
+    if (!entry) entry = [this] { worker(); };
+    return ProgramFrame(state, prompts, host, port, entry);
+  }
+
+  void WriteValidSettings() {
+    Settings s;
+    SetDefaults(s, 1024, 768);
+    s.MyCall = "DL1ABC";
+    ASSERT_TRUE(WriteSettingsFile("QVRX.INI", s, nullptr));
+    for (const char* f : {"QVRX.CON", "QVRX.USR", "HOSTMODE.HLP", "QVRX.RMI", "QVRX.RMH"}) {
+      std::ofstream(f) << "x\r\n";
+    }
+  }
+
+  test::ScopedTempDir dir;
+  ProgramState state;
+  ScriptedPrompts prompts;
+  RecordingHost host;
+  ComNames names;
+  Port port;
+  IdleWorker worker{state};
+};
+
+TEST_F(ProgramFrameTest, FirstRunAsksForThePortAndACallsignOfAtLeastFourCharacters) {
+  prompts.lineInputs = {"DL1", "", "DL1ABCDEFGHIJK"};
+  ProgramFrame frame = MakeFrame();
+  ASSERT_TRUE(frame.Startup());
+
+  const auto summary = prompts.Summary();
+  ASSERT_GE(summary.size(), 6u);
+  EXPECT_EQ(summary[0], "Message:Installation von Quorvex/2 - Version: 24.4.1994  (ß-V 0.206)");
+  EXPECT_EQ(summary[1], "PortParameters:Schnittstellenparameter einstellen");
+  EXPECT_EQ(summary[2], "LineInput:MYCALL eingeben");  // 3 characters: asked again
+  EXPECT_EQ(summary[3], "LineInput:MYCALL eingeben");  // cancelled: asked again
+  EXPECT_EQ(summary[4], "LineInput:MYCALL eingeben");
+  EXPECT_EQ(summary[5], "Message:Quorvex/2: Problem beim Initialisieren von COM2");
+  EXPECT_EQ(state.settings.MyCall, "DL1ABCDEFGHI");
+  // Every question started with an empty entry field.
+  for (int i = 2; i <= 4; ++i) EXPECT_EQ(prompts.shown[i].text, "");
+  EXPECT_EQ(frame.Shutdown(), 0);
+}
+
+TEST_F(ProgramFrameTest, StartupStepsRunInTheirOrder) {
+  WriteValidSettings();
+  ProgramFrame frame = MakeFrame();
+  ASSERT_TRUE(frame.Startup());
+  EXPECT_EQ(host.steps, (std::vector<std::string>{
+                            "InitWindowSystem", "CreateControlWindow", "CreateEditorWindow",
+                            "CreateSessionWindows", "CreateMonitorWindow", "ShowCurrentChannel 1",
+                            "SetMenuBarStates"}));
+  // The settings came from the file: no first-run dialogs, only the port problem.
+  EXPECT_EQ(prompts.Summary(),
+            (std::vector<std::string>{"Message:Quorvex/2: Problem beim Initialisieren von COM2"}));
+  EXPECT_EQ(state.PortOpen, 0);
+  EXPECT_EQ(prompts.busyDepth, 0);
+  EXPECT_EQ(state.LinkRunning, 1);
+  // The port did not open: the worker stays suspended, and the shutdown does not wait for it.
+  ASSERT_NE(frame.Worker(), nullptr);
+  EXPECT_FALSE(frame.Worker()->Started());
+  EXPECT_EQ(frame.Shutdown(), 0);
+  EXPECT_EQ(worker.ran, 0);
+  EXPECT_EQ(host.steps.back(), "DestroyControlWindow");
+}
+
+TEST_F(ProgramFrameTest, AnOpenPortResumesTheWorkerAndStartsTheInitialisation) {
+  WriteValidSettings();
+  test::PtyPair pty;
+  ASSERT_FALSE(pty.SlavePath().empty());
+  names.Set(2, pty.SlavePath());
+  ProgramFrame frame = MakeFrame();
+  ASSERT_TRUE(frame.Startup());
+  EXPECT_EQ(state.PortOpen, 1);
+  EXPECT_TRUE(prompts.shown.empty());
+  const auto& steps = host.steps;
+  const auto init = std::find(steps.begin(), steps.end(), "StartTncInitialisation");
+  ASSERT_NE(init, steps.end());
+  EXPECT_LT(std::find(steps.begin(), steps.end(), "CreateMonitorWindow"), init);
+  EXPECT_LT(init, std::find(steps.begin(), steps.end(), "ShowCurrentChannel 1"));
+  while (worker.ran == 0) std::this_thread::yield();
+
+  frame.Run();
+  EXPECT_EQ(frame.Shutdown(), 0);
+  EXPECT_EQ(state.V24Alive, 0);  // it ended on the run flag
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_TRUE(prompts.shown.empty());  // every thread ended in time: no notice
+}
+
+TEST_F(ProgramFrameTest, MissingDataFilesAreReportedInTheirOrder) {
+  Settings s;
+  SetDefaults(s, 1024, 768);
+  ASSERT_TRUE(WriteSettingsFile("QVRX.INI", s, nullptr));
+  std::ofstream("QVRX.USR") << "x\r\n";
+  ProgramFrame frame = MakeFrame();
+  ASSERT_TRUE(frame.Startup());
+  EXPECT_EQ(prompts.Summary(),
+            (std::vector<std::string>{"Message:Quorvex/2: Problem beim Initialisieren von COM2",
+                                      "Message:QVRX.CON", "Message:HOSTMODE.HLP",
+                                      "Message:QVRX.RMI", "Message:QVRX.RMH"}));
+  EXPECT_EQ(prompts.shown[1].text, "HINWEIS:\nDie Connectliste ist nicht verfügbar!\n\n");
+  EXPECT_EQ(prompts.shown[4].text,
+            "HINWEIS:\nDie Hilfedatei (Fernsteuerbefehl //H) ist nicht verfügbar!\n\n");
+  frame.Shutdown();
+}
+
+TEST_F(ProgramFrameTest, AFailedControlWindowEndsTheStartup) {
+  host.failControl = true;
+  ProgramFrame frame = MakeFrame();
+  EXPECT_FALSE(frame.Startup());
+  EXPECT_EQ(state.status.Text(), "WinCreateStdWindow failed. (0)");
+  EXPECT_EQ(prompts.busyDepth, 0);
+}
+
+TEST_F(ProgramFrameTest, ShutdownRunsInOrderAndReportsAWindowThreadThatHangs) {
+  WriteValidSettings();
+  host.monitorHangs = true;
+  ProgramFrame frame = MakeFrame();
+  frame.SetShutdownWait(3, 1);
+  ASSERT_TRUE(frame.Startup());
+  prompts.shown.clear();
+  host.steps.clear();
+  EXPECT_EQ(frame.Shutdown(), 0);
+  EXPECT_EQ(host.steps,
+            (std::vector<std::string>{"CloseChannelWindows", "DestroyControlWindow"}));
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].title, "Hinweis: Thread-Infoflags z.T. noch aktiv !");
+  EXPECT_EQ(prompts.shown[0].text, "V24-Thread: 0,  Monitor: 1,  Sessions: 0");
+  EXPECT_EQ(state.LinkRunning, 0);
+}
+
+TEST_F(ProgramFrameTest, AWorkerThatDoesNotEndIsReportedAndLeftBehind) {
+  WriteValidSettings();
+  test::PtyPair pty;
+  names.Set(2, pty.SlavePath());
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  ProgramState* st = &state;
+  ProgramFrame frame = MakeFrame([st, release] {
+    st->V24Alive = 1;
+    while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  frame.SetShutdownWait(3, 1);
+  ASSERT_TRUE(frame.Startup());
+  while (state.V24Alive == 0) std::this_thread::yield();
+  EXPECT_EQ(frame.Shutdown(), 0);
+  ASSERT_FALSE(prompts.shown.empty());
+  EXPECT_EQ(prompts.shown.back().text, "V24-Thread: 1,  Monitor: 0,  Sessions: 0");
+  *release = true;
+}
+
+TEST(ChooseCurrentChannel, TheLowestVisibleSessionWinsElseTheMonitor) {
+  struct Case {
+    std::array<int, 5> shown;
+    int expected;
+  } cases[] = {
+      {{8, 0, 8, 8, 0}, 2},
+      {{8, 8, 8, 8, 8}, 1},
+      {{8, 0, 0, 0, 8}, 4},
+      {{8, 0, 0, 0, 0}, 0},
+      {{0, 0, 0, 0, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    Settings s;
+    for (int ch = 0; ch < 5; ++ch) s.Channel[ch].FrameShown = c.shown[ch];
+    EXPECT_EQ(ChooseCurrentChannel(s), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace qvrx
