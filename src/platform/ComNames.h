@@ -21,4 +21,11 @@ private:
   std::array<std::string, 4> devices_;
 };
 
+// Command-line options --com1 DEVICE .. --com4 DEVICE and --com1=DEVICE .. --com4=DEVICE.
+// Returns true when argv[i] is one of them; `i` then stands past the option and its value,
+// so the caller goes on with argv[i]. A missing or empty value sets `error` (and leaves `i`
+// past the option); the option is still reported as recognised. Returns false and changes
+// nothing for any other argument.
+bool ParseComOption(int& i, int argc, char** argv, ComNames& names, std::string& error);
+
 }  // namespace qvrx

@@ -10,7 +10,7 @@
 namespace qvrx {
 
 // The device-control values of a port (handshake, flow-replace and time-out bytes with the
-// bit meanings of the original serial driver, see SerialLine.cpp for their termios mapping).
+// bit meanings of the original serial driver, see TtyLine.cpp for their termios mapping).
 struct DeviceControl {
   int writeTimeout = 100;  // hundredths of a second
   int readTimeout = 100;   // hundredths of a second
@@ -42,6 +42,8 @@ public:
   // True once the device or the TCP peer has gone away; further reads return -1 at once.
   virtual bool Lost() const = 0;
   virtual void Close() = 0;
+  // The open descriptor (tty or socket) for diagnostics and tests; -1 when closed or none.
+  virtual int Descriptor() const { return -1; }
 };
 
 // Opens `device` exclusively: a tty path (/dev/ttyUSB0, a pty slave, ...) or "tcp:HOST:PORT".

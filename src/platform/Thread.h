@@ -10,19 +10,26 @@ namespace qvrx {
 class SuspendedThread {
 public:
   // Creates the thread suspended: `entry` runs only after Resume(). `Id()` is -1 when the
-  // system refused to create it.
+  // system refused to create it. The stack holds at least `stackSize` bytes (the C library's
+  // own share of a thread stack comes on top); `name` is cut to the 15 characters Linux keeps.
   SuspendedThread(std::function<void()> entry, std::size_t stackSize, const char* name);
-  ~SuspendedThread();  // joins when the entry has been started; a never-resumed thread is released
+  // A never-resumed thread is released and leaves without running the entry. A started one is
+  // joined when its entry has returned (or does so within a short grace time); otherwise it
+  // is left running detached. Never blocks for long.
+  ~SuspendedThread();
   SuspendedThread(const SuspendedThread&) = delete;
   SuspendedThread& operator=(const SuspendedThread&) = delete;
 
-  long Id() const;
+  long Id() const;  // the kernel's thread id, or -1
   bool Started() const;  // Resume() was called
   void Resume();          // lets the entry run; further calls do nothing
-  // Raises the thread to the highest scheduling priority the system grants to this user.
+  // Raises the thread to the highest scheduling priority the system grants to this user:
+  // real-time (SCHED_FIFO, else SCHED_RR) at the highest level allowed, else the lowest nice
+  // value allowed, else it stays normal. May be called before Resume().
   // Returns false only when the system refuses the request for another reason than missing rights.
   bool SetTimeCritical();
-  // Waits at most `ms` milliseconds for the entry to return; true when it has.
+  // Waits at most `ms` milliseconds for the entry to return; true when it has. False at once
+  // for a thread that was never created.
   bool Join(int ms);
   // Leaves a thread that did not end running in the background at program exit.
   void Detach();
