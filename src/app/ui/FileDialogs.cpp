@@ -1,0 +1,151 @@
+#include "app/ui/FileDialogs.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/ui/UiText.h"
+
+namespace qvrx {
+
+namespace {
+
+QPushButton* MakeButton(QWidget* parent, int id, const char* text) {
+  auto* b = new QPushButton(MenuText(text), parent);
+  SetControlId(b, id);
+  return b;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* text) {
+  return new QLabel(QString::fromUtf8(text), parent);
+}
+
+// "~Eingabe" only while the entry holds something.
+void EnableWhileNotEmpty(QLineEdit* entry, QPushButton* ok) {
+  ok->setEnabled(!entry->text().isEmpty());
+  QObject::connect(entry, &QLineEdit::textChanged, ok,
+                   [entry, ok] { ok->setEnabled(!entry->text().isEmpty()); });
+}
+
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
+  auto* row = new QHBoxLayout;
+  for (QPushButton* b : buttons) row->addWidget(b);
+  row->addStretch(1);
+  return row;
+}
+
+}  // namespace
+
+// --- 696 -------------------------------------------------------------------------------------
+
+FileExistsDialog::FileExistsDialog(const std::string& fileName, QWidget* parent)
+    : QDialog(parent) {
+  setWindowTitle(QString::fromStdString(fileName));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(MakeLabel(this, " Achtung: "));
+  layout->addWidget(MakeLabel(this, " Die angegebene Datei existiert bereits ! "));
+  layout->addWidget(MakeLabel(this, " Wie soll es jetzt weitergehen ? "));
+  QPushButton* append = MakeButton(this, kAppend, "An~hängen");
+  QPushButton* overwrite = MakeButton(this, kOverwrite, "~Überschreiben");
+  QPushButton* cancel = MakeButton(this, kCancel, "~Abbrechen");
+  append->setDefault(true);
+  layout->addLayout(ButtonRow({append, overwrite, cancel}));
+  for (QPushButton* b : {append, overwrite, cancel}) {
+    const int id = ControlId(b);
+    connect(b, &QPushButton::clicked, this, [this, id] { done(id); });
+  }
+  append->setFocus();
+}
+
+QPushButton* FileExistsDialog::Button(int id) const { return FindControl<QPushButton>(this, id); }
+
+void FileExistsDialog::reject() { done(kCancel); }
+
+// --- 590 -------------------------------------------------------------------------------------
+
+FileNameDialog::FileNameDialog(const std::string& title, const std::string& name,
+                               bool wordWrapEnabled, int saveWordWrap, QWidget* parent)
+    : QDialog(parent) {
+  setWindowTitle(title.empty() ? QStringLiteral("ASCII-Datei speichern")
+                               : QString::fromStdString(title));
+  auto* layout = new QVBoxLayout(this);
+  auto* row = new QHBoxLayout;
+  QLabel* label = MakeLabel(this, "Dateiname ");
+  entry_ = new QLineEdit(this);
+  SetControlId(entry_, kEntry);
+  entry_->setMaxLength(kMaxName);
+  entry_->setMinimumWidth(entry_->fontMetrics().averageCharWidth() * 40);
+  entry_->setText(QString::fromStdString(name));
+  label->setBuddy(entry_);
+  row->addWidget(label);
+  row->addWidget(entry_, 1);
+  layout->addLayout(row);
+
+  wordWrap_ = new QCheckBox(MenuText("~Wortumbruch speichern"), this);
+  SetControlId(wordWrap_, kWordWrap);
+  wordWrap_->setChecked(saveWordWrap == 1);
+  wordWrap_->setEnabled(wordWrapEnabled);
+  layout->addWidget(wordWrap_);
+
+  ok_ = MakeButton(this, kOk, "~Eingabe");
+  cancel_ = MakeButton(this, kCancel, "~Abbruch");
+  ok_->setDefault(true);
+  layout->addLayout(ButtonRow({ok_, cancel_}));
+  connect(ok_, &QPushButton::clicked, this, &FileNameDialog::accept);
+  connect(cancel_, &QPushButton::clicked, this, &FileNameDialog::reject);
+  EnableWhileNotEmpty(entry_, ok_);
+  entry_->setFocus();
+  entry_->selectAll();
+}
+
+std::string FileNameDialog::Name() const { return entry_->text().toStdString(); }
+
+int FileNameDialog::SaveWordWrap() const { return wordWrap_->isChecked() ? 1 : 0; }
+
+void FileNameDialog::accept() {
+  if (entry_->text().isEmpty()) return;
+  done(1);
+}
+
+// --- 619 -------------------------------------------------------------------------------------
+
+LineInputDialog::LineInputDialog(const std::string& title, const std::string& text,
+                                 QWidget* parent)
+    : QDialog(parent) {
+  setWindowTitle(title.empty() ? QStringLiteral("Rufzeichen suchen")
+                               : QString::fromStdString(title));
+  auto* layout = new QVBoxLayout(this);
+  auto* row = new QHBoxLayout;
+  QLabel* label = MakeLabel(this, " Rufzeichen ");
+  entry_ = new QLineEdit(this);
+  SetControlId(entry_, kEntry);
+  entry_->setMaxLength(kMaxText);
+  entry_->setMinimumWidth(entry_->fontMetrics().averageCharWidth() * 24);
+  entry_->setText(QString::fromStdString(text));
+  label->setBuddy(entry_);
+  row->addWidget(label);
+  row->addWidget(entry_, 1);
+  layout->addLayout(row);
+
+  ok_ = MakeButton(this, kOk, "~Eingabe");
+  cancel_ = MakeButton(this, kCancel, "~Abbruch");
+  ok_->setDefault(true);
+  layout->addLayout(ButtonRow({ok_, cancel_}));
+  connect(ok_, &QPushButton::clicked, this, &LineInputDialog::accept);
+  connect(cancel_, &QPushButton::clicked, this, &LineInputDialog::reject);
+  EnableWhileNotEmpty(entry_, ok_);
+  entry_->setFocus();
+  entry_->selectAll();
+}
+
+std::string LineInputDialog::Text() const { return entry_->text().toStdString(); }
+
+void LineInputDialog::accept() {
+  if (entry_->text().isEmpty()) return;
+  done(1);
+}
+
+}  // namespace qvrx
