@@ -72,9 +72,16 @@ Answer Tnc::Poll(int channel, PollFilter filter) {
 
 std::string Tnc::CountsText(int channel) const {
   const Channel& c = channels_[channel];
-  long status = std::count_if(c.waiting.begin(), c.waiting.end(),
-                              [](const Answer& a) { return a.code == kLinkStatus; });
-  long frames = static_cast<long>(c.waiting.size()) - status;
+  long status = 0;
+  long frames = 0;
+  for (std::size_t i = 0; i < c.waiting.size(); ++i) {
+    std::uint8_t code = c.waiting[i].code;
+    if (code == kLinkStatus) {
+      ++status;
+    } else if (code != kMonitorInfo || i == 0 || c.waiting[i - 1].code != kMonitorHeaderInfo) {
+      ++frames;  // a monitor header and its information count as one frame
+    }
+  }
   if (channel == 0) return std::to_string(status) + " " + std::to_string(frames);
   return std::to_string(status) + " " + std::to_string(frames) + " " +
          std::to_string(c.held.size()) + " " + std::to_string(c.unacked) + " " +
