@@ -20,6 +20,8 @@ struct ViewKind {
   std::function<std::unique_ptr<TextView>()> make;
 };
 
+void PrintTo(const ViewKind& kind, std::ostream* os) { *os << kind.name; }
+
 class TextViewTest : public ::testing::TestWithParam<ViewKind> {
 protected:
   void SetUp() override {
