@@ -17,6 +17,9 @@ inline std::string Bytes(std::initializer_list<int> values) {
   return out;
 }
 
+// ESC and a terminal-mode command line.
+inline std::string Esc(std::string_view line) { return "\x1b" + std::string(line); }
+
 // A frame from the program: channel, code (0 info, 1 command), length - 1, payload.
 inline std::string Frame(int channel, int code, std::string_view payload) {
   return Bytes({channel, code, static_cast<int>(payload.size()) - 1}) + std::string(payload);
@@ -57,7 +60,7 @@ struct Harness {
     return engine.TakeOutput(now);
   }
   void EnterHostMode() {
-    Feed("\x1b" "JHOST 1\r");
+    Feed(Esc("JHOST 1\r"));
     ASSERT_TRUE(engine.HostMode());
   }
   // A control line, as typed at the simulator's stdin.

@@ -71,7 +71,7 @@ TEST(Pacing, BytesTakeTenBitTimesEachWay) {
   EngineOptions options = FixedClockOptions();
   options.baud = 10000;  // 1 ms per byte
   Harness h(options);
-  std::string enter = "\x1b" "JHOST 1\r";
+  std::string enter = Esc("JHOST 1\r");
   EXPECT_EQ(h.Feed(enter), "");
   // 9 bytes in: the CR is processed at 9 ms. The echo, one byte per ms behind its input
   // byte, has reached "* JHOST " by then and ends at 12 ms.

@@ -14,8 +14,14 @@ struct CommandRow {
   std::string expected;
 };
 
-void Connected(Harness& h) { h.Do("connect 1 DL2BBB"); h.Cmd(1, "G"); }
-void ConnectedVia(Harness& h) { h.Do("connect 1 DL2BBB via DL3CCC"); h.Cmd(1, "G"); }
+void Connected(Harness& h) {
+  h.Do("connect 1 DL2BBB");
+  h.Cmd(1, "G");
+}
+void ConnectedVia(Harness& h) {
+  h.Do("connect 1 DL2BBB via DL3CCC");
+  h.Cmd(1, "G");
+}
 void Nothing(Harness&) {}
 
 class HostCommandTable : public ::testing::TestWithParam<CommandRow> {};
@@ -67,15 +73,14 @@ const CommandRow kRows[] = {
        h.Cmd(0, "K 24.12.26");
      },
      0, "K", TextAnswer(0, 1, "0 24.12.26 09:07:03")},
-    {"k_us_date",
-     [](Harness& h) { h.Cmd(0, "K 12/24/26"); }, 0, "K", TextAnswer(0, 1, "0 24.12.26 12:34:56")},
+    {"k_us_date", [](Harness& h) { h.Cmd(0, "K 12/24/26"); }, 0, "K",
+     TextAnswer(0, 1, "0 24.12.26 12:34:56")},
     {"k_stamp_mode", [](Harness& h) { h.Cmd(0, "K 1"); }, 0, "K",
      TextAnswer(0, 1, "1 05.03.04 12:34:56")},
     {"k_bad_time", Nothing, 0, "K 25:00:00", TextAnswer(0, 2, "INVALID VALUE: 25:00:00")},
     {"m_query_off", Nothing, 0, "M", TextAnswer(0, 1, "N")},
     {"m_set", Nothing, 0, "M USIC", Ok(0)},
-    {"m_query_after_set", [](Harness& h) { h.Cmd(0, "M USIC"); }, 0, "M",
-     TextAnswer(0, 1, "IUSC")},
+    {"m_query_after_set", [](Harness& h) { h.Cmd(0, "M USIC"); }, 0, "M", TextAnswer(0, 1, "IUSC")},
     {"m_off_lower_case",
      [](Harness& h) {
        h.Cmd(0, "m usic");
@@ -122,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Notes, HostCommandTable, ::testing::ValuesIn(kRows),
 TEST(HostFrames, InfoFramesAreAnsweredZeroOnEveryKindOfChannel) {
   Harness h;
   h.EnterHostMode();
-  EXPECT_EQ(h.Info(2, "dropped\r"), Ok(2));   // unconnected: dropped
+  EXPECT_EQ(h.Info(2, "dropped\r"), Ok(2));  // unconnected: dropped
   EXPECT_EQ(h.Info(0, "unproto\r"), Ok(0));  // unproto to the C destination
   EXPECT_EQ(h.Info(51, "x"), TextAnswer(51, 2, "INVALID CHANNEL NUMBER"));
   EXPECT_EQ(h.engine.tnc().StationReceived(2), "");

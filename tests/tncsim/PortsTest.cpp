@@ -84,7 +84,7 @@ TEST(PtyPort, EndToEndOverARealPseudoTerminal) {
 
   int fd = OpenRawSlave(sim.SlavePath());
   ASSERT_GE(fd, 0);
-  WriteAll(fd, "\x1b" "JHOST 1\r");
+  WriteAll(fd, Esc("JHOST 1\r"));
   EXPECT_EQ(ReadBytes(fd, 11), "* JHOST 1\r\n");
   ASSERT_TRUE(sim.WaitForHostMode(true, milliseconds(3000)));
   WriteAll(fd, Frame(0, 1, "G"));
@@ -125,7 +125,7 @@ TEST(PtyPort, HostModeAndAHalfFrameSurviveTheProgramClosingTheLine) {
 
   int fd = OpenRawSlave(options.linkPath);
   ASSERT_GE(fd, 0);
-  WriteAll(fd, "\x1b" "JHOST 1\r");
+  WriteAll(fd, Esc("JHOST 1\r"));
   EXPECT_EQ(ReadBytes(fd, 11), "* JHOST 1\r\n");
   WriteAll(fd, Bytes({0x00, 0x01}));
   ASSERT_TRUE(sim.WaitFor(
@@ -153,7 +153,7 @@ TEST(TcpPort, OneClientAtATimeAndStateSurvivesReconnects) {
   EXPECT_EQ(sim.SlavePath(), "tcp:127.0.0.1:" + std::to_string(sim.TcpPort()));
 
   int fd = ConnectTcp(sim.TcpPort());
-  WriteAll(fd, "\x1b" "JHOST 1\r");
+  WriteAll(fd, Esc("JHOST 1\r"));
   EXPECT_EQ(ReadBytes(fd, 11), "* JHOST 1\r\n");
   WriteAll(fd, Bytes({0x01, 0x01}));
   ASSERT_TRUE(sim.WaitFor(
@@ -289,7 +289,7 @@ TEST_F(Executable, PrintsTheSlaveAndTakesControlLinesOnStdin) {
   slave.pop_back();
   int fd = OpenRawSlave(slave);
   ASSERT_GE(fd, 0);
-  WriteAll(fd, "\x1b" "JHOST 1\r" + Frame(0, 1, "K"));
+  WriteAll(fd, Esc("JHOST 1\r") + Frame(0, 1, "K"));
   std::string k = TextAnswer(0, 1, "0 05.03.04 12:34:56");
   EXPECT_EQ(ReadBytes(fd, 11 + k.size()), "* JHOST 1\r\n" + k);
   WriteAll(c.in, "connect 1 DL2BBB\nnonsense\n");

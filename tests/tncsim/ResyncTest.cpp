@@ -38,10 +38,9 @@ const ResyncRow kResyncRows[] = {
     {"after_channel_and_code", Bytes({0x00, 0x01}), 3, TextAnswer(0, 2, "INVALID COMMAND: ^A")},
     {"inside_command_payload", Bytes({0x01, 0x01, 0x04}) + "L", 4,
      TextAnswer(1, 1, "0 0 0 0 0 0")},  // "L" padded with 0x01: still the L command
-    {"inside_256_byte_info_frame", Bytes({0x02, 0x00, 0xff}) + std::string(10, 'x'), 246,
-     Ok(2)},
+    {"inside_256_byte_info_frame", Bytes({0x02, 0x00, 0xff}) + std::string(10, 'x'), 246, Ok(2)},
     // ESC J H are channel 27, a command, 73 bytes; "OST 1\r" and 67 bytes 0x01 complete it.
-    {"after_escape_in_host_mode", "\x1b" "JHOST 1\r", 67,
+    {"after_escape_in_host_mode", Esc("JHOST 1\r"), 67,
      TextAnswer(27, 2, "INVALID VALUE: ST 1\r" + std::string(67, '\x01'))},
 };
 

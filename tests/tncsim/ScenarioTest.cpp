@@ -38,8 +38,7 @@ TEST(ScenarioParse, ActionsAndTheirFields) {
   EXPECT_EQ(l.action.monitor.info, "Hello\r");
 
   l = ParseOne("monitor DL1AAA DL2BBB via DL3CCC, DL4DDD SABM+");
-  EXPECT_EQ(MonitorHeaderText(l.action.monitor),
-            "fm DL1AAA to DL2BBB via DL3CCC DL4DDD ctl SABM+");
+  EXPECT_EQ(MonitorHeaderText(l.action.monitor), "fm DL1AAA to DL2BBB via DL3CCC DL4DDD ctl SABM+");
   EXPECT_FALSE(l.action.monitor.hasInfo);
 
   l = ParseOne("every 4 from 1 until 20 silence 0.5");
@@ -64,8 +63,8 @@ TEST(ScenarioParse, ActionsAndTheirFields) {
 TEST(ScenarioParse, AfterCountsFromThePreviousTimedLine) {
   Scenario s;
   std::string errors;
-  ASSERT_TRUE(ParseScenario("at 2 connect 1 DL2BBB\nafter 1.5 send 1 a\nafter 1 send 1 b\n", "",
-                            &s, &errors))
+  ASSERT_TRUE(ParseScenario("at 2 connect 1 DL2BBB\nafter 1.5 send 1 a\nafter 1 send 1 b\n", "", &s,
+                            &errors))
       << errors;
   ASSERT_EQ(s.lines.size(), 3u);
   EXPECT_EQ(s.lines[1].at, 3500 * kMillisecond);
@@ -129,11 +128,12 @@ TEST(ScenarioRun, TimedLinesRunOnTheScenarioClock) {
   h.EnterHostMode();
   Scenario s;
   std::string errors;
-  ASSERT_TRUE(ParseScenario("answer * busy\n"
-                            "at 2.0 connect 1 DL2BBB\n"
-                            "at 3 send 1 Hello from Bob\n"
-                            "every 4 from 1 until 9 monitor DL1AAA CQ UI F0 Beacon\n",
-                            "", &s, &errors))
+  ASSERT_TRUE(
+      ParseScenario("answer * busy\n"
+                    "at 2.0 connect 1 DL2BBB\n"
+                    "at 3 send 1 Hello from Bob\n"
+                    "every 4 from 1 until 9 monitor DL1AAA CQ UI F0 Beacon\n",
+                    "", &s, &errors))
       << errors;
   h.Cmd(0, "M U");
   h.engine.Load(s, h.now);
@@ -190,8 +190,8 @@ TEST(ScenarioRun, FailedActionsAreNotedNotFatal) {
   h.EnterHostMode();
   Scenario s;
   std::string errors;
-  ASSERT_TRUE(ParseScenario("at 1 send 3 nobody is there\nat 2 connect 3 DL2BBB\n", "", &s,
-                            &errors));
+  ASSERT_TRUE(
+      ParseScenario("at 1 send 3 nobody is there\nat 2 connect 3 DL2BBB\n", "", &s, &errors));
   h.engine.Load(s, h.now);
   h.Wait(3);
   bool noted = false;

@@ -83,8 +83,8 @@ TEST_P(ConnectOutcomes, ComeAsLinkStatusAfterTheDelay) {
 const OutcomeRow kOutcomes[] = {
     {"connects", "answer DL2BBB connect after 2", 2, "C DL2BBB via DL3CCC",
      TextAnswer(2, 3, "(2) CONNECTED to DL2BBB via DL3CCC"), LinkState::kConnected},
-    {"busy", "answer DL2BBB busy after 2", 1, "C DL2BBB",
-     TextAnswer(1, 3, "(1) BUSY fm DL2BBB"), LinkState::kIdle},
+    {"busy", "answer DL2BBB busy after 2", 1, "C DL2BBB", TextAnswer(1, 3, "(1) BUSY fm DL2BBB"),
+     LinkState::kIdle},
     {"fails", "answer * fail after 2", 2, "C DL2BBB via DL3CCC",
      TextAnswer(2, 3, "(2) LINK FAILURE with DL2BBB via DL3CCC"), LinkState::kIdle},
 };
@@ -185,8 +185,8 @@ TEST_F(Stations, StationActionsOnTheWrongChannelAreRefused) {
   EXPECT_NE(tnc.StationDisconnect(1, h.now), "");
   EXPECT_NE(tnc.StationConnect(5, "DL2BBB", {}, h.now), "");
   EXPECT_EQ(tnc.StationConnect(1, "DL2BBB", {}, h.now), "");
-  EXPECT_NE(tnc.StationConnect(1, "DL3CCC", {}, h.now), "");   // channel in use
-  EXPECT_NE(tnc.StationConnect(2, "DL2BBB", {}, h.now), "");   // station already linked
+  EXPECT_NE(tnc.StationConnect(1, "DL3CCC", {}, h.now), "");  // channel in use
+  EXPECT_NE(tnc.StationConnect(2, "DL2BBB", {}, h.now), "");  // station already linked
 }
 
 // ---------------------------------------------------------------- monitor

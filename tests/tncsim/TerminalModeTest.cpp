@@ -7,7 +7,7 @@ namespace {
 TEST(TerminalMode, EscJhost1EchoesTheLineThenSwitches) {
   Harness h;
   EXPECT_FALSE(h.engine.HostMode());
-  EXPECT_EQ(h.Feed("\x1b" "JHOST 1\r"), "* JHOST 1\r\n");
+  EXPECT_EQ(h.Feed(Esc("JHOST 1\r")), "* JHOST 1\r\n");
   EXPECT_TRUE(h.engine.HostMode());
   // The next bytes are host-mode frames; the answer follows the echo.
   EXPECT_EQ(h.Feed(Bytes({0x00, 0x01, 0x04}) + "jhost"), Bytes({0x00, 0x01, 0x31, 0x00}));
@@ -15,7 +15,7 @@ TEST(TerminalMode, EscJhost1EchoesTheLineThenSwitches) {
 
 TEST(TerminalMode, EchoAndHostAnswerComeInOrderWhenSentInOneWrite) {
   Harness h;
-  std::string out = h.Feed("\x1b" "JHOST 1\r" + Frame(0, 1, "jhost"));
+  std::string out = h.Feed(Esc("JHOST 1\r") + Frame(0, 1, "jhost"));
   EXPECT_EQ(out, "* JHOST 1\r\n" + TextAnswer(0, 1, "1"));
 }
 
@@ -37,24 +37,24 @@ TEST(TerminalMode, CleanUpBytesThenEscapedSwitchWorkAfterJunk) {
   EXPECT_EQ(echo, "^@^A^Djhost");
   EXPECT_NE(echo.substr(0, 4), TextAnswer(0, 1, "1"));
   // ...and an ESC in the middle of a line does not start a command.
-  h.Feed("\x1b" "JHOST 1\r");
+  h.Feed(Esc("JHOST 1\r"));
   EXPECT_FALSE(h.engine.HostMode());
   // Backspace, ESC, CR, then ESC JHOST 1 CR: the sequence the program sends to get through.
   h.Feed("junk");
   h.Feed(Bytes({0x08, 0x1b, 0x0d}));
-  EXPECT_EQ(h.Feed("\x1b" "JHOST 1\r"), "* JHOST 1\r\n");
+  EXPECT_EQ(h.Feed(Esc("JHOST 1\r")), "* JHOST 1\r\n");
   EXPECT_TRUE(h.engine.HostMode());
 }
 
 TEST(TerminalMode, LineEditing) {
   Harness h;
-  EXPECT_EQ(h.Feed("\x1b" "JHOX"), "* JHOX");
+  EXPECT_EQ(h.Feed(Esc("JHOX")), "* JHOX");
   EXPECT_EQ(h.Feed("\b"), "\b \b");
   EXPECT_EQ(h.Feed("ST 1\r"), "ST 1\r\n");
   EXPECT_TRUE(h.engine.HostMode());
 
   Harness erase;
-  EXPECT_EQ(erase.Feed("\x1b" "JHOST 1"), "* JHOST 1");
+  EXPECT_EQ(erase.Feed(Esc("JHOST 1")), "* JHOST 1");
   EXPECT_EQ(erase.Feed("\x18"), "\r\n");  // ^X erases the line
   EXPECT_EQ(erase.Feed("\r"), "\r\n");
   EXPECT_FALSE(erase.engine.HostMode());
@@ -65,18 +65,23 @@ TEST(TerminalMode, LineEditing) {
 
 TEST(TerminalMode, CommandsAnswerAsText) {
   Harness h;
-  EXPECT_EQ(h.Feed("\x1b" "I DL1AAA\r"), "* I DL1AAA\r\n");
-  EXPECT_EQ(h.Feed("\x1b" "I\r"), "* I\r\nDL1AAA\r\n");
-  EXPECT_EQ(h.Feed("\x1b" "JUNK\r"), "* JUNK\r\nINVALID COMMAND: J\r\n");
-  EXPECT_EQ(h.Feed("\x1b" "JHOST\r"), "* JHOST\r\n0\r\n");
+  EXPECT_EQ(h.Feed(Esc("I DL1AAA\r")), "* I DL1AAA\r\n");
+  EXPECT_EQ(h.Feed(Esc("I\r")), "* I\r\nDL1AAA\r\n");
+  EXPECT_EQ(h.Feed(Esc("JUNK\r")), "* JUNK\r\nINVALID COMMAND: J\r\n");
+  EXPECT_EQ(h.Feed(Esc("JHOST\r")), "* JHOST\r\n0\r\n");
 }
 
 TEST(TerminalMode, LoneCrSendsAnEmptyUnprotoFrame) {
   Harness h;
-  h.Feed("\x1b" "M U\r");
-  h.Feed("\x1b" "I DL1AAA\r");
-  EXPECT_EQ(h.Feed("\r"), "\r\n" "fm DL1AAA to CQ ctl UI^ pid F0\r\n");
-  EXPECT_EQ(h.Feed("Hi\r"), "Hi\r\n" "fm DL1AAA to CQ ctl UI^ pid F0\r\n" "Hi\r\r\n");
+  h.Feed(Esc("M U\r"));
+  h.Feed(Esc("I DL1AAA\r"));
+  EXPECT_EQ(h.Feed("\r"),
+            "\r\n"
+            "fm DL1AAA to CQ ctl UI^ pid F0\r\n");
+  EXPECT_EQ(h.Feed("Hi\r"),
+            "Hi\r\n"
+            "fm DL1AAA to CQ ctl UI^ pid F0\r\n"
+            "Hi\r\r\n");
 }
 
 TEST(TerminalMode, EventsArePrintedNotQueued) {
@@ -92,7 +97,7 @@ TEST(TerminalMode, SlowTncTakesAboutATenthOfASecondPerCharacter) {
   EngineOptions options = FixedClockOptions();
   options.slowTerminal = true;
   Harness h(options);
-  std::string out = h.Feed("\x1b" "JHOST 1\r" + Frame(0, 1, "jhost"));
+  std::string out = h.Feed(Esc("JHOST 1\r") + Frame(0, 1, "jhost"));
   EXPECT_EQ(out, "* ");  // only the ESC has been handled yet
   EXPECT_EQ(h.Wait(0.35), "JHO");
   EXPECT_FALSE(h.engine.HostMode());
@@ -110,7 +115,7 @@ TEST(TerminalMode, HalfFrameIsDroppedWhenFallingBackToTerminalMode) {
   h.Do("terminal");
   EXPECT_FALSE(h.engine.HostMode());
   EXPECT_TRUE(h.engine.PartialFrame().empty());
-  EXPECT_EQ(h.Feed("\x1b" "JHOST 1\r"), "* JHOST 1\r\n");
+  EXPECT_EQ(h.Feed(Esc("JHOST 1\r")), "* JHOST 1\r\n");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ std::pair<std::string, std::string> MixedSession(Harness& h) {
     received += h.Feed(bytes);
   };
   feed(Bytes({0x08, 0x1b, 0x0d}));
-  feed("\x1b" "JHOST 1\r");
+  feed(Esc("JHOST 1\r"));
   feed(Frame(0, 1, "I DL1AAA"));
   h.Do("connect 1 DL2BBB");
   feed(Frame(1, 1, "G"));
@@ -65,7 +65,7 @@ TEST(Transcript, LinesLookAsDocumented) {
   EXPECT_EQ(FormatEntry(cmd), "T+1.250000 CMD ch=1 'L' | 01 01 00 4c");
   TranscriptEntry ans{1250000, EntryKind::kAnswer, 1, 0, "", Ok(1), ""};
   EXPECT_EQ(FormatEntry(ans), "T+1.250000 ANS ch=1 code=0 | 01 00");
-  TranscriptEntry term{0, EntryKind::kTerminal, -1, -1, "", "\x1b" "JHOST 1\r", ""};
+  TranscriptEntry term{0, EntryKind::kTerminal, -1, -1, "", Esc("JHOST 1\r"), ""};
   EXPECT_EQ(FormatEntry(term), "T+0.000000 TERM '\\x1bJHOST 1\\r' | 1b 4a 48 4f 53 54 20 31 0d");
   TranscriptEntry event{3000000, EntryKind::kEvent, -1, -1, "", "", "silence ends"};
   EXPECT_EQ(FormatEntry(event), "T+3.000000 EVENT silence ends");

@@ -260,8 +260,7 @@ void Engine::EnterHostMode(Time t) {
 
 void Engine::LeaveHostMode(Time t, const std::string& why) {
   std::string note = "terminal mode (" + why + ")";
-  if (!parser_.AtBoundary())
-    note += ", half-received frame dropped: " + HexDump(parser_.Partial());
+  if (!parser_.AtBoundary()) note += ", half-received frame dropped: " + HexDump(parser_.Partial());
   hostMode_ = false;
   parser_.Reset();
   line_.clear();

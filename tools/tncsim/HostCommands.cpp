@@ -185,9 +185,9 @@ Answer HostCommands::Disconnect(std::uint8_t channel, Time now) {
 Answer HostCommands::Clock(std::uint8_t channel, const std::string& args, Time now) {
   TncClock& clock = tnc_.Clock();
   if (args.empty()) {
-    return Make(channel, kOkText,
-                std::to_string(tnc_.StampMode()) + " " + clock.DateText(now) + " " +
-                    clock.TimeText(now));
+    return Make(
+        channel, kOkText,
+        std::to_string(tnc_.StampMode()) + " " + clock.DateText(now) + " " + clock.TimeText(now));
   }
   int v[3];
   bool ok = false;

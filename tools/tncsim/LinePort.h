@@ -23,7 +23,7 @@ class LinePort {
   const std::string& Name() const { return name_; }
   int TcpPort() const { return tcpPort_; }
 
-  int DataFd() const { return dataFd_; }     // the pty master or the client; -1 without client
+  int DataFd() const { return dataFd_; }      // the pty master or the client; -1 without client
   int ListenFd() const { return listenFd_; }  // -1 for a pty
   bool AcceptClient();                        // takes a waiting client (TCP_NODELAY set)
   void CloseClient();

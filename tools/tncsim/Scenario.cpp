@@ -80,8 +80,7 @@ class LineParser {
 
   bool Seconds(const std::string& what, Time* out) {
     std::string word = cursor_.Next();
-    if (!ParseSeconds(word, out))
-      return Fail(what + ": '" + word + "' is not a number of seconds");
+    if (!ParseSeconds(word, out)) return Fail(what + ": '" + word + "' is not a number of seconds");
     return true;
   }
 

@@ -450,8 +450,7 @@ std::string Simulator::LinkReset(int channel) {
 }
 
 std::string Simulator::LinkFailure(int channel) {
-  return Run(
-      MakeAction(ActionKind::kLinkFailure, channel, "linkfailure " + ChannelText(channel)));
+  return Run(MakeAction(ActionKind::kLinkFailure, channel, "linkfailure " + ChannelText(channel)));
 }
 
 std::string Simulator::SetAnswer(const std::string& call, const AnswerRule& rule) {
@@ -525,8 +524,7 @@ bool Simulator::WaitForCommand(const std::string& payload, std::chrono::millisec
   return WaitFor(
       [&](const std::vector<TranscriptEntry>& entries) {
         for (std::size_t i = from; i < entries.size(); ++i) {
-          if (entries[i].kind == EntryKind::kCommand && entries[i].payload == payload)
-            return true;
+          if (entries[i].kind == EntryKind::kCommand && entries[i].payload == payload) return true;
         }
         return false;
       },
@@ -567,10 +565,18 @@ std::string Simulator::Status() const {
   for (int ch = 1; ch <= kLinkChannels; ++ch) {
     text += " ch" + ChannelText(ch) + "=";
     switch (tnc.State(ch)) {
-      case LinkState::kIdle: text += "idle"; break;
-      case LinkState::kSetup: text += "setup:" + tnc.RemoteText(ch); break;
-      case LinkState::kConnected: text += "connected:" + tnc.RemoteText(ch); break;
-      case LinkState::kDisconnecting: text += "disconnecting:" + tnc.RemoteText(ch); break;
+      case LinkState::kIdle:
+        text += "idle";
+        break;
+      case LinkState::kSetup:
+        text += "setup:" + tnc.RemoteText(ch);
+        break;
+      case LinkState::kConnected:
+        text += "connected:" + tnc.RemoteText(ch);
+        break;
+      case LinkState::kDisconnecting:
+        text += "disconnecting:" + tnc.RemoteText(ch);
+        break;
     }
   }
   return text;

@@ -22,11 +22,11 @@ namespace tncsim {
 
 struct SimulatorOptions {
   EngineOptions engine;
-  bool clockFromSystem = true;    // start the TNC clock at the local time (else engine.tnc)
-  std::string transcriptPath;     // also write the transcript to this file
+  bool clockFromSystem = true;            // start the TNC clock at the local time (else engine.tnc)
+  std::string transcriptPath;             // also write the transcript to this file
   std::size_t transcriptMemoryLimit = 0;  // entries kept in memory, 0 for all
-  std::string linkPath;           // pty: a symlink to the slave
-  std::string controlPath;        // a unix socket taking control lines
+  std::string linkPath;                   // pty: a symlink to the slave
+  std::string controlPath;                // a unix socket taking control lines
 };
 
 class Simulator {

@@ -59,11 +59,21 @@ std::string QuoteBytes(std::string_view bytes) {
   std::string out = "'";
   for (unsigned char c : bytes) {
     switch (c) {
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\\': out += "\\\\"; break;
-      case '\'': out += "\\'"; break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\'':
+        out += "\\'";
+        break;
       default:
         if (c >= 0x20 && c < 0x7f) {
           out += static_cast<char>(c);
@@ -99,13 +109,27 @@ bool DecodeEscapes(std::string_view text, std::string* out, std::string* error) 
     }
     char e = text[++i];
     switch (e) {
-      case 'r': *out += '\r'; break;
-      case 'n': *out += '\n'; break;
-      case 't': *out += '\t'; break;
-      case 'a': *out += '\a'; break;
-      case 'e': *out += '\x1b'; break;
-      case '0': *out += '\0'; break;
-      case '\\': *out += '\\'; break;
+      case 'r':
+        *out += '\r';
+        break;
+      case 'n':
+        *out += '\n';
+        break;
+      case 't':
+        *out += '\t';
+        break;
+      case 'a':
+        *out += '\a';
+        break;
+      case 'e':
+        *out += '\x1b';
+        break;
+      case '0':
+        *out += '\0';
+        break;
+      case '\\':
+        *out += '\\';
+        break;
       case 'x': {
         int hi = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
         int lo = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;

@@ -35,8 +35,8 @@ std::string MonitorHeaderText(const MonitorFrame& frame) {
 Tnc::Tnc(Scheduler& scheduler, TncOptions options)
     : scheduler_(scheduler), options_(std::move(options)) {
   clock_.Set(options_.clockStart, 0);
-  parameters_ = {{'E', 0},  {'F', 4},  {'N', 10}, {'O', 2},
-                 {'P', 64}, {'R', 1},  {'T', 25}, {'W', 10}, {'X', 1}};
+  parameters_ = {{'E', 0}, {'F', 4},  {'N', 10}, {'O', 2}, {'P', 64},
+                 {'R', 1}, {'T', 25}, {'W', 10}, {'X', 1}};
 }
 
 void Tnc::Note(const std::string& text, Time now) {
@@ -370,8 +370,8 @@ std::string Tnc::StationSend(int channel, const std::string& data, Time now) {
   std::size_t paclen = std::clamp<std::size_t>(options_.paclen, 1, 256);
   for (std::size_t pos = 0; pos < data.size(); pos += paclen) {
     std::string chunk = data.substr(pos, paclen);
-    MonitorOwn(c.remote, OwnCall(), Reversed(c.via), "I" + Digit(c.vs) + Digit(c.vr) + "^",
-               chunk, now);
+    MonitorOwn(c.remote, OwnCall(), Reversed(c.via), "I" + Digit(c.vs) + Digit(c.vr) + "^", chunk,
+               now);
     c.vr = (c.vr + 1) % 8;
     Queue(channel, Answer{static_cast<std::uint8_t>(channel), kData, chunk}, now);
   }

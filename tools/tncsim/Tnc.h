@@ -125,7 +125,7 @@ class Tnc {
     std::deque<Answer> waiting;
     std::vector<std::string> held;  // information given while the link is being set up
     int unacked = 0;
-    int vs = 0, vr = 0;  // sequence numbers shown in the monitor
+    int vs = 0, vr = 0;       // sequence numbers shown in the monitor
     unsigned generation = 0;  // invalidates timers of an earlier link
     std::string received;
   };

@@ -16,8 +16,8 @@ struct KindName {
   const char* name;
 };
 constexpr KindName kKindNames[] = {
-    {EntryKind::kCommand, "CMD"},      {EntryKind::kInfo, "INFO"},   {EntryKind::kTerminal, "TERM"},
-    {EntryKind::kIgnored, "IGNORED"},  {EntryKind::kAnswer, "ANS"},  {EntryKind::kEcho, "ECHO"},
+    {EntryKind::kCommand, "CMD"},     {EntryKind::kInfo, "INFO"},  {EntryKind::kTerminal, "TERM"},
+    {EntryKind::kIgnored, "IGNORED"}, {EntryKind::kAnswer, "ANS"}, {EntryKind::kEcho, "ECHO"},
     {EntryKind::kEvent, "EVENT"},
 };
 
@@ -73,9 +73,8 @@ bool ParseEntry(std::string_view line, TranscriptEntry* e) {
   if (space == std::string_view::npos) return false;
   if (!ParseSeconds(line.substr(2, space - 2), &e->time)) return false;
   std::size_t kindEnd = line.find(' ', space + 1);
-  std::string_view kind =
-      line.substr(space + 1, kindEnd == std::string_view::npos ? std::string_view::npos
-                                                               : kindEnd - space - 1);
+  std::string_view kind = line.substr(
+      space + 1, kindEnd == std::string_view::npos ? std::string_view::npos : kindEnd - space - 1);
   bool known = false;
   for (const KindName& k : kKindNames) {
     if (kind == k.name) {
@@ -93,7 +92,9 @@ bool ParseEntry(std::string_view line, TranscriptEntry* e) {
   std::string_view fields = line.substr(kindEnd + 1, bar - kindEnd - 1);
   auto number = [&](std::string_view key) {
     std::size_t at = fields.find(key);
-    return at == std::string_view::npos ? -1 : std::atoi(std::string(fields.substr(at + key.size())).c_str());
+    return at == std::string_view::npos
+               ? -1
+               : std::atoi(std::string(fields.substr(at + key.size())).c_str());
   };
   switch (e->kind) {
     case EntryKind::kCommand:
@@ -167,10 +168,14 @@ void Transcript::Trim() {
 
 int* Transcript::OpenIndex(EntryKind kind) {
   switch (kind) {
-    case EntryKind::kTerminal: return &openTerminal_;
-    case EntryKind::kEcho: return &openEcho_;
-    case EntryKind::kIgnored: return &openIgnored_;
-    default: return nullptr;
+    case EntryKind::kTerminal:
+      return &openTerminal_;
+    case EntryKind::kEcho:
+      return &openEcho_;
+    case EntryKind::kIgnored:
+      return &openIgnored_;
+    default:
+      return nullptr;
   }
 }
 

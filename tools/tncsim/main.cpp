@@ -32,12 +32,11 @@ const char kUsage[] =
 bool ParseClock(const std::string& text, std::int64_t* out) {
   tncsim::CivilTime c;
   int year2 = 0;
-  if (std::sscanf(text.c_str(), "%d.%d.%d %d:%d:%d", &c.day, &c.month, &year2, &c.hour,
-                  &c.minute, &c.second) != 6)
+  if (std::sscanf(text.c_str(), "%d.%d.%d %d:%d:%d", &c.day, &c.month, &year2, &c.hour, &c.minute,
+                  &c.second) != 6)
     return false;
   if (c.day < 1 || c.day > 31 || c.month < 1 || c.month > 12 || year2 < 0 || year2 > 99 ||
-      c.hour < 0 || c.hour > 23 || c.minute < 0 || c.minute > 59 || c.second < 0 ||
-      c.second > 59)
+      c.hour < 0 || c.hour > 23 || c.minute < 0 || c.minute > 59 || c.second < 0 || c.second > 59)
     return false;
   c.year = year2 < 70 ? 2000 + year2 : 1900 + year2;
   *out = tncsim::CivilToSeconds(c);
