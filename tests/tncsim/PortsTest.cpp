@@ -190,6 +190,10 @@ TEST(ControlSocket, TakesLinesAndAnswersEach) {
   ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   WriteAll(fd, "connect 1 DL2BBB\n");
   EXPECT_EQ(ReadLine(fd), "ok\n");
+  std::string scenario = dir.Write("bad.scn", "frob\nat x send 1 y\n");
+  WriteAll(fd, "load " + scenario + "\n");
+  EXPECT_EQ(ReadLine(fd), "error: " + scenario + ": line 1: unknown action 'frob'; " + scenario +
+                              ": line 2: at: 'x' is not a number of seconds\n");
   WriteAll(fd, "bogus 1\nstatus\n");
   EXPECT_EQ(ReadLine(fd), "error: unknown action 'bogus'\n");
   std::string status = ReadLine(fd);

@@ -272,11 +272,9 @@ void Simulator::ServeControlClients(std::vector<pollfd>& fds, std::size_t first)
       client->buffer.erase(0, newline + 1);
       std::string reply;
       std::string error = Control(line, &reply);
-      std::string answer = error.empty() ? (reply.empty() ? "ok\n" : "ok " + reply + "\n")
-                                         : "error: " + error + "\n";
-      for (char& c : answer) {
-        if (c == '\n' && &c != &answer.back()) c = ';';
-      }
+      std::string answer = error.empty()
+                               ? (reply.empty() ? "ok\n" : "ok " + JoinLines(reply) + "\n")
+                               : "error: " + JoinLines(error) + "\n";
       if (send(client->fd, answer.data(), answer.size(), MSG_NOSIGNAL) < 0)
         closed.push_back(client->fd);
     }

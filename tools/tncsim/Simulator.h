@@ -48,7 +48,8 @@ class Simulator {
   std::string Control(std::string_view line, std::string* reply = nullptr);
   std::string LoadScenario(const std::string& path);
   std::string LoadScenarioText(std::string_view text, const std::string& baseDir = "");
-  // Called (on the simulator's thread or the caller's) when a control client asks to quit.
+  // Called when a control line asks to quit, possibly on the simulator's own thread, so it
+  // must not call Stop() itself (the executable sends itself SIGTERM).
   void SetQuitHandler(std::function<void()> handler);
 
   // Stations. Each returns "" or what went wrong.

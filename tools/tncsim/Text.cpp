@@ -195,6 +195,20 @@ std::vector<std::string> SplitWords(std::string_view text) {
   return words;
 }
 
+std::string JoinLines(std::string_view text) {
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line = Trim(text.substr(pos, end - pos));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) out += (out.empty() ? "" : "; ") + line;
+    pos = end + 1;
+  }
+  return out;
+}
+
 bool ParseInt(std::string_view text, long lo, long hi, long* out) {
   if (text.empty() || text.size() > 9) return false;
   long v = 0;

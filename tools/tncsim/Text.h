@@ -36,6 +36,9 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 std::vector<std::string> SplitWords(std::string_view text);
 
+// The lines of a text joined with "; " (empty lines dropped), for one-line replies.
+std::string JoinLines(std::string_view text);
+
 // Parses a whole decimal integer in [lo, hi]; false otherwise.
 bool ParseInt(std::string_view text, long lo, long hi, long* out);
 

@@ -129,13 +129,10 @@ int main(int argc, char** argv) {
         std::string reply;
         std::string failure = sim.Control(line, &reply);
         if (tncsim::Trim(line).empty()) continue;
-        for (char& c : failure) {
-          if (c == '\n') c = ';';
-        }
         if (!failure.empty()) {
-          std::printf("error: %s\n", failure.c_str());
+          std::printf("error: %s\n", tncsim::JoinLines(failure).c_str());
         } else if (!reply.empty()) {
-          std::printf("ok %s\n", reply.c_str());
+          std::printf("ok %s\n", tncsim::JoinLines(reply).c_str());
         } else {
           std::printf("ok\n");
         }
