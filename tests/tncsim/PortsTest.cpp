@@ -203,6 +203,20 @@ TEST(ControlSocket, TakesLinesAndAnswersEach) {
   EXPECT_EQ(sim.ChannelState(1), LinkState::kConnected);
 }
 
+TEST(ControlSocket, NeverReplacesAFileThatIsNotASocket) {
+  TempDir dir;
+  SimulatorOptions options;
+  options.controlPath = dir.Write("precious.txt", "keep me");
+  Simulator sim(options);
+  std::string error;
+  EXPECT_FALSE(sim.StartPty(&error));
+  EXPECT_NE(error.find("not a socket"), std::string::npos) << error;
+  std::ifstream in(options.controlPath);
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "keep me");
+}
+
 TEST(ControlLines, SimulatorMethodsAndLinesShareOneGrammar) {
   TempDir dir;
   Simulator sim;

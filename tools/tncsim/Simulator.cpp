@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -95,8 +96,13 @@ bool Simulator::Start(std::unique_ptr<LinePort> port, std::string* error) {
     if (options_.controlPath.size() >= sizeof addr.sun_path)
       return fail("control socket path too long: " + options_.controlPath);
     std::strcpy(addr.sun_path, options_.controlPath.c_str());
+    struct stat st {};
+    if (lstat(options_.controlPath.c_str(), &st) == 0) {
+      if (!S_ISSOCK(st.st_mode))
+        return fail(options_.controlPath + " exists and is not a socket; not replacing it");
+      unlink(options_.controlPath.c_str());  // left over from an earlier run
+    }
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    unlink(options_.controlPath.c_str());
     if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         listen(fd, 4) != 0) {
       std::string message = "control socket " + options_.controlPath + ": " + std::strerror(errno);
