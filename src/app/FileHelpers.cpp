@@ -48,6 +48,9 @@ void AppendChar(std::string& text, char ch) { text.push_back(ch); }
 void StripCR(std::string& text) { std::erase(text, '\r'); }
 
 int FileExists(const std::string& name) {
+  // A directory opens for reading on Linux, but it is no file.
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return 0;
   std::FILE* f = std::fopen(name.c_str(), "rb");
   if (!f) return 0;
   std::fclose(f);

@@ -90,11 +90,12 @@ bool ProgramFrame::Startup() {
   if (LoadSettings(s, prompts_, host_.Windows()) == 0) {
     prompts_.PortParameters(s.settings);
     std::string call;
+    // Asked until the entry has 4 characters, unless the program is being ended meanwhile.
     do {
       call.clear();
       s.lineInputText.clear();
       if (prompts_.LineInput("MYCALL eingeben", s.lineInputText)) call = s.lineInputText;
-    } while (call.size() < kMyCallMin);
+    } while (call.size() < kMyCallMin && s.KeepRunning != 0);
     s.settings.MyCall = call.substr(0, kMyCallMax);
   }
 

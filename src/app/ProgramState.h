@@ -53,8 +53,7 @@ struct ProgramState {
 
   // Throughput counters.
   std::atomic<std::uint32_t> TxByteTotal{0};
-  std::atomic<std::uint32_t> RxByteTotal{0};
-  std::atomic<std::uint32_t> RxBytes{0};
+  std::atomic<std::uint32_t> RxByteTotal{0};  // per channel: ChannelState::RxBytes
   std::atomic<std::uint32_t> ReadAttempts{0};
 
   // TNC answers that no channel field takes (code page 850).

@@ -11,6 +11,8 @@
 #include "app/ui/EditorWindow.h"
 #include "app/ui/QtFrameHost.h"
 #include "app/ui/QtPrompts.h"
+#include "app/ui/SignalBridge.h"
+#include "control/SettingsStore.h"
 #include "hostlink/Port.h"
 #include "hostlink/V24Thread.h"
 #include "platform/ComNames.h"
@@ -70,6 +72,15 @@ int main(int argc, char** argv) {
   qvrx::QtFrameHost host(state);
   qvrx::Port port(state, names);
   qvrx::ProgramFrame frame(state, prompts, host, port, [&] { qvrx::V24thread(state, port); });
+
+  // Until the exit dialog asks, an exit keeps the settings, as its default does.
+  host.onExitRequest = [&] {
+    qvrx::SaveSettings(state, prompts, host.Windows());
+    host.ConfirmExit();
+  };
+  qvrx::SignalBridge signalBridge([&] {
+    if (auto* control = host.Control()) control->close();
+  });
 
   if (!frame.Startup()) {
     std::fprintf(stderr, "quorvex: %s\n", state.status.Text().c_str());

@@ -94,6 +94,8 @@ TEST(FileTests, FileExistsAndGetFileSize) {
   WriteAll("A.TXT", "12345");
   EXPECT_EQ(FileExists("A.TXT"), 1);
   EXPECT_EQ(FileExists("B.TXT"), 0);
+  std::filesystem::create_directory("QVRX.CON");
+  EXPECT_EQ(FileExists("QVRX.CON"), 0);  // a directory is no file
   EXPECT_EQ(GetFileSize(prompts, "A.TXT"), 5u);
   EXPECT_TRUE(prompts.shown.empty());
   EXPECT_EQ(GetFileSize(prompts, "B.TXT"), 0u);

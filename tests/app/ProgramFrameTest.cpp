@@ -82,6 +82,19 @@ TEST_F(ProgramFrameTest, FirstRunAsksForThePortAndACallsignOfAtLeastFourCharacte
   EXPECT_EQ(frame.Shutdown(), 0);
 }
 
+TEST_F(ProgramFrameTest, TheCallsignQuestionStopsWhenTheProgramIsEndedMeanwhile) {
+  prompts.lineInputs = {"", ""};
+  prompts.onShown = [this](const ScriptedPrompts::Shown& shown) {
+    if (shown.kind == "LineInput") state.KeepRunning = 0;  // e.g. the session logs out
+  };
+  ProgramFrame frame = MakeFrame();
+  ASSERT_TRUE(frame.Startup());
+  EXPECT_EQ(prompts.lineInputs.size(), 1u);  // asked once, not again
+  EXPECT_EQ(state.settings.MyCall, "");
+  frame.Run();  // the exit is confirmed already: no loop
+  EXPECT_EQ(frame.Shutdown(), 0);
+}
+
 TEST_F(ProgramFrameTest, StartupStepsRunInTheirOrder) {
   WriteValidSettings();
   ProgramFrame frame = MakeFrame();

@@ -53,12 +53,18 @@ void ControlArea::LayoutButtons() {
     QPushButton* b = Button(p.id);
     if (!b) continue;
     // The layout counts from the bottom edge of the client area.
-    b->setGeometry(p.x, height() - p.y - p.h, p.w, p.h);
-    b->show();
+    const QRect place(p.x, height() - p.y - p.h, p.w, p.h);
+    if (b->geometry() != place) b->setGeometry(place);
+    if (b->isHidden()) b->show();
   }
+  LabelSessionButtons();
+}
+
+void ControlArea::LabelSessionButtons() {
   for (int s = 1; s <= 4; ++s) {
-    Button(50 + s)->setText(
-        MenuText(SessionButtonLabel(s, state_.channels[s].LinkState.load())));
+    const QString label = MenuText(SessionButtonLabel(s, state_.channels[s].LinkState.load()));
+    QPushButton* b = Button(50 + s);
+    if (b->text() != label) b->setText(label);
   }
 }
 
@@ -69,7 +75,8 @@ void ControlArea::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ControlArea::paintEvent(QPaintEvent*) {
-  LayoutButtons();
+  // Changing a button only when it differs keeps a paint from asking for the next one.
+  LabelSessionButtons();
   QPainter p(this);
   p.fillRect(rect(), kPaleGrey);
   p.setPen(Qt::black);

@@ -22,6 +22,8 @@ public:
   ControlArea(ProgramState& state, QWidget* parent);
   // Places the buttons for the current height and relabels the session buttons.
   void LayoutButtons();
+  // "S1".."S4", or "~S1".. (underlined) while the session is connected.
+  void LabelSessionButtons();
   QPushButton* Button(int id) const;
   std::function<void(int)> onButton;
 

@@ -41,7 +41,9 @@ bool QtFrameHost::CreateControlWindow() {
 
 void QtFrameHost::ConfirmExit() {
   state_.KeepRunning = 0;
-  QCoreApplication::quit();
+  // exit() rather than quit(): quit() first asks every window to close, and the channel
+  // windows only hide.
+  QCoreApplication::exit(0);
 }
 
 void QtFrameHost::CreateEditorWindow() {
@@ -118,10 +120,9 @@ void QtFrameHost::ShowWindowCommand(int command) {
 }
 
 void QtFrameHost::RunMessageLoop() {
-  // A quit that arrives before the exit was confirmed does not end the program.
-  do {
-    QApplication::exec();
-  } while (state_.KeepRunning != 0);
+  // A quit that arrives before the exit was confirmed does not end the program; an exit
+  // confirmed while start-up was still asking (a signal) ends it without a loop.
+  while (state_.KeepRunning != 0) QApplication::exec();
 }
 
 void QtFrameHost::CloseChannelWindows() {

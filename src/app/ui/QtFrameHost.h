@@ -41,6 +41,8 @@ public:
   std::function<void()> onStartTncInitialisation;
   // Brings a window forward for a command of the buttons or keys.
   void ShowWindowCommand(int command);
+  // The exit is confirmed: the main loop ends at the quit that follows.
+  void ConfirmExit();
 
   QtWindowSystem& QtWindows() { return windows_; }
   ControlWindow* Control() const { return control_; }
@@ -50,7 +52,6 @@ public:
 private:
   // A channel window as the settings describe it, placed directly behind the control window.
   ChannelWindow* CreateChannelWindow(int channel);
-  void ConfirmExit();
 
   ProgramState& state_;
   QtWindowSystem windows_;

@@ -1,0 +1,23 @@
+// Turns SIGTERM, SIGINT and SIGHUP into a call on the GUI thread, so that a session logout
+// or Ctrl+C in the terminal ends the program through its normal exit.
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <functional>
+
+namespace qvrx {
+
+class SignalBridge : public QObject {
+  Q_OBJECT
+public:
+  explicit SignalBridge(std::function<void()> onSignal, QObject* parent = nullptr);
+  ~SignalBridge() override;
+
+private:
+  std::function<void()> onSignal_;
+  QSocketNotifier* notifier_ = nullptr;
+};
+
+}  // namespace qvrx

@@ -1,0 +1,139 @@
+// The program frame with its real windows on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "app/ProgramFrame.h"
+#include "app/ProgramState.h"
+#include "app/ScriptedPrompts.h"
+#include "app/ui/ChannelWindow.h"
+#include "app/ui/ControlWindow.h"
+#include "app/ui/EditorWindow.h"
+#include "app/ui/QtFrameHost.h"
+#include "control/SettingsFile.h"
+#include "control/SettingsStore.h"
+#include "GuiTestSupport.h"
+#include "hostlink/Port.h"
+#include "platform/ComNames.h"
+#include "support/Pty.h"
+#include "support/TempDir.h"
+
+namespace qvrx {
+namespace {
+
+class ProgramWindowsTest : public ::testing::Test {
+protected:
+  ProgramWindowsTest() : port(state, names) {
+    test::EnsureApp();
+    names.Set(2, pty.SlavePath());
+    for (const char* f : {"QVRX.CON", "QVRX.USR", "HOSTMODE.HLP", "QVRX.RMI", "QVRX.RMH"}) {
+      std::ofstream(f) << "x\r\n";
+    }
+  }
+
+  void Worker() {
+    state.V24Alive = 1;
+    while (state.LinkRunning) QThreadSleep();
+    state.V24Alive = 0;
+  }
+  static void QThreadSleep() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+
+  test::ScopedTempDir dir;
+  test::PtyPair pty;
+  ProgramState state;
+  ScriptedPrompts prompts;
+  ComNames names;
+  Port port;
+};
+
+TEST_F(ProgramWindowsTest, StartsWithItsSevenWindowsAndEndsCleanly) {
+  Settings s;
+  SetDefaults(s, 1024, 768);
+  s.MyCall = "DL1ABC";
+  s.Channel[3].FrameShown = 0;
+  s.Channel[1].FrameShown = 0;
+  s.Channel[2].FramePos = {200, 150, 500, 300};
+  ASSERT_TRUE(WriteSettingsFile(kSettingsFile, s, nullptr));
+
+  QtFrameHost host(state);
+  ProgramFrame frame(state, prompts, host, port, [this] { Worker(); });
+  ASSERT_TRUE(frame.Startup());
+  EXPECT_TRUE(prompts.shown.empty());
+
+  ASSERT_NE(host.Control(), nullptr);
+  EXPECT_EQ(host.Control()->windowTitle(), "Quorvex/2 - Steuerfenster");
+  EXPECT_TRUE(host.Control()->isVisible());
+  EXPECT_EQ(host.Editor()->windowTitle(), "Edit-Window");
+  EXPECT_EQ(host.ChannelWin(0)->windowTitle(), "Monitor");
+  for (int ch = 1; ch <= 4; ++ch) {
+    EXPECT_EQ(host.ChannelWin(ch)->windowTitle(), QString("(%1) UNKNOWN").arg(ch));
+    EXPECT_TRUE(host.ChannelWin(ch)->Edit()->isReadOnly());
+  }
+  EXPECT_FALSE(host.ChannelWin(1)->isVisible());
+  EXPECT_FALSE(host.ChannelWin(3)->isVisible());
+  EXPECT_TRUE(host.ChannelWin(2)->isVisible());
+  EXPECT_EQ(state.CurrentChannel, 2);  // the lowest visible session
+  EXPECT_EQ(state.MonitorAlive, 1);
+  EXPECT_EQ(state.SessionsAlive, 1);
+  // The geometry of the file, converted at the edge: top = screen height - (150 + 300).
+  const int h = host.QtWindows().ScreenHeight();
+  EXPECT_EQ(host.ChannelWin(2)->frameGeometry(), QRect(200, h - 450, 500, 300));
+  EXPECT_EQ(host.QtWindows().Geometry(2), (FrameRect{200, 150, 500, 300}));
+  EXPECT_EQ(host.QtWindows().Geometry(kWinControl), s.ControlPos);
+  EXPECT_EQ(state.channels[2].TextCtl, &host.ChannelWin(2)->View());
+  EXPECT_EQ(state.channels[2].TextCtl->TextLimit(), 20000);
+  EXPECT_EQ(state.channels[0].TextCtl->TextLimit(), 6000);
+
+  // Closing the control window ends the loop; the windows go, the flags drop.
+  QTimer::singleShot(0, [&] { host.Control()->close(); });
+  frame.Run();
+  EXPECT_EQ(state.KeepRunning, 0);
+  EXPECT_EQ(frame.Shutdown(), 0);
+  EXPECT_EQ(state.MonitorAlive, 0);
+  EXPECT_EQ(state.SessionsAlive, 0);
+  EXPECT_EQ(state.V24Alive, 0);
+  EXPECT_EQ(host.Control(), nullptr);
+  EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(ProgramWindowsTest, AQuitBeforeTheExitWasConfirmedDoesNotEndTheProgram) {
+  prompts.lineInputs = {"DL1ABC"};
+  QtFrameHost host(state);
+  ProgramFrame frame(state, prompts, host, port, [this] { Worker(); });
+  ASSERT_TRUE(frame.Startup());
+  bool closedAfterQuit = false;
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });  // a quit message
+  QTimer::singleShot(100, [&] {
+    closedAfterQuit = true;  // the loop is still running after the quit
+    host.Control()->close();
+  });
+  frame.Run();
+  EXPECT_TRUE(closedAfterQuit);
+  EXPECT_EQ(frame.Shutdown(), 0);
+}
+
+TEST_F(ProgramWindowsTest, ALayoutLoadedAndSavedComesBackWithTheSameNumbers) {
+  Settings s;
+  SetDefaults(s, 1024, 768);
+  s.MyCall = "DL1ABC";
+  s.Channel[4].FrameShown = 0;
+  ASSERT_TRUE(WriteSettingsFile(kSettingsFile, s, nullptr));
+  QtFrameHost host(state);
+  ProgramFrame frame(state, prompts, host, port, [this] { Worker(); });
+  ASSERT_TRUE(frame.Startup());
+  ASSERT_TRUE(SaveSettings(state, prompts, host.Windows()));
+  Settings again;
+  ASSERT_EQ(ReadSettingsFile(kSettingsFile, again, nullptr), kSettingsLines);
+  EXPECT_EQ(again, s);
+  QTimer::singleShot(0, [&] { host.Control()->close(); });
+  frame.Run();
+  frame.Shutdown();
+}
+
+}  // namespace
+}  // namespace qvrx
