@@ -50,6 +50,9 @@ struct ProgramState {
   std::atomic<int> ResyncOnly{0};
   std::atomic<int> ExitPending{0};
   std::atomic<int> HostModeLeft{0};
+  std::atomic<int> InitAbort{0};       // "Init ~abbrechen" was pressed
+  std::atomic<int> InitDlgReady{0};    // the initialisation dialog has painted
+  std::atomic<int> InitDlgShowing{0};  // the initialisation dialog is open
 
   // Throughput counters.
   std::atomic<std::uint32_t> TxByteTotal{0};

@@ -1,0 +1,47 @@
+// What the serial worker has to tell the windows. The Qt side implements it with queued calls
+// onto the GUI thread, so the worker never waits for a window; tests record the calls.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qvrx {
+
+// Command ids the worker posts to the control window.
+inline constexpr int kCmdTncAnswer = 187;       // a TNC answer was added to AnswerText
+inline constexpr int kCmdResynchronise = 195;   // the TNC stopped answering
+inline constexpr int kCmdFinishInit = 193;      // a synchronisation ended while the dialog was closed
+
+class LinkEvents {
+public:
+  virtual ~LinkEvents() = default;
+  // UM_INITPROGRESS: progress line 1..7 for the initialisation dialog.
+  virtual void InitProgress(int line) = 0;
+  // A menu command for the control window (kCmdTncAnswer, kCmdResynchronise, kCmdFinishInit).
+  virtual void PostCommand(int command) = 0;
+  // UM_QRVMATCH: watch entry 1..5 was heard in a monitor header.
+  virtual void QrvMatch(int entry) = 0;
+};
+
+// Test double: keeps every call in order, e.g. "InitProgress 4", "PostCommand 195".
+class RecordingLinkEvents : public LinkEvents {
+public:
+  void InitProgress(int line) override { Add("InitProgress " + std::to_string(line)); }
+  void PostCommand(int command) override { Add("PostCommand " + std::to_string(command)); }
+  void QrvMatch(int entry) override { Add("QrvMatch " + std::to_string(entry)); }
+  std::vector<std::string> Calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+
+private:
+  void Add(std::string call) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(call));
+  }
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
+};
+
+}  // namespace qvrx
