@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "EngineHarness.h"
 #include "TempDir.h"
@@ -73,6 +75,16 @@ int ConnectTcp(int port) {
   return fd;
 }
 
+// A WaitFor predicate: an EVENT entry with this text has been recorded.
+std::function<bool(const std::vector<TranscriptEntry>&)> HasEvent(std::string note) {
+  return [note](const std::vector<TranscriptEntry>& entries) {
+    for (const TranscriptEntry& e : entries) {
+      if (e.kind == EntryKind::kEvent && e.note == note) return true;
+    }
+    return false;
+  };
+}
+
 TEST(PtyPort, EndToEndOverARealPseudoTerminal) {
   TempDir dir;
   SimulatorOptions options;
@@ -128,13 +140,11 @@ TEST(PtyPort, HostModeAndAHalfFrameSurviveTheProgramClosingTheLine) {
   WriteAll(fd, Esc("JHOST 1\r"));
   EXPECT_EQ(ReadBytes(fd, 11), "* JHOST 1\r\n");
   WriteAll(fd, Bytes({0x00, 0x01}));
-  ASSERT_TRUE(sim.WaitFor(
-      [](const std::vector<TranscriptEntry>& entries) {
-        return !entries.empty() && entries.back().kind == EntryKind::kEvent &&
-               entries.back().note == "host mode on";
-      },
-      milliseconds(3000)));
+  ASSERT_TRUE(sim.WaitFor(HasEvent("host mode on"), milliseconds(3000)));
+  // The program uses the line exclusively; once it has closed it, it can open it again.
+  ASSERT_EQ(ioctl(fd, TIOCEXCL), 0);
   close(fd);
+  ASSERT_TRUE(sim.WaitFor(HasEvent("line closed"), milliseconds(3000)));
 
   fd = OpenRawSlave(options.linkPath);
   ASSERT_GE(fd, 0);
@@ -156,18 +166,9 @@ TEST(TcpPort, OneClientAtATimeAndStateSurvivesReconnects) {
   WriteAll(fd, Esc("JHOST 1\r"));
   EXPECT_EQ(ReadBytes(fd, 11), "* JHOST 1\r\n");
   WriteAll(fd, Bytes({0x01, 0x01}));
-  ASSERT_TRUE(sim.WaitFor(
-      [](const std::vector<TranscriptEntry>& entries) {
-        return !entries.empty() && entries.back().kind == EntryKind::kEvent &&
-               entries.back().note == "host mode on";
-      },
-      milliseconds(3000)));
+  ASSERT_TRUE(sim.WaitFor(HasEvent("host mode on"), milliseconds(3000)));
   close(fd);
-  ASSERT_TRUE(sim.WaitFor(
-      [](const std::vector<TranscriptEntry>& entries) {
-        return entries.back().note == "client disconnected";
-      },
-      milliseconds(3000)));
+  ASSERT_TRUE(sim.WaitFor(HasEvent("client disconnected"), milliseconds(3000)));
 
   fd = ConnectTcp(sim.TcpPort());
   WriteAll(fd, Bytes({0x00}) + "C");

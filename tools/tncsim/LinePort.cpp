@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -44,13 +46,16 @@ std::unique_ptr<LinePort> LinePort::OpenPty(const std::string& linkPath, std::st
     return nullptr;
   }
   port->name_ = name;
-  // Raw mode, set through a short-lived slave descriptor: no echo, no line editing, no
-  // CR/LF translation, 8 bits. The program sets its own modes when it opens the slave.
-  int slave = open(name, O_RDWR | O_NOCTTY);
+  // Raw mode: no echo, no line editing, no CR/LF translation, 8 bits. The program sets its
+  // own modes when it opens the slave. Our slave descriptor stays open: it keeps the master
+  // from hanging up while no program has the line, and it is the one place from which the
+  // exclusive-use flag a program set (TIOCEXCL) can be cleared after that program closed.
+  int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (slave < 0) {
     *error = SystemError(std::string("open ") + name);
     return nullptr;
   }
+  port->slaveFd_ = slave;
   termios tio{};
   if (tcgetattr(slave, &tio) == 0) {
     cfmakeraw(&tio);
@@ -58,7 +63,12 @@ std::unique_ptr<LinePort> LinePort::OpenPty(const std::string& linkPath, std::st
     tio.c_cc[VTIME] = 0;
     tcsetattr(slave, TCSANOW, &tio);
   }
-  close(slave);
+  port->watchFd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (port->watchFd_ >= 0 &&
+      inotify_add_watch(port->watchFd_, name, IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+    close(port->watchFd_);
+    port->watchFd_ = -1;
+  }
   if (!SetNonBlocking(master)) {
     *error = SystemError("fcntl");
     return nullptr;
@@ -112,6 +122,8 @@ std::unique_ptr<LinePort> LinePort::ListenTcp(int tcpPort, std::string* error) {
 
 LinePort::~LinePort() {
   CloseClient();
+  if (watchFd_ >= 0) close(watchFd_);
+  if (slaveFd_ >= 0) close(slaveFd_);
   if (listenFd_ >= 0) close(listenFd_);
   if (!IsTcp() && dataFd_ >= 0) close(dataFd_);
   if (!linkPath_.empty()) unlink(linkPath_.c_str());
@@ -125,6 +137,33 @@ bool LinePort::AcceptClient() {
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   dataFd_ = fd;
   return true;
+}
+
+std::vector<std::string> LinePort::HandleWatch() {
+  std::vector<std::string> notes;
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    ssize_t n = read(watchFd_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (char* p = buffer; p < buffer + n;) {
+      const inotify_event* event = reinterpret_cast<const inotify_event*>(p);
+      if (event->mask & IN_OPEN) {
+        // Bytes written while nobody had the line open are lost, as on a real line.
+        if (users_++ == 0 && slaveFd_ >= 0) tcflush(slaveFd_, TCIFLUSH);
+        notes.push_back("line opened");
+      }
+      if (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) {
+        users_ = users_ > 0 ? users_ - 1 : 0;
+        notes.push_back("line closed");
+        if (users_ == 0 && slaveFd_ >= 0) {
+          ioctl(slaveFd_, TIOCNXCL);
+          tcflush(slaveFd_, TCIFLUSH);
+        }
+      }
+      p += sizeof(inotify_event) + event->len;
+    }
+  }
+  return notes;
 }
 
 void LinePort::CloseClient() {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tncsim {
 
@@ -28,11 +29,21 @@ class LinePort {
   bool AcceptClient();                        // takes a waiting client (TCP_NODELAY set)
   void CloseClient();
 
+  // Pty only: watches the program opening and closing the slave (-1 when unavailable).
+  int WatchFd() const { return watchFd_; }
+  // Reads the watch events; returns "line opened" / "line closed" notes for the transcript.
+  // When the last user closes the slave, its exclusive-use flag is cleared, so the program
+  // (or the next one) can open it again; bytes nobody was there to read are dropped.
+  std::vector<std::string> HandleWatch();
+
  private:
   LinePort() = default;
 
   int dataFd_ = -1;
   int listenFd_ = -1;
+  int slaveFd_ = -1;  // our own slave descriptor: keeps the pty whole between program runs
+  int watchFd_ = -1;
+  int users_ = 0;
   int tcpPort_ = 0;
   std::string name_;
   std::string linkPath_;

@@ -197,6 +197,11 @@ void Simulator::Serve() {
       listenIndex = fds.size();
       fds.push_back(pollfd{port_->ListenFd(), POLLIN, 0});
     }
+    std::size_t watchIndex = 0;
+    if (port_->WatchFd() >= 0) {
+      watchIndex = fds.size();
+      fds.push_back(pollfd{port_->WatchFd(), POLLIN, 0});
+    }
     if (controlFd_ >= 0) {
       controlIndex = fds.size();
       fds.push_back(pollfd{controlFd_, POLLIN, 0});
@@ -243,6 +248,11 @@ void Simulator::Serve() {
       engine_.Note("client disconnected", Now());
       pending.clear();
       port_->CloseClient();
+    }
+    if (watchIndex != 0 && (fds[watchIndex].revents & POLLIN)) {
+      std::vector<std::string> notes = port_->HandleWatch();
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const std::string& note : notes) engine_.Note(note, Now());
     }
     if (listenIndex != 0 && (fds[listenIndex].revents & POLLIN) && port_->AcceptClient()) {
       std::lock_guard<std::mutex> lock(mutex_);
