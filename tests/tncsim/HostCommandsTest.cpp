@@ -119,7 +119,7 @@ const CommandRow kRows[] = {
     {"parameter_set", Nothing, 0, "T 30", Ok(0)},
 };
 
-INSTANTIATE_TEST_SUITE_P(Notes, HostCommandTable, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Firmware, HostCommandTable, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<CommandRow>& info) {
                            return std::string(info.param.name);
                          });

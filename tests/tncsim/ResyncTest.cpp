@@ -44,7 +44,7 @@ const ResyncRow kResyncRows[] = {
      TextAnswer(27, 2, "INVALID VALUE: ST 1\r" + std::string(67, '\x01'))},
 };
 
-INSTANTIATE_TEST_SUITE_P(Notes, ResyncTable, ::testing::ValuesIn(kResyncRows),
+INSTANTIATE_TEST_SUITE_P(Firmware, ResyncTable, ::testing::ValuesIn(kResyncRows),
                          [](const ::testing::TestParamInfo<ResyncRow>& info) {
                            return std::string(info.param.name);
                          });

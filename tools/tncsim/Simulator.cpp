@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,7 +14,6 @@ namespace tncsim {
 namespace {
 
 constexpr Time kHangupRetry = 20 * kMillisecond;
-constexpr std::size_t kControlLineLimit = 4096;
 
 SimulatorOptions Prepared(SimulatorOptions options) {
   if (options.clockFromSystem) {
@@ -91,25 +88,9 @@ bool Simulator::Start(std::unique_ptr<LinePort> port, std::string* error) {
   wakeRead_ = pipeFds[0];
   wakeWrite_ = pipeFds[1];
   if (!options_.controlPath.empty()) {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (options_.controlPath.size() >= sizeof addr.sun_path)
-      return fail("control socket path too long: " + options_.controlPath);
-    std::strcpy(addr.sun_path, options_.controlPath.c_str());
-    struct stat st {};
-    if (lstat(options_.controlPath.c_str(), &st) == 0) {
-      if (!S_ISSOCK(st.st_mode))
-        return fail(options_.controlPath + " exists and is not a socket; not replacing it");
-      unlink(options_.controlPath.c_str());  // left over from an earlier run
-    }
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(fd, 4) != 0) {
-      std::string message = "control socket " + options_.controlPath + ": " + std::strerror(errno);
-      if (fd >= 0) close(fd);
-      return fail(message);
-    }
-    controlFd_ = fd;
+    std::string message;
+    control_ = ControlSocket::Listen(options_.controlPath, &message);
+    if (!control_) return fail(message);
   }
   port_ = std::move(port);
   {
@@ -130,13 +111,7 @@ void Simulator::Stop() {
     }
     thread_.join();
   }
-  for (ControlClient& client : controlClients_) close(client.fd);
-  controlClients_.clear();
-  if (controlFd_ >= 0) {
-    close(controlFd_);
-    controlFd_ = -1;
-    unlink(options_.controlPath.c_str());
-  }
+  control_.reset();
   if (wakeRead_ >= 0) close(wakeRead_);
   if (wakeWrite_ >= 0) close(wakeWrite_);
   wakeRead_ = wakeWrite_ = -1;
@@ -186,7 +161,7 @@ void Simulator::Serve() {
 
     std::vector<pollfd> fds;
     fds.push_back(pollfd{wakeRead_, POLLIN, 0});
-    std::size_t dataIndex = 0, listenIndex = 0, controlIndex = 0;
+    std::size_t dataIndex = 0, listenIndex = 0;
     if (fd >= 0 && !hungUp && !clientGone) {
       dataIndex = fds.size();
       short events = POLLIN;
@@ -202,12 +177,7 @@ void Simulator::Serve() {
       watchIndex = fds.size();
       fds.push_back(pollfd{port_->WatchFd(), POLLIN, 0});
     }
-    if (controlFd_ >= 0) {
-      controlIndex = fds.size();
-      fds.push_back(pollfd{controlFd_, POLLIN, 0});
-    }
-    std::size_t clientsIndex = fds.size();
-    for (const ControlClient& client : controlClients_) fds.push_back(pollfd{client.fd, POLLIN, 0});
+    std::size_t controlIndex = control_ ? control_->AddPollFds(fds) : 0;
 
     Time wait = kSecond;
     if (next) wait = std::min(wait, std::max<Time>(0, *next - now));
@@ -258,57 +228,13 @@ void Simulator::Serve() {
       std::lock_guard<std::mutex> lock(mutex_);
       engine_.Note("client connected", Now());
     }
-    if (controlIndex != 0 && (fds[controlIndex].revents & POLLIN)) {
-      int client = accept4(controlFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-      if (client >= 0) controlClients_.push_back(ControlClient{client, ""});
-    }
-    ServeControlClients(fds, clientsIndex);
-  }
-}
-
-void Simulator::ServeControlClients(std::vector<pollfd>& fds, std::size_t first) {
-  char buffer[1024];
-  std::vector<int> closed;
-  for (std::size_t i = first; i < fds.size(); ++i) {
-    if (fds[i].revents == 0) continue;
-    ControlClient* client = nullptr;
-    for (ControlClient& c : controlClients_) {
-      if (c.fd == fds[i].fd) client = &c;
-    }
-    if (client == nullptr) continue;
-    ssize_t n = read(client->fd, buffer, sizeof buffer);
-    if (n <= 0) {
-      if (n == 0 || (errno != EAGAIN && errno != EINTR)) closed.push_back(client->fd);
-      continue;
-    }
-    client->buffer.append(buffer, static_cast<std::size_t>(n));
-    std::size_t newline;
-    while ((newline = client->buffer.find('\n')) != std::string::npos) {
-      std::string line = client->buffer.substr(0, newline);
-      client->buffer.erase(0, newline + 1);
-      std::string reply;
-      std::string error = Control(line, &reply);
-      std::string answer = error.empty()
-                               ? (reply.empty() ? "ok\n" : "ok " + JoinLines(reply) + "\n")
-                               : "error: " + JoinLines(error) + "\n";
-      if (send(client->fd, answer.data(), answer.size(), MSG_NOSIGNAL) < 0)
-        closed.push_back(client->fd);
-    }
-    if (client->buffer.size() > kControlLineLimit) {
-      const char kTooLong[] = "error: control line too long\n";
-      if (send(client->fd, kTooLong, sizeof kTooLong - 1, MSG_NOSIGNAL) < 0) {
-        // The client is closed next anyway.
-      }
-      closed.push_back(client->fd);
-    }
-  }
-  for (int fd : closed) {
-    for (auto it = controlClients_.begin(); it != controlClients_.end(); ++it) {
-      if (it->fd == fd) {
-        close(fd);
-        controlClients_.erase(it);
-        break;
-      }
+    if (control_) {
+      control_->Serve(fds, controlIndex, [this](const std::string& line) {
+        std::string reply;
+        std::string error = Control(line, &reply);
+        if (!error.empty()) return "error: " + JoinLines(error);
+        return reply.empty() ? std::string("ok") : "ok " + JoinLines(reply);
+      });
     }
   }
 }

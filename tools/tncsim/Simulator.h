@@ -13,10 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "tncsim/ControlSocket.h"
 #include "tncsim/Engine.h"
 #include "tncsim/LinePort.h"
-
-struct pollfd;
 
 namespace tncsim {
 
@@ -94,7 +93,6 @@ class Simulator {
   Time Now() const;
   bool Start(std::unique_ptr<LinePort> port, std::string* error);
   void Serve();
-  void ServeControlClients(std::vector<::pollfd>& fds, std::size_t first);
 
   SimulatorOptions options_;
   std::chrono::steady_clock::time_point start_;
@@ -105,12 +103,7 @@ class Simulator {
   std::thread thread_;
   std::atomic<bool> stop_{false};
   int wakeRead_ = -1, wakeWrite_ = -1;
-  int controlFd_ = -1;
-  struct ControlClient {
-    int fd;
-    std::string buffer;
-  };
-  std::vector<ControlClient> controlClients_;
+  std::unique_ptr<ControlSocket> control_;
   std::function<void()> quitHandler_;
 };
 
