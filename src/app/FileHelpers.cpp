@@ -89,7 +89,7 @@ void MakeFileMask(std::string& path) {
   if (slash == std::string::npos || slash == 0) return;
   // A dot in a directory name (/home/op/.config/BRIEF) is no extension.
   if (path.find('/', dot) != std::string::npos) return;
-  path.replace(slash + 1, dot - slash - 1, "*");
+  path = path.substr(0, slash + 1) + "*" + path.substr(dot);
 }
 
 namespace {

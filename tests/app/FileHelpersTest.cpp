@@ -85,7 +85,9 @@ TEST(FileTests, TestDirectoryLeavesNothingBehind) {
   std::filesystem::create_directory("locked");
   std::filesystem::permissions("locked", std::filesystem::perms::owner_read |
                                              std::filesystem::perms::owner_exec);
-  if (::geteuid() != 0) EXPECT_EQ(TestDirectory("locked"), 0);  // root may write anywhere
+  if (::geteuid() != 0) {
+    EXPECT_EQ(TestDirectory("locked"), 0);  // root may write anywhere
+  }
 }
 
 TEST(FileTests, FileExistsAndGetFileSize) {

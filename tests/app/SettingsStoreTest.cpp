@@ -9,6 +9,7 @@
 
 #include "app/ProgramState.h"
 #include "app/ScriptedPrompts.h"
+#include "control/ArrangeCommand.h"
 #include "control/SettingsFile.h"
 #include "control/SettingsStore.h"
 #include "support/FakeWindows.h"
@@ -180,6 +181,25 @@ TEST_F(SettingsStoreTest, RestoreFromTheFileNeverHidesAVisibleWindow) {
 
   std::filesystem::remove(kSettingsFile);
   EXPECT_EQ(RestoreWindowPositions(windows), 0);
+}
+
+TEST_F(SettingsStoreTest, TheArrangeDialogsAnswerPicksTheArrangement) {
+  struct Case {
+    int choice;
+    FrameRect session1;
+  } cases[] = {
+      {705, {16, 320, 496, 304}},  // side by side
+      {707, {16, 472, 992, 152}},  // one below the other
+      {706, {16, 219, 656, 405}},  // overlapping
+  };
+  for (const Case& c : cases) {
+    windows.rect[kWinControl] = {100, 100, 376, 128};
+    ApplyArrangeChoice(state, windows, c.choice);
+    EXPECT_EQ(windows.rect[1], c.session1) << c.choice;
+  }
+  windows.log.clear();
+  ApplyArrangeChoice(state, windows, 0);  // cancelled
+  EXPECT_TRUE(windows.log.empty());
 }
 
 }  // namespace

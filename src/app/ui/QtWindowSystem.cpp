@@ -23,6 +23,14 @@ FrameRect FromQtFrame(const QRect& frame, int screenHeight) {
                    frame.height()};
 }
 
+void RelayoutFrame(QWidget* frame) {
+  if (!frame) return;
+  const QSize size = frame->size();
+  frame->resize(size.width() - 1, size.height() - 1);
+  frame->resize(size);
+  frame->show();
+}
+
 void QtWindowSystem::Register(int win, FrameWindow* window, QtTextView* text) {
   slots_.at(win) = Slot{window, text, false, {}, {}};
 }

@@ -18,6 +18,10 @@ class QtTextView;
 QRect ToQtFrame(const FrameRect& r, int screenHeight);
 FrameRect FromQtFrame(const QRect& frame, int screenHeight);
 
+// Makes a frame lay out its parts again (after a part such as the link-status line went away):
+// it is shrunk by one pixel in both directions, given its size back and shown.
+void RelayoutFrame(QWidget* frame);
+
 class QtWindowSystem : public WindowSystem {
 public:
   void Register(int win, FrameWindow* window, QtTextView* text);
