@@ -37,16 +37,17 @@ void ScriptedPrompts::Information(const std::string& title, const std::string& h
 
 bool ScriptedPrompts::OpenFile(const std::string& title, const std::string& mask,
                                std::string& result) {
-  Record({"OpenFile", title, mask, BoxIcon::Information});
-  std::string answer;
-  if (!TakeFront(files, answer) || answer.empty()) return false;
-  result = answer;
-  return true;
+  return FileDialog("OpenFile", title, mask, result);
 }
 
 bool ScriptedPrompts::SaveAsFile(const std::string& title, const std::string& mask,
                                  std::string& result) {
-  Record({"SaveAsFile", title, mask, BoxIcon::Information});
+  return FileDialog("SaveAsFile", title, mask, result);
+}
+
+bool ScriptedPrompts::FileDialog(const char* kind, const std::string& title,
+                                 const std::string& mask, std::string& result) {
+  Record({kind, title, mask, BoxIcon::Information});
   std::string answer;
   if (!TakeFront(files, answer) || answer.empty()) return false;
   result = answer;

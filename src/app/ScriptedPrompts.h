@@ -53,6 +53,8 @@ public:
 
 private:
   void Record(Shown item);
+  bool FileDialog(const char* kind, const std::string& title, const std::string& mask,
+                  std::string& result);
 };
 
 }  // namespace qvrx
