@@ -123,6 +123,19 @@ TEST(ScenarioParse, SendfileTurnsLineEndsIntoCrAndSendbinKeepsBytes) {
   EXPECT_EQ(bin.action.data, std::string("a\nb\0c", 5));
 }
 
+TEST(ScenarioParse, TheShippedDemoScenarioParses) {
+  Scenario s;
+  std::string errors;
+  ASSERT_TRUE(LoadScenarioFile(QVRX_SOURCE_DIR "/tools/tncsim/scenarios/demo.scn", &s, &errors))
+      << errors;
+  EXPECT_TRUE(s.clockFromHostMode);
+  bool gotext = false;
+  for (const ScenarioLine& l : s.lines) {
+    gotext = gotext || l.action.data.rfind(" go_text. REPORT.TXT\r", 0) == 0;
+  }
+  EXPECT_TRUE(gotext);
+}
+
 TEST(ScenarioRun, TimedLinesRunOnTheScenarioClock) {
   Harness h;
   h.EnterHostMode();
