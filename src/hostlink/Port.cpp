@@ -86,6 +86,9 @@ int Port::Open(Prompts* prompts) {
   }
   state_.PortOpen = IsOpen() ? 1 : 0;
   if (!IsOpen()) {
+    // Which device stands behind the port name, and why it failed, goes to the status line.
+    state_.status.SetText(portName_ + " = " + names_.DeviceFor(portName_) +
+                          (error.empty() ? std::string() : ": " + error));
     if (prompts) {
       prompts->Message("Quorvex/2: Problem beim Initialisieren von " + portName_,
                        kPortProblemText, BoxIcon::Error);
