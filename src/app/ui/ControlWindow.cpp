@@ -85,8 +85,12 @@ void ControlArea::paintEvent(QPaintEvent*) {
   p.drawText(status, Qt::AlignRight | Qt::AlignTop, QStringLiteral("Byte/s: -/-/- "));
   p.drawText(status, Qt::AlignRight | Qt::AlignBottom,
              QString("Read-Retry: %1 ").arg(state_.ReadAttempts.load()));
+  // A long status text (a device path, a system error) is cut at its end; the whole text
+  // stays readable as the area's tool tip.
+  const QString text = QString::fromUtf8(state_.status.Text());
   p.drawText(status, Qt::AlignRight | Qt::AlignVCenter,
-             QString::fromUtf8(state_.status.Text()));
+             p.fontMetrics().elidedText(text, Qt::ElideRight, status.width() - 4));
+  if (toolTip() != text) setToolTip(text);
 }
 
 ControlWindow::ControlWindow(ProgramState& state) : state_(state) {
