@@ -1,0 +1,186 @@
+#include "hostlink/TncInit.h"
+
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <utility>
+
+#include "app/ProgramFrame.h"
+#include "app/ProgramState.h"
+#include "app/Prompts.h"
+#include "hostlink/HostLink.h"
+#include "hostlink/TxFrameQueue.h"
+#include "platform/Cp850.h"
+#include "platform/Tones.h"
+
+namespace qvrx {
+
+namespace {
+
+constexpr const char* kCommandFileError =
+    "Tut mir leid, die TNC-Befehlsdatei kann nicht geöffnet werden.";
+constexpr const char* kHostModeNoticeTitle = "Hinweis zum Abschluß";
+constexpr const char* kHostModeNoticeText =
+    "Der TNC ließ sich nicht in den Terminalmodus zurücksetzen und ist daher vermutlich noch im "
+    "Hostmodus !\n\n";
+
+// The four rising tones that greet a synchronised TNC.
+constexpr std::array<int, 4> kSyncedTones{400, 800, 1200, 1600};
+constexpr int kSyncedToneMs = 50;
+
+std::string FormatNumbers(const char* format, int a, int b, int c) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, format, a, b, c);
+  return buf;
+}
+
+// One piece of a command file: at most kCommandPieceMax characters, ending early at a line
+// feed (which is taken along). False at the end of the file with nothing read.
+bool ReadPiece(std::FILE* file, std::string& piece) {
+  piece.clear();
+  while (piece.size() < static_cast<std::size_t>(kCommandPieceMax)) {
+    const int c = std::getc(file);
+    if (c == EOF) break;
+    piece.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  return !piece.empty();
+}
+
+}  // namespace
+
+LocalDateTime SystemDateTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+std::string ProgressLineText(int line) {
+  switch (line) {
+    case 1: return "Auf Hostmode testen...\r";
+    case 2: return "Hostmode-Umschaltbefehl senden...\r";
+    case 3: return "TNC resynchronisieren...\r";
+    case 4: return "TNC ist synchronisiert !\r";
+    case 6: return "\rInitialisierung abgebrochen.\r";
+    case 7: return Utf8ToCp850("Schnittstelle zurücksetzen...\r");
+    default: return {};
+  }
+}
+
+std::array<std::string, 2> TncClockCommands(const LocalDateTime& now) {
+  return {FormatNumbers("K %2d:%2d:%2d", now.hour, now.minute, now.second),
+          FormatNumbers("K %2d.%2d.%2d", now.day, now.month, now.year % 100)};
+}
+
+TncInit::TncInit(ProgramState& state, Tones& tones, Prompts& prompts, DateTimeSource clock)
+    : state_(state), tones_(tones), prompts_(prompts), clock_(std::move(clock)) {}
+
+bool TncInit::QueueSyncRequest(int mode) {
+  if (mode != kInitModeResync && mode != kInitModeHostModeOn && mode != kInitModeHostModeTest) {
+    state_.status.ReportInternalError("Initialize_TNC: invalid mode", mode);
+    return false;
+  }
+  if (state_.SyncBusy != 0) return false;
+  state_.HostLinkUp = 0;
+  // Held across emptying and storing, so the request is the first one the worker finds.
+  std::lock_guard producers(state_.TxQueue.ProducerMutex());
+  state_.TxQueue.EmptyQueue();
+  HostLink link(state_, tones_);
+  if (link.WriteFrameBuf(mode, 0, 0, 0, "") == 0) {
+    state_.status.ReportInternalError("Initialize_TNC: TxFrame-Queue full !", 0);
+    return false;
+  }
+  return true;
+}
+
+int TncInit::SendTncCommandFile(const std::string& fileName) {
+  std::FILE* file = std::fopen(fileName.c_str(), "rb");
+  if (!file) {
+    prompts_.Message(fileName, kCommandFileError, BoxIcon::Error);
+    return -1;
+  }
+  HostLink link(state_, tones_);
+  const int echo = state_.settings.EchoTncCommands;
+  int sent = 0;
+  std::string piece;
+  while (ReadPiece(file, piece)) {
+    if (piece.back() == '\n') piece.pop_back();
+    if (!piece.empty() && piece.back() == '\r') piece.pop_back();
+    if (piece.empty() || piece.front() == '#') continue;
+    link.SendHostCmd(0, piece, echo);
+    ++sent;
+  }
+  std::fclose(file);
+  return sent;
+}
+
+void TncInit::SetTncClock() {
+  HostLink link(state_, tones_);
+  for (const std::string& cmd : TncClockCommands(clock_()))
+    link.SendHostCmd(0, cmd, state_.settings.EchoTncCommands);
+}
+
+void TncInit::SetTncCallsign(const std::string& callsign) {
+  HostLink link(state_, tones_);
+  link.SendHostCmd(0, "I " + Utf8ToCp850(callsign), state_.settings.EchoTncCommands);
+}
+
+void TncInit::RequestConnectStatus(int channel) {
+  if (channel < 0 || channel >= kChannels) return;
+  // Set before the request is queued, so the answer cannot arrive before the mark.
+  state_.channels[channel].ConnStatusRequested = 1;
+  HostLink(state_, tones_).SendHostCmd(channel, "c", 0);
+}
+
+void TncInit::RequestLinkStatus(int channel) {
+  if (channel < 0 || channel >= kChannels) return;
+  HostLink(state_, tones_).SendHostCmd(channel, "l", 0);
+  ChannelState& c = state_.channels[channel];
+  if (c.CntDisableCTEXT > 0) --c.CntDisableCTEXT;
+}
+
+void TncInit::RunSyncedSteps(const InitStepHooks& hooks) {
+  if (state_.ResyncOnly == 0) {
+    hooks.append("TNC-Parameterdatei schicken...\r");
+    SendTncCommandFile(kTncIniFile);
+    hooks.append("TNC-Datum und Uhrzeit setzen...\r");
+    SetTncClock();
+    hooks.append("TNC-MyCall setzen...\r");
+    SetTncCallsign(state_.settings.MyCall);
+    state_.ResyncOnly = 1;
+  }
+  hooks.append("Connectstatus anfordern...\r");
+  for (int ch = 1; ch < kChannels; ++ch) RequestConnectStatus(ch);
+
+  hooks.wait(kStatusRequestPauseMs, [this, hooks] {
+    hooks.append("Linkstatus anfordern...\r");
+    for (int ch = 1; ch < kChannels; ++ch) RequestLinkStatus(ch);
+    hooks.append("\rfertig !\r");
+    for (int hz : kSyncedTones) tones_.Beep(hz, kSyncedToneMs);
+    hooks.setControlTitle(kControlTitle);
+    state_.status.ReportInternalError("TNC Sync i.O.", 0);
+    hooks.wait(kCloseDelayMs, hooks.done);
+  });
+}
+
+void TncInit::RunAbortedSteps(const InitStepHooks& hooks) { hooks.wait(kCloseDelayMs, hooks.done); }
+
+void TncInit::ResetTncAtExit(bool resetChecked) {
+  if (!resetChecked || state_.TncSynced == 0) {
+    state_.HostModeLeft = 1;
+    return;
+  }
+  state_.ExitPending = 1;
+  state_.HostModeLeft = 0;
+  SendTncCommandFile(kTncExiFile);
+  HostLink(state_, tones_).WriteFrameBuf(kKindHostModeOff, 0, 0, 0, "");
+}
+
+bool TncInit::ShowHostModeNotice() {
+  if (state_.HostModeLeft != 0) return false;
+  prompts_.Message(kHostModeNoticeTitle, kHostModeNoticeText, BoxIcon::Error);
+  return true;
+}
+
+}  // namespace qvrx
