@@ -1,5 +1,6 @@
 #include "hostlink/Port.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -70,7 +71,14 @@ DeviceControl DeviceControlFor(const ProgramState& state, int writeTimeout, int 
   return dcb;
 }
 
-Port::Port(ProgramState& state, const ComNames& names) : state_(state), names_(names) {}
+Port::Port(ProgramState& state, const ComNames& names)
+    : state_(state),
+      names_(names),
+      opener_([](const std::string& device, std::string* error) {
+        return OpenSerialLine(device, error);
+      }) {}
+
+void Port::SetLineOpener(LineOpener opener) { opener_ = std::move(opener); }
 
 Port::~Port() { Close(); }
 
@@ -78,17 +86,20 @@ int Port::Open(Prompts* prompts) {
   const std::string name = PortNameForButton(state_.settings.PortButton);
   if (!name.empty()) portName_ = name;
   std::string error;
-  auto line = OpenSerialLine(names_.DeviceFor(portName_), &error);
+  const std::string device = names_.DeviceFor(portName_);
+  std::shared_ptr<SerialLine> line = opener_(device, &error);
   {
     std::lock_guard lock(lineMutex_);
     line_ = std::move(line);
     lastError_ = error;
+    tcp_ = device.rfind("tcp:", 0) == 0;
   }
   state_.PortOpen = IsOpen() ? 1 : 0;
   if (!IsOpen()) {
     // Which device stands behind the port name, and why it failed, goes to the status line.
-    state_.status.SetText(portName_ + " = " + names_.DeviceFor(portName_) +
-                          (error.empty() ? std::string() : ": " + error));
+    // (the reason names the device itself).
+    state_.status.SetText(portName_ + ": " +
+                          (error.empty() ? names_.DeviceFor(portName_) : error));
     if (prompts) {
       prompts->Message("Quorvex/2: Problem beim Initialisieren von " + portName_,
                        kPortProblemText, BoxIcon::Error);
@@ -152,6 +163,24 @@ void Port::WriteBuffer(const std::uint8_t* data, std::size_t length) {
       line_->Write(data + i, 1);
     }
   }
+}
+
+bool Port::WriteUncounted(std::string_view bytes) {
+  std::lock_guard lock(lineMutex_);
+  return line_ && line_->Write(bytes.data(), bytes.size());
+}
+
+void Port::WriteFrame(std::string_view frame) {
+  std::unique_lock lock(lineMutex_);
+  if (!line_) return;
+  if (tcp_) {
+    line_->Write(frame.data(), frame.size());
+    return;
+  }
+  const std::size_t header = std::min<std::size_t>(3, frame.size());
+  for (std::size_t i = 0; i < header; ++i) line_->Write(frame.data() + i, 1);
+  lock.unlock();
+  WriteBuffer(reinterpret_cast<const std::uint8_t*>(frame.data()) + header, frame.size() - header);
 }
 
 int Port::ReadByte() {

@@ -2,12 +2,15 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/ui/QtTextView.h"
 
 namespace qvrx {
 
 namespace {
+constexpr int kDecorationDelayMs = 300;
+
 QRect ScreenRect() {
   QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
@@ -56,7 +59,18 @@ FrameRect QtWindowSystem::Geometry(int win) const {
 void QtWindowSystem::Place(int win, const FrameRect& rect) {
   FrameWindow* w = Window(win);
   if (!w) return;
-  const QRect target = ToQtFrame(rect, ScreenHeight());
+  Slot& slot = slots_[win];
+  slot.placed = true;
+  slot.placedRect = rect;
+  ApplyPlace(win);
+  if (w->isVisible()) RecheckPlaceLater(win);
+}
+
+void QtWindowSystem::ApplyPlace(int win) {
+  FrameWindow* w = Window(win);
+  if (!w) return;
+  Slot& slot = slots_[win];
+  const QRect target = ToQtFrame(slot.placedRect, ScreenHeight());
   // The frame's decoration (title bar, border) is what the frame has beyond its client area.
   const QRect frame = w->frameGeometry();
   const QRect client = w->geometry();
@@ -64,9 +78,6 @@ void QtWindowSystem::Place(int win, const FrameRect& rect) {
   const int extraH = frame.height() - client.height();
   w->move(target.topLeft());
   w->resize(std::max(1, target.width() - extraW), std::max(1, target.height() - extraH));
-  Slot& slot = slots_[win];
-  slot.placed = true;
-  slot.placedRect = rect;
   slot.frameAfterPlace = w->frameGeometry();
 }
 
@@ -75,12 +86,29 @@ void QtWindowSystem::Show(int win) {
   if (!w) return;
   Slot& slot = slots_[win];
   const bool keep = slot.placed && w->frameGeometry() == slot.frameAfterPlace;
+  const bool wasHidden = !w->isVisible();
   if (w->isMinimized()) {
     w->showNormal();
   } else {
     w->show();
   }
-  if (keep) slot.frameAfterPlace = w->frameGeometry();
+  if (!keep) return;
+  slot.frameAfterPlace = w->frameGeometry();
+  if (wasHidden) RecheckPlaceLater(win);
+}
+
+void QtWindowSystem::RecheckPlaceLater(int win) {
+  // A window manager adds its title bar and border only once the window is mapped; the frame
+  // is placed once more when they are known (a user does not move it that quickly).
+  QPointer<FrameWindow> guard(Window(win));
+  if (!guard) return;
+  QTimer::singleShot(kDecorationDelayMs, guard, [this, win, guard] {
+    if (!guard) return;
+    const Slot& s = slots_[win];
+    if (s.placed && guard->frameGeometry() != ToQtFrame(s.placedRect, ScreenHeight())) {
+      ApplyPlace(win);
+    }
+  });
 }
 
 void QtWindowSystem::Hide(int win) {

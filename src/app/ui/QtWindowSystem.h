@@ -39,6 +39,9 @@ public:
   TextView* Text(int win) override;
 
 private:
+  void ApplyPlace(int win);
+  void RecheckPlaceLater(int win);
+
   struct Slot {
     QPointer<FrameWindow> window;
     QtTextView* text = nullptr;
