@@ -1,0 +1,30 @@
+#include "hostlink/ui/ExitWaitDialog.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/ProgramState.h"
+
+namespace qvrx {
+
+ExitWaitDialog::ExitWaitDialog(ProgramState& state, QWidget* parent)
+    : QDialog(parent), state_(state) {
+  setObjectName("ExitWaitDialog");
+  setWindowTitle(QStringLiteral("Information"));
+  auto* layout = new QVBoxLayout(this);
+  text_ = new QLabel(QStringLiteral("  Bitte warten - TNC wird zurückgesetzt...  "), this);
+  text_->setAlignment(Qt::AlignCenter);
+  layout->addWidget(text_);
+  connect(&timer_, &QTimer::timeout, this, &ExitWaitDialog::Tick);
+  timer_.start(kTickMs);
+}
+
+void ExitWaitDialog::Tick() {
+  ++ticks_;
+  if (ticks_ > kMaxTicks || state_.HostModeLeft != 0) {
+    timer_.stop();
+    accept();
+  }
+}
+
+}  // namespace qvrx
