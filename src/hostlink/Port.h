@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/ComNames.h"
 #include "platform/SerialLine.h"
@@ -30,8 +31,14 @@ DeviceControl DeviceControlFor(const ProgramState& state, int writeTimeout, int 
 
 class Port {
 public:
+  // How a device is opened. The default opens ttys and "tcp:HOST:PORT"; tests hand in lines of
+  // their own.
+  using LineOpener =
+      std::function<std::unique_ptr<SerialLine>(const std::string& device, std::string* error)>;
+
   Port(ProgramState& state, const ComNames& names);
   ~Port();
+  void SetLineOpener(LineOpener opener);
 
   // Opens the port named by PortButton. On failure the "Problem beim Initialisieren" box
   // appears when `prompts` is given (the opens that start-up and the user ask for).
@@ -47,6 +54,13 @@ public:
   bool WriteText(const std::string& text);
   // Byte by byte; a byte whose write fails is written once more after 20 ms.
   void WriteBuffer(const std::uint8_t* data, std::size_t length);
+  // All bytes in one write, not counted in TxByteTotal (the terminal-mode switch commands and
+  // the host-mode test frame).
+  bool WriteUncounted(std::string_view bytes);
+  // A host-mode frame (three header bytes and the payload), not counted in TxByteTotal. On a
+  // tty the header bytes go one at a time and the payload as WriteBuffer; a tcp: line gets the
+  // frame in one write, so that it travels as one segment.
+  void WriteFrame(std::string_view frame);
   int ReadByte();  // -1 after the read time-out
   // Reads until nothing comes; `abort` is polled between bytes.
   void FlushInput(const std::atomic<int>* abort = nullptr);
@@ -66,6 +80,8 @@ private:
   mutable std::mutex lineMutex_;  // open, close and reset may come from two threads
   std::string portName_;
   std::string lastError_;
+  bool tcp_ = false;  // the open line is a tcp: connection
+  LineOpener opener_;
   int baud_ = 9600, dataBits_ = 8, stopBits_ = 1;
   char parity_ = 'N';
   std::function<void()> resumeWorker_;

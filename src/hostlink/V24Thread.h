@@ -1,12 +1,92 @@
-// The serial worker: the only code that touches the line after start-up. It takes one request
-// at a time from the TxFrame queue and ends when the run flag drops.
+// The serial worker: the only code that talks to the TNC after start-up. It takes one request
+// at a time from the TxFrame queue: a frame is written and its answer read at once; the
+// link-control requests switch the TNC into host mode, resynchronise it or take it out of host
+// mode. It keeps the link flags and tells the windows through LinkEvents.
 #pragma once
+
+#include "hostlink/FrameReader.h"
+#include "hostlink/TxFrameQueue.h"
 
 namespace qvrx {
 
+class LinkEvents;
 class Port;
+class Tones;
 struct ProgramState;
 
+// Progress lines for the initialisation dialog (UM_INITPROGRESS).
+inline constexpr int kLineTestHostMode = 1;  // "Auf Hostmode testen..."
+inline constexpr int kLineSwitchCmd = 2;     // "Hostmode-Umschaltbefehl senden..."
+inline constexpr int kLineResync = 3;        // "TNC resynchronisieren..."
+inline constexpr int kLineSynced = 4;        // "TNC ist synchronisiert !"
+inline constexpr int kLineAborted = 6;       // "Initialisierung abgebrochen."
+inline constexpr int kLinePortReset = 7;     // "Schnittstelle zurücksetzen..."
+
+// The thread entry: serves the queue until LinkRunning drops, with V24Alive set meanwhile.
+// A synchronisation in progress runs until it succeeds or the user aborts it, whatever
+// LinkRunning says.
+void V24thread(ProgramState& state, Port& port, Tones& tones, LinkEvents& events);
+
+// For the program frame until it hands in its tones and window events: plays the tones on the
+// sound device and tells the windows nothing (no progress lines, no resynchronisation request).
 void V24thread(ProgramState& state, Port& port);
+
+// The worker's pieces, used by the thread entry and by tests.
+class V24Worker {
+public:
+  V24Worker(ProgramState& state, Port& port, Tones& tones, LinkEvents& events);
+
+  void Run();
+  // Acts on one request by its Kind; other kinds are ignored.
+  void Serve(const TxFrame& request);
+
+  // Kind 2: writes the frame and reads its answer, with up to MaxReadRetries attempts; an
+  // unanswered frame while synchronised starts the lost-synchronisation handling. Dropped
+  // while HostLinkUp is clear.
+  void SendFrame(const TxFrame& frame);
+  void ResyncTnc();              // kind 1
+  void SwitchHostModeOn();       // kind 3
+  void LeaveHostMode();          // kind 4
+  void TestAndSwitchHostMode();  // kind 5
+
+  // Sends the host-mode test frame; 1 when the TNC answered as a TNC in host mode does.
+  int HostModeTest();
+  // Feeds 0x01 bytes until the TNC completes an answer; 1 when it did.
+  int Resynchronise();
+
+  FrameReader& Reader() { return reader_; }
+
+private:
+  class PortSource : public ByteSource {
+  public:
+    PortSource(Port& port, const std::atomic<int>& abort) : port_(port), abort_(abort) {}
+    int ReadByte() override;
+    void FlushInput() override;
+
+  private:
+    Port& port_;
+    const std::atomic<int>& abort_;
+  };
+
+  void LoseSync();
+  void HostModeTestAndSwitchSteps();
+  void FinishSync();
+  void WaitForDialog();
+  void SendSwitchCommand();
+  void ResetPort();
+  void ResetPortWithPauses();
+  bool Synced() const;
+  bool Aborted() const;
+  // A pause that ends early when the initialisation is aborted.
+  void PauseUnlessAborted(int ms);
+
+  ProgramState& state_;
+  Port& port_;
+  Tones& tones_;
+  LinkEvents& events_;
+  PortSource source_;
+  FrameReader reader_;
+  bool reopenReported_ = false;  // a failed port reset was reported for this request
+};
 
 }  // namespace qvrx
