@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/ProgramFrame.h"
@@ -14,8 +15,12 @@
 #include "app/ui/SignalBridge.h"
 #include "control/SettingsStore.h"
 #include "hostlink/Port.h"
+#include "hostlink/TncInit.h"
 #include "hostlink/V24Thread.h"
+#include "hostlink/ui/QtLinkEvents.h"
+#include "hostlink/ui/TncInitUi.h"
 #include "platform/ComNames.h"
+#include "platform/Tones.h"
 
 namespace {
 
@@ -38,7 +43,8 @@ void PrintHelp() {
 int main(int argc, char** argv) {
   qvrx::ComNames names;
   names.ApplyEnvironment();
-  for (int i = 1; i < argc; ++i) {
+  // ParseComOption moves i past what it took itself; every other argument is one step.
+  for (int i = 1; i < argc;) {
     std::string error;
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       PrintHelp();
@@ -60,6 +66,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quorvex: unknown option %s (see --help)\n", argv[i]);
       return 1;
     }
+    ++i;
   }
 
   QApplication app(argc, argv);
@@ -71,7 +78,23 @@ int main(int argc, char** argv) {
   prompts.SetComDevices({names.Device(1), names.Device(2), names.Device(3), names.Device(4)});
   qvrx::QtFrameHost host(state);
   qvrx::Port port(state, names);
-  qvrx::ProgramFrame frame(state, prompts, host, port, [&] { qvrx::V24thread(state, port); });
+  std::unique_ptr<qvrx::Tones> tones = qvrx::MakeAlsaTones();
+  // Declared before the frame, so it outlives the worker that calls it.
+  qvrx::QtLinkEvents linkEvents;
+  qvrx::TncInit tncInit(state, *tones, prompts);
+  qvrx::TncInitUi tncInitUi(state, tncInit, linkEvents);
+  linkEvents.onCommand = [&](int command) {
+    if (tncInitUi.HandleCommand(command)) return;
+    // kCmdTncAnswer (187) opens the TNC answer window, which is not there yet.
+  };
+  // onQrvMatch stays unset until the monitor shows watched calls in its title.
+  qvrx::ProgramFrame frame(state, prompts, host, port,
+                           [&] { qvrx::V24thread(state, port, *tones, linkEvents); });
+  host.onStartTncInitialisation = [&] {
+    prompts.SetParent(host.Control());
+    tncInitUi.SetOwner(host.Control());
+    tncInitUi.Initialize_TNC(qvrx::kInitModeHostModeOn);
+  };
 
   // Until the exit dialog asks, an exit keeps the settings, as its default does.
   host.onExitRequest = [&] {
