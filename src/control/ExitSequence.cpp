@@ -1,0 +1,62 @@
+#include "control/ExitSequence.h"
+
+#include <utility>
+
+#include "app/ProgramState.h"
+#include "app/Prompts.h"
+#include "control/SettingsStore.h"
+#include "hostlink/TncInit.h"
+#include "session/SessionBuffers.h"
+
+namespace qvrx {
+
+ExitSequence::ExitSequence(ProgramState& state, Prompts& prompts, WindowSystem& windows,
+                           TncInit& tnc, ExitHooks hooks)
+    : state_(state), prompts_(prompts), windows_(windows), tnc_(tnc), hooks_(std::move(hooks)) {}
+
+ExitResult ExitSequence::Run(ExitMessage message) {
+  if (confirmed_) return ExitResult::Confirmed;
+  if (running_) return ExitResult::KeepRunning;
+  running_ = true;
+  const ExitResult result = Steps(message);
+  running_ = false;
+  confirmed_ = result == ExitResult::Confirmed;
+  return result;
+}
+
+ExitResult ExitSequence::Steps(ExitMessage message) {
+  // 1. Unsaved editor text.
+  if (hooks_.askSaveEditor && hooks_.askSaveEditor() != 1) return ExitResult::KeepRunning;
+
+  // 2. A file send would be cut off.
+  bool sendRuns = false;
+  for (int ch = 1; ch < kChannels; ++ch) sendRuns = sendRuns || state_.channels[ch].SendActive;
+  if (sendRuns) {
+    if (!prompts_.YesNo(kExitNoticeTitle, kSendRunningText)) return ExitResult::KeepRunning;
+    if (hooks_.abortSends) hooks_.abortSends();
+  }
+
+  // 3. The exit dialog.
+  ExitChoices chosen = choices_;
+  if (!hooks_.exitDialog || !hooks_.exitDialog(state_.TncSynced != 0, chosen))
+    return ExitResult::Cancelled;
+  choices_ = chosen;
+
+  // 4..8. Leaving.
+  state_.status.ReportInternalError(kFarewell, 0);
+  // TNC.EXI and the leave request, or HostModeLeft at once.
+  tnc_.ResetTncAtExit(choices_.ExitResetTnc != 0);
+  if (choices_.ExitSaveSettings) SaveSettings(state_, prompts_, windows_);
+  if (choices_.ExitSaveBuffers) SaveSessionBuffers(state_, prompts_);
+  if (choices_.ExitResetTnc) {
+    if (hooks_.waitForTncReset) hooks_.waitForTncReset();
+    tnc_.ShowHostModeNotice();
+  }
+
+  // 9. The main loop ends.
+  state_.KeepRunning = 0;
+  if (message == ExitMessage::Quit && hooks_.postQuit) hooks_.postQuit();
+  return ExitResult::Confirmed;
+}
+
+}  // namespace qvrx

@@ -1,0 +1,87 @@
+// The exit sequence of the control window (close or quit): the editor's save question, the
+// question about running file sends, the exit dialog, and then the farewell notice, the TNC
+// reset with TNC.EXI, saving the settings and the session buffers, the wait for the TNC and
+// the end of the main loop. What needs a window comes in as hooks.
+//
+//   ExitSequence exit(state, prompts, windows, tncInit, hooks);
+//   if (exit.Run(ExitMessage::Close) == ExitResult::Confirmed) /* end the main loop */;
+#pragma once
+
+#include <functional>
+
+namespace qvrx {
+
+class Prompts;
+class TncInit;
+class WindowSystem;
+struct ProgramState;
+
+// The three boxes of the exit dialog at its last confirmation.
+struct ExitChoices {
+  int ExitSaveSettings = 0;
+  int ExitSaveBuffers = 0;
+  int ExitResetTnc = 0;
+  bool operator==(const ExitChoices&) const = default;
+};
+
+enum class ExitMessage { Close, Quit };
+
+enum class ExitResult {
+  // The editor question or the send question stopped it: only the default processing, the
+  // program keeps running (KeepRunning is still set).
+  KeepRunning,
+  // The exit dialog was cancelled: back without the default processing.
+  Cancelled,
+  // The exit went through: KeepRunning is 0 and the main loop ends.
+  Confirmed,
+};
+
+inline constexpr const char* kExitNoticeTitle = "Hinweis zum Abschluß";
+inline constexpr const char* kSendRunningText =
+    "Achtung: Es ist momentan ein Filetransfer aktiv !\n\nWenn Sie Quorvex/2 jetzt beenden, "
+    "kann der Transfer nicht erfolgreich abgeschlossen werden.\n\nWollen Sie das Programm "
+    "trotzdem beenden ?\n\n";
+inline constexpr const char* kFarewell = "Und tschüss ...";
+
+struct ExitHooks {
+  // AskSaveEditor: 1 = go on, 0 = stop. Without it the editor has nothing to lose.
+  std::function<int()> askSaveEditor;
+  // Marks the ASCII sends of channels 1..4 as aborted (their SendAbort).
+  std::function<void()> abortSends;
+  // Exit dialog 607. `tncSynced` enables "~TNC zurücksetzen"; on "~Beenden" the three check
+  // states go into `choices` and the result is true; cancelled: false. Without it the exit
+  // is cancelled.
+  std::function<bool(bool tncSynced, ExitChoices& choices)> exitDialog;
+  // Wait dialog 621: returns when the TNC has left host mode or the wait ran out.
+  std::function<void()> waitForTncReset;
+  // For a quit message: post the quit to the control window again.
+  std::function<void()> postQuit;
+};
+
+class ExitSequence {
+public:
+  ExitSequence(ProgramState& state, Prompts& prompts, WindowSystem& windows, TncInit& tnc,
+               ExitHooks hooks);
+
+  // Runs the sequence for a close or quit message. Once confirmed, later calls only answer
+  // Confirmed; a call while the sequence is running (a close during one of its dialogs) does
+  // nothing and answers KeepRunning.
+  ExitResult Run(ExitMessage message);
+
+  const ExitChoices& Choices() const { return choices_; }
+  bool Running() const { return running_; }
+
+private:
+  ExitResult Steps(ExitMessage message);
+
+  ProgramState& state_;
+  Prompts& prompts_;
+  WindowSystem& windows_;
+  TncInit& tnc_;
+  ExitHooks hooks_;
+  ExitChoices choices_;
+  bool running_ = false;
+  bool confirmed_ = false;
+};
+
+}  // namespace qvrx
