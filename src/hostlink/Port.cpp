@@ -96,19 +96,25 @@ int Port::Open(Prompts* prompts) {
   }
   state_.PortOpen = IsOpen() ? 1 : 0;
   if (!IsOpen()) {
-    // Which device stands behind the port name, and why it failed, goes to the status line.
-    // (the reason names the device itself).
-    state_.status.SetText(portName_ + ": " +
-                          (error.empty() ? names_.DeviceFor(portName_) : error));
+    // Which device stands behind the port name, and why it failed, goes to the status line
+    // (the reason names the device itself). The serial worker reopens a vanished port again
+    // and again while it resynchronises; of those opens only the first failure is reported.
+    if (prompts || !failureReported_.exchange(true)) {
+      state_.status.SetText(portName_ + ": " +
+                            (error.empty() ? names_.DeviceFor(portName_) : error));
+    }
     if (prompts) {
       prompts->Message("Quorvex/2: Problem beim Initialisieren von " + portName_,
                        kPortProblemText, BoxIcon::Error);
     }
     return 0;
   }
+  failureReported_ = false;
   if (state_.settings.SetLineParams == 1) ApplyLineSettings();
   return 1;
 }
+
+void Port::ReportNextFailure() { failureReported_ = false; }
 
 void Port::Close() {
   std::lock_guard lock(lineMutex_);

@@ -41,8 +41,12 @@ public:
   void SetLineOpener(LineOpener opener);
 
   // Opens the port named by PortButton. On failure the "Problem beim Initialisieren" box
-  // appears when `prompts` is given (the opens that start-up and the user ask for).
+  // appears when `prompts` is given (the opens that start-up and the user ask for), and the
+  // device and the reason go to the status line. Without `prompts` (the serial worker's resets)
+  // only the first of several failed opens in a row is reported.
   int Open(Prompts* prompts);
+  // The next failed open without prompts is reported again (a new synchronisation begins).
+  void ReportNextFailure();
   void Close();
   // Closes and opens again; a first successful open while the worker never ran resumes it.
   int Reset(Prompts* prompts);
@@ -81,6 +85,7 @@ private:
   std::string portName_;
   std::string lastError_;
   bool tcp_ = false;  // the open line is a tcp: connection
+  std::atomic<bool> failureReported_{false};
   LineOpener opener_;
   int baud_ = 9600, dataBits_ = 8, stopBits_ = 1;
   char parity_ = 'N';

@@ -126,7 +126,6 @@ void V24Worker::LoseSync() {
   state_.HostLinkUp = 0;
   state_.status.ReportInternalError("TNC no Sync", static_cast<int>(state_.ReadAttempts.load()));
   // A line that has gone away (an adapter pulled, a TCP peer gone) is opened again here.
-  reopenReported_ = false;
   ResetPort();
   tones_.Beep(400, 50);
   tones_.Beep(200, 50);
@@ -135,15 +134,8 @@ void V24Worker::LoseSync() {
 }
 
 void V24Worker::ResetPort() {
-  if (port_.Reset(nullptr) == 1) {
-    reopenReported_ = false;
-    return;
-  }
-  // The synchronisation goes on resetting until the port is back; one report is enough.
-  if (!reopenReported_) {
-    state_.status.ReportInternalError("V24thread.ResetPort(" + port_.PortName() + ") failed.", 0);
-    reopenReported_ = true;
-  }
+  // Without prompts: a port that stays away is reported once, not with a box each time.
+  port_.Reset(nullptr);
 }
 
 void V24Worker::ResetPortWithPauses() {
@@ -204,7 +196,7 @@ void V24Worker::ResyncTnc() {
   state_.HostLinkUp = 0;
   state_.TncSynced = 0;
   state_.SyncBusy = 1;
-  reopenReported_ = false;
+  port_.ReportNextFailure();
   WaitForDialog();
   while (!Synced() && !Aborted()) {
     events_.InitProgress(kLineResync);
@@ -231,7 +223,7 @@ void V24Worker::SwitchHostModeOn() {
   state_.InitAbort = 0;
   state_.TncSynced = 0;
   state_.HostLinkUp = 0;
-  reopenReported_ = false;
+  port_.ReportNextFailure();
   WaitForDialog();
   events_.InitProgress(kLinePortReset);
   ResetPort();
@@ -242,7 +234,7 @@ void V24Worker::SwitchHostModeOn() {
 }
 
 void V24Worker::TestAndSwitchHostMode() {
-  reopenReported_ = false;
+  port_.ReportNextFailure();
   HostModeTestAndSwitchSteps();
 }
 

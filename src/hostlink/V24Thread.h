@@ -86,7 +86,6 @@ private:
   LinkEvents& events_;
   PortSource source_;
   FrameReader reader_;
-  bool reopenReported_ = false;  // a failed port reset was reported for this request
 };
 
 }  // namespace qvrx

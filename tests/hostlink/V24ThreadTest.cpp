@@ -1,0 +1,423 @@
+#include "hostlink/V24Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/ProgramState.h"
+#include "hostlink/FakeLine.h"
+#include "hostlink/HostLink.h"
+#include "hostlink/LinkEvents.h"
+#include "hostlink/Port.h"
+#include "platform/ComNames.h"
+#include "platform/Tones.h"
+
+namespace qvrx {
+namespace {
+
+using namespace std::string_literals;
+using Tone = std::pair<int, int>;
+using Calls = std::vector<std::string>;
+
+const std::string kTestFrame("\x00\x01\x04jhost", 8);
+const std::string kHostAnswer("\x00\x01" "1\0", 4);
+
+std::string Progress(std::initializer_list<int> lines) {
+  std::string s;
+  for (int l : lines) s += std::to_string(l);
+  return s;
+}
+
+class V24WorkerTest : public ::testing::Test {
+protected:
+  V24WorkerTest() {
+    state.settings.PortButton = 510;
+    state.InitDlgReady = 1;
+    state.InitDlgShowing = 1;
+    test::UseFakeLines(port, tnc);
+    tnc->onWrite = [this](std::string_view bytes) { assembler.Feed(*tnc, bytes); };
+    assembler.answer = test::HostModeAnswer;
+    EXPECT_EQ(port.Open(nullptr), 1);
+    tnc->ClearRecords();
+  }
+  void Synced() {
+    state.TncSynced = 1;
+    state.HostLinkUp = 1;
+  }
+  static TxFrame Frame(int kind, int channel = 0, int code = 0, const std::string& text = "") {
+    TxFrame f;
+    f.Kind = static_cast<std::uint8_t>(kind);
+    f.Channel = static_cast<std::uint8_t>(channel);
+    f.Code = static_cast<std::uint8_t>(code);
+    f.LenByte = static_cast<std::uint8_t>(text.empty() ? 0 : text.size() - 1);
+    std::memcpy(f.Payload.data(), text.data(), text.size());
+    return f;
+  }
+  // The progress lines posted so far, as digits, and the other events.
+  std::string ProgressLines() const {
+    std::string s;
+    for (const std::string& c : events.Calls())
+      if (c.starts_with("InitProgress ")) s += c.substr(13);
+    return s;
+  }
+  Calls Posts() const {
+    Calls out;
+    for (const std::string& c : events.Calls())
+      if (!c.starts_with("InitProgress ")) out.push_back(c);
+    return out;
+  }
+
+  ProgramState state;
+  ComNames names;
+  Port port{state, names};
+  std::shared_ptr<test::FakeTnc> tnc = std::make_shared<test::FakeTnc>();
+  test::FrameAssembler assembler;
+  RecordingTones tones;
+  RecordingLinkEvents events;
+  V24Worker worker{state, port, tones, events};
+};
+
+TEST_F(V24WorkerTest, FrameGoesOutAndItsAnswerIsRead) {
+  Synced();
+  assembler.answer = [](const std::string&) { return "\x02\x01" "0 0 0 0 0 4\0"s; };
+  worker.SendFrame(Frame(kKindFrame, 2, kCodeCommand, "L"));
+  EXPECT_EQ(tnc->Written(), "\x02\x01\x00L"s);
+  EXPECT_EQ(state.TxByteTotal, 4u);
+  EXPECT_EQ(state.ReadAttempts, 1u);
+  EXPECT_EQ(state.channels[2].LinkStatusText.Get(), "0 0 0 0 0 4");
+
+  // An information frame of 256 bytes: header channel, 0, 255.
+  tnc->ClearRecords();
+  const std::string text(256, 'x');
+  assembler.answer = [](const std::string&) { return "\x03\x00"s; };
+  worker.SendFrame(Frame(kKindFrame, 3, kCodeInfo, text));
+  EXPECT_EQ(tnc->Written(), "\x03\x00\xff"s + text);
+  EXPECT_EQ(state.TxByteTotal, 4u + 259u);
+  EXPECT_EQ(state.TncSynced, 1);
+  EXPECT_TRUE(events.Calls().empty());
+}
+
+TEST_F(V24WorkerTest, FrameGoesToATcpLineInOneWrite) {
+  names.Set(2, "tcp:127.0.0.1:9");
+  ASSERT_EQ(port.Reset(nullptr), 1);
+  tnc->ClearRecords();
+  Synced();
+  worker.SendFrame(Frame(kKindFrame, 1, kCodeInfo, "Hallo\r"));
+  EXPECT_EQ(tnc->Writes(), Calls{"\x01\x00\x05Hallo\r"s});
+  EXPECT_EQ(state.TxByteTotal, 9u);
+  EXPECT_EQ(state.ReadAttempts, 1u);
+}
+
+TEST_F(V24WorkerTest, FramesAreDroppedWhileTheLinkIsDown) {
+  state.TncSynced = 1;
+  state.HostLinkUp = 0;
+  state.ReadAttempts = 7;
+  worker.SendFrame(Frame(kKindFrame, 1, kCodeCommand, "G"));
+  EXPECT_EQ(tnc->Written(), "");
+  EXPECT_EQ(state.TxByteTotal, 0u);
+  EXPECT_EQ(state.ReadAttempts, 7u);
+}
+
+TEST_F(V24WorkerTest, AnswerOnTheLastAttemptCountsAsAnswered) {
+  Synced();
+  state.settings.MaxReadRetries = 4;
+  assembler.answer = nullptr;
+  tnc->TimeOut(3);
+  tnc->Answer("\x01\x00"s);
+  worker.SendFrame(Frame(kKindFrame, 1, kCodeCommand, "G"));
+  EXPECT_EQ(state.ReadAttempts, 4u);
+  EXPECT_EQ(state.TncSynced, 1);
+  EXPECT_EQ(state.HostLinkUp, 1);
+  EXPECT_TRUE(events.Calls().empty());
+  EXPECT_TRUE(tones.Played().empty());
+  EXPECT_EQ(tnc->opens, 1);  // no port reset
+}
+
+TEST_F(V24WorkerTest, ACorruptHeaderCountsAsAFailedAttempt) {
+  Synced();
+  state.settings.MaxReadRetries = 2;
+  assembler.answer = nullptr;
+  tnc->Answer("\x07\x01" "abc\0"s);  // flushed with the header
+  tnc->TimeOut();                     // where the flush ends
+  tnc->Answer("\x01\x00"s);
+  worker.SendFrame(Frame(kKindFrame, 1, kCodeCommand, "G"));
+  EXPECT_EQ(state.ReadAttempts, 2u);
+  EXPECT_EQ(state.status.Text(), "Frame Header CHANNEL corrupt. (7)");
+  EXPECT_EQ(state.TncSynced, 1);
+}
+
+TEST_F(V24WorkerTest, UnansweredFrameLosesTheSynchronisation) {
+  for (int retries : {4, 2, 0}) {
+    SCOPED_TRACE(retries);
+    Synced();
+    state.settings.MaxReadRetries = retries;
+    assembler.answer = nullptr;
+    RecordingLinkEvents posted;
+    RecordingTones beeps;
+    V24Worker w(state, port, beeps, posted);
+    std::string statusAtReset;
+    tnc->onOpen = [&] { statusAtReset = state.status.Text(); };
+    const int opens = tnc->opens;
+
+    w.SendFrame(Frame(kKindFrame, 1, kCodeCommand, "G"));
+    const int attempts = retries < 1 ? 1 : retries;
+    EXPECT_EQ(state.ReadAttempts, static_cast<std::uint32_t>(attempts));
+    EXPECT_EQ(statusAtReset, "TNC no Sync (" + std::to_string(attempts) + ")");
+    EXPECT_EQ(tnc->opens, opens + 1);
+    EXPECT_EQ(beeps.Played(), (std::vector<Tone>{{400, 50}, {200, 50}}));
+    EXPECT_EQ(state.status.Text(), "TNC noSync (0)");
+    EXPECT_EQ(posted.Calls(), Calls{"PostCommand 195"});
+    EXPECT_EQ(state.TncSynced, 0);
+    EXPECT_EQ(state.HostLinkUp, 0);
+  }
+}
+
+TEST_F(V24WorkerTest, NoLostSynchronisationWhileExitingOrNotSynchronised) {
+  assembler.answer = nullptr;
+  state.settings.MaxReadRetries = 2;
+  Synced();
+  state.ExitPending = 1;  // a TNC.EXI command that goes unanswered
+  worker.SendFrame(Frame(kKindFrame, 0, kCodeCommand, "X"));
+  EXPECT_EQ(state.TncSynced, 1);
+  state.ExitPending = 0;
+  state.TncSynced = 0;
+  worker.SendFrame(Frame(kKindFrame, 0, kCodeCommand, "X"));
+  EXPECT_EQ(state.ReadAttempts, 2u);
+  EXPECT_EQ(state.HostLinkUp, 1);
+  EXPECT_TRUE(events.Calls().empty());
+  EXPECT_TRUE(tones.Played().empty());
+  EXPECT_EQ(tnc->opens, 1);
+}
+
+TEST_F(V24WorkerTest, AVanishedPortIsLikeATncThatStoppedAnswering) {
+  Synced();
+  tnc->lost = true;  // the adapter was pulled
+  worker.SendFrame(Frame(kKindFrame, 1, kCodeCommand, "G"));
+  EXPECT_EQ(state.ReadAttempts, 4u);
+  EXPECT_EQ(events.Calls(), Calls{"PostCommand 195"});
+  EXPECT_EQ(tnc->opens, 2);  // opened again by the lost-synchronisation handling
+  EXPECT_FALSE(port.Lost());
+}
+
+TEST_F(V24WorkerTest, HostModeTestComparesTheAnswerBytes) {
+  struct Case {
+    std::string answer;
+    int result;
+  } cases[] = {
+      {kHostAnswer, 1},
+      {"\x07\x01" "1\0"s, 1},  // the channel byte is not compared
+      {"\x00\x02" "INVALID COMMAND: J\0"s, 0},
+      {"\x00\x01" "0\0"s, 0},
+      {"\x00\x01" "1"s, 0},  // the zero byte did not arrive
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    tnc->ClearRecords();
+    tnc->Answer("* JHOST 1\r\n");  // stale bytes, flushed first
+    assembler.answer = [&](const std::string&) { return c.answer; };
+    EXPECT_EQ(worker.HostModeTest(), c.result);
+    EXPECT_EQ(tnc->Written(), kTestFrame);
+    EXPECT_EQ(tnc->Timeouts(), (std::vector<std::pair<int, int>>{{100, 50}, {100, 200}, {100, 20}, {100, 200}}));
+  }
+  EXPECT_EQ(state.TxByteTotal, 0u);  // the test frame is not counted
+}
+
+TEST_F(V24WorkerTest, ResynchronisationFillsTheFrameTheTncWaitsFor) {
+  struct Case {
+    const char* name;
+    std::string pending;  // what the TNC already holds of a frame
+    std::size_t bytes;    // 0x01 bytes until it answers
+  } cases[] = {{"boundary", "", 5}, {"after a channel byte", "\x02", 4},
+               {"after channel and code", "\x02\x01", 3}, {"inside a payload", "\x01\x01\x09" "abc", 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.TxByteTotal = 0;
+    assembler.Preload(c.pending);
+    const int opens = tnc->opens;
+    tnc->ClearRecords();
+    EXPECT_EQ(worker.Resynchronise(), 1);
+    EXPECT_EQ(tnc->opens, opens + 1);  // the port is reset first
+    EXPECT_EQ(tnc->Written(), std::string(c.bytes, '\x01'));
+    EXPECT_EQ(state.TxByteTotal, c.bytes);
+    EXPECT_EQ(assembler.Pending(), 0u);
+    EXPECT_EQ(tnc->Timeouts().front(), std::make_pair(100, 100));  // the new open
+    EXPECT_EQ(tnc->Timeouts().back(), std::make_pair(100, 200));
+    EXPECT_EQ(tnc->Timeouts()[1], std::make_pair(100, 2));
+  }
+}
+
+TEST_F(V24WorkerTest, ResynchronisationGivesUpAfter256BytesOrOnAbort) {
+  assembler.answer = nullptr;
+  EXPECT_EQ(worker.Resynchronise(), 0);
+  EXPECT_EQ(tnc->Written(), std::string(256, '\x01'));
+
+  tnc->ClearRecords();
+  int written = 0;
+  tnc->onWrite = [&](std::string_view) {
+    if (++written == 10) state.InitAbort = 1;
+  };
+  EXPECT_EQ(worker.Resynchronise(), 0);
+  EXPECT_EQ(tnc->Written(), std::string(10, '\x01'));
+}
+
+TEST_F(V24WorkerTest, SwitchingOnFromTerminalMode) {
+  for (int showing : {1, 0}) {
+    SCOPED_TRACE(showing);
+    assembler.hostMode = false;
+    state.InitDlgShowing = showing;
+    state.InitAbort = 1;  // left from an earlier abort: cleared by the request
+    RecordingLinkEvents posted;
+    V24Worker w(state, port, tones, posted);
+    tnc->ClearRecords();
+    const int opens = tnc->opens;
+    w.Serve(Frame(kKindHostModeOn));
+    EXPECT_EQ(tnc->Written(), "\x1b" "JHOST 1\r"s + kTestFrame);
+    EXPECT_EQ(tnc->Writes()[0], "\x1b");
+    EXPECT_EQ(tnc->opens, opens + 1);
+    Calls expected{"InitProgress 7", "InitProgress 2", "InitProgress 1", "InitProgress 4"};
+    if (!showing) expected.push_back("PostCommand 193");
+    EXPECT_EQ(posted.Calls(), expected);
+    EXPECT_EQ(state.TncSynced, 1);
+    EXPECT_EQ(state.HostLinkUp, 1);
+    EXPECT_EQ(state.SyncBusy, 0);
+    EXPECT_EQ(state.InitAbort, 0);
+    EXPECT_EQ(state.TxByteTotal, 0u);  // none of these bytes is counted
+  }
+}
+
+TEST_F(V24WorkerTest, TestAndSwitchTriesTheSwitchCommandsInOrder) {
+  // This TNC only takes the switch command after a line clean-up.
+  assembler.hostMode = false;
+  assembler.switchLine = "\x08\x1b\x0d\x1bJHOST 1\r";
+  worker.Serve(Frame(kKindHostModeTest));
+  EXPECT_EQ(tnc->Written(), kTestFrame + "\x1bJHOST 1\r" + kTestFrame + kTestFrame +
+                                "\x08\x1b\x0d" + "\x1bJHOST 1\r" + kTestFrame);
+  EXPECT_EQ(ProgressLines(), Progress({1, 2, 1, 2, 4}));
+  EXPECT_EQ(state.TncSynced, 1);
+  EXPECT_EQ(state.HostLinkUp, 1);
+}
+
+TEST_F(V24WorkerTest, TestAndSwitchResynchronisesAHalfReceivedFrame) {
+  // In host mode already, but in the middle of a frame the switch commands do not complete.
+  assembler.Preload("\x01\x01\xff");
+  worker.Serve(Frame(kKindHostModeTest));
+  EXPECT_EQ(ProgressLines(), Progress({1, 2, 1, 2, 3, 4}));
+  EXPECT_EQ(state.TncSynced, 1);
+  EXPECT_EQ(state.SyncBusy, 0);
+  EXPECT_TRUE(tnc->Written().ends_with(std::string(1, '\x01') + kTestFrame));
+}
+
+TEST_F(V24WorkerTest, ResyncOfATncInHostMode) {
+  assembler.Preload("\x01");  // the TNC holds a channel byte
+  state.SyncBusy = 0;
+  worker.Serve(Frame(kKindResync));
+  EXPECT_EQ(ProgressLines(), Progress({3, 1, 4}));
+  EXPECT_EQ(tnc->Written(), std::string(4, '\x01') + kTestFrame);
+  EXPECT_EQ(state.TxByteTotal, 4u);
+  EXPECT_EQ(state.TncSynced, 1);
+  EXPECT_EQ(state.HostLinkUp, 1);
+  EXPECT_EQ(state.SyncBusy, 0);
+  EXPECT_TRUE(Posts().empty());  // the dialog is showing
+}
+
+TEST_F(V24WorkerTest, ResyncReopensAVanishedPortUntilItIsBackAndReportsThatOnce) {
+  tnc->lost = true;
+  tnc->failOpens = 2;
+  std::vector<bool> reportedBefore;  // a status report since the previous open attempt
+  state.status.TakeRefresh();
+  tnc->onOpen = [&] { reportedBefore.push_back(state.status.TakeRefresh()); };
+  worker.Serve(Frame(kKindResync));
+  // Both resets of the first pass fail, the first reset of the second pass finds it back.
+  EXPECT_EQ(reportedBefore, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(state.status.Text(), "COM2: no such device");
+  EXPECT_EQ(ProgressLines(), Progress({3, 1, 7, 3, 1, 4}));
+  EXPECT_EQ(state.TncSynced, 1);
+  EXPECT_EQ(state.HostLinkUp, 1);
+  EXPECT_TRUE(port.IsOpen());
+}
+
+TEST_F(V24WorkerTest, AbortEndsTheSynchronisation) {
+  assembler.answer = nullptr;  // a TNC that never answers
+  state.InitDlgShowing = 0;
+  tnc->onWrite = [&](std::string_view) { state.InitAbort = 1; };
+  worker.Serve(Frame(kKindResync));
+  EXPECT_EQ(ProgressLines(), Progress({3, 1, 6}));
+  EXPECT_TRUE(Posts().empty());  // no 193 after an abort
+  EXPECT_EQ(state.TncSynced, 0);
+  EXPECT_EQ(state.HostLinkUp, 0);
+  EXPECT_EQ(state.SyncBusy, 0);
+}
+
+TEST_F(V24WorkerTest, SynchronisationWaitsForTheDialog) {
+  state.InitDlgReady = 0;
+  int readyAtFirstOpen = -1;
+  tnc->onOpen = [&] {
+    if (readyAtFirstOpen < 0) readyAtFirstOpen = state.InitDlgReady;
+  };
+  std::thread dialog([&] {
+    while (state.SyncBusy == 0) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    state.InitDlgReady = 1;
+  });
+  worker.Serve(Frame(kKindHostModeOn));
+  dialog.join();
+  EXPECT_EQ(readyAtFirstOpen, 1);
+  EXPECT_EQ(state.TncSynced, 1);
+
+  // An abort ends the wait as well; nothing is written then.
+  state.InitDlgReady = 0;
+  tnc->ClearRecords();
+  RecordingLinkEvents posted;
+  V24Worker w(state, port, tones, posted);
+  std::thread abort([&] {
+    while (state.SyncBusy == 0) std::this_thread::yield();
+    state.InitAbort = 1;
+  });
+  w.Serve(Frame(kKindResync));
+  abort.join();
+  EXPECT_EQ(posted.Calls(), Calls{"InitProgress 6"});
+  EXPECT_EQ(tnc->Written(), "");
+}
+
+TEST_F(V24WorkerTest, LeavingHostModeWritesTheLeaveFrameAndReadsNothing) {
+  Synced();
+  tnc->Answer("unread");
+  assembler.answer = nullptr;
+  worker.Serve(Frame(kKindHostModeOff));
+  EXPECT_EQ(tnc->Written(), "\x00\x01\x06JHOST 0"s);
+  EXPECT_EQ(tnc->Writes().back(), "JHOST 0");
+  EXPECT_EQ(state.TxByteTotal, 10u);
+  EXPECT_EQ(state.HostModeLeft, 1);
+  EXPECT_EQ(state.TncSynced, 0);
+  EXPECT_EQ(state.HostLinkUp, 0);
+  EXPECT_EQ(tnc->InputLeft(), 6u);
+}
+
+TEST_F(V24WorkerTest, ThreadServesTheQueueInOrderUntilLinkRunningDrops) {
+  Synced();
+  HostLink link(state, tones);
+  state.LinkRunning = 1;
+  std::thread thread([&] { V24thread(state, port, tones, events); });
+  link.SendHostCmd(1, "G", 0);
+  TxFrame unknown = Frame(9);
+  ASSERT_TRUE(state.TxQueue.TryStore(unknown));  // taken and ignored
+  link.SendHostData(2, "Hi\r", 0);
+  ASSERT_TRUE(state.TxQueue.TryStore(Frame(kKindHostModeOff)));
+  for (int i = 0; i < 5000 && state.HostModeLeft == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(state.V24Alive, 1);
+  state.LinkRunning = 0;
+  thread.join();
+  EXPECT_EQ(state.V24Alive, 0);
+  EXPECT_EQ(tnc->Written(), "\x01\x01\x00G\x02\x00\x02Hi\r\x00\x01\x06JHOST 0"s);
+  EXPECT_TRUE(state.TxQueue.IsEmpty());
+}
+
+}  // namespace
+}  // namespace qvrx
