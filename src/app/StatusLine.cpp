@@ -21,4 +21,17 @@ std::string StatusLine::Text() const {
   return text_;
 }
 
+void StatusLine::SetRates(int monitor, int session1, int session2) {
+  std::lock_guard lock(mutex_);
+  rates_ = {monitor, session1, session2};
+  ratesValid_ = true;
+}
+
+std::string StatusLine::RatesText() const {
+  std::lock_guard lock(mutex_);
+  if (!ratesValid_) return "Byte/s: -/-/- ";
+  return "Byte/s: " + std::to_string(rates_[0]) + "/" + std::to_string(rates_[1]) + "/" +
+         std::to_string(rates_[2]) + " ";
+}
+
 }  // namespace qvrx

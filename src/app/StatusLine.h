@@ -1,6 +1,8 @@
-// The status text at the right of the control window, where internal failures are reported.
+// The status display at the right of the control window: the status text, where internal
+// failures are reported, and the receive rates sampled by the poll clock.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -20,10 +22,17 @@ public:
   bool TakeRefresh() { return refresh_.exchange(false); }
   void RequestRefresh() { refresh_ = true; }
 
+  // The receive rates of channels 0, 1 and 2 in bytes per second, from the first sample on.
+  void SetRates(int monitor, int session1, int session2);
+  // "Byte/s: %d/%d/%d " once rates were set, "Byte/s: -/-/- " before.
+  std::string RatesText() const;
+
 private:
   mutable std::mutex mutex_;
   std::string text_;
   std::atomic<bool> refresh_{false};
+  bool ratesValid_ = false;  // guarded by mutex_, as are the rates
+  std::array<int, 3> rates_{};
 };
 
 }  // namespace qvrx

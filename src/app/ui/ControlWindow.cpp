@@ -81,8 +81,9 @@ void ControlArea::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), kPaleGrey);
   p.setPen(Qt::black);
   const QRect status(kStatusAreaLeft, 0, std::max(0, width() - kStatusAreaLeft), height());
-  // Rates come with the poll clock; until they are sampled the display shows dashes.
-  p.drawText(status, Qt::AlignRight | Qt::AlignTop, QStringLiteral("Byte/s: -/-/- "));
+  // The poll clock samples the rates; until its first sample the display shows dashes.
+  p.drawText(status, Qt::AlignRight | Qt::AlignTop,
+             QString::fromStdString(state_.status.RatesText()));
   p.drawText(status, Qt::AlignRight | Qt::AlignBottom,
              QString("Read-Retry: %1 ").arg(state_.ReadAttempts.load()));
   // A long status text (a device path, a system error) is cut at its end; the whole text

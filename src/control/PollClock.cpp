@@ -1,0 +1,159 @@
+#include "control/PollClock.h"
+
+#include "app/ProgramState.h"
+#include "app/Prompts.h"
+#include "hostlink/RxRing.h"
+#include "platform/Cp850.h"
+#include "platform/Tones.h"
+#include "session/LinkStatusLine.h"
+
+namespace qvrx {
+
+namespace {
+
+class TickGuard {
+public:
+  explicit TickGuard(bool& flag) : flag_(flag) { flag_ = true; }
+  ~TickGuard() { flag_ = false; }
+  TickGuard(const TickGuard&) = delete;
+  TickGuard& operator=(const TickGuard&) = delete;
+
+private:
+  bool& flag_;
+};
+
+}  // namespace
+
+const char* PollStateName(int pollState) {
+  switch (pollState) {
+    case kPollStandby:
+      return "Standby";
+    case kPollActive:
+      return "Aktiv";
+    case kPollBusy:
+      return "Busy";
+    default:
+      return "";
+  }
+}
+
+PollClock::PollClock(ProgramState& state, Tones& tones, Prompts& prompts, LinkStatusLine& links,
+                     PollClockHooks hooks)
+    : state_(state),
+      tones_(tones),
+      prompts_(prompts),
+      links_(links),
+      link_(state, tones),
+      hooks_(std::move(hooks)) {}
+
+void PollClock::PollClockTick() {
+  if (ticking_) return;
+  TickGuard guard(ticking_);
+
+  // A status text reported since the last tick is shown by this tick's check.
+  if (state_.status.TakeRefresh()) {
+    StatusPending = true;
+    CheckTick = kCheckTicks;
+  }
+
+  PollGate = state_.HostLinkUp.load() != 0 && state_.TxQueue.FreeEntries() >= kGateFreeEntries;
+  for (int w = 0; w < kChannels; ++w) PollChannel(w);
+
+  SampleRates();
+
+  if (++CheckTick > kCheckTicks) {
+    CheckTick = 0;
+    Check();
+  }
+
+  for (int w = 1; w < kChannels; ++w) {
+    ChannelState& c = state_.channels[w];
+    if (c.SendActive && PollGate && hooks_.asciiSendStep) hooks_.asciiSendStep(w);
+    if (c.LinkState.load() == kLinkDisconnected && hooks_.abortAsciiSend) hooks_.abortAsciiSend(w);
+  }
+}
+
+void PollClock::PollChannel(int w) {
+  ChannelState& c = state_.channels[w];
+  const ChannelSettings& cs = state_.settings.Channel[w];
+  const bool pollEnabled = PollGate && !RBufFull(state_, w);
+
+  const int pollState = c.PollState.load();
+  const int interval = pollState <= kPollStandby  ? cs.PollStandby
+                       : pollState == kPollActive ? cs.PollActive
+                                                  : cs.PollBusy;
+  const int taken = c.PollTick++;
+  if (taken > interval) {
+    if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
+    c.PollTick = 0;
+    if (hooks_.fetchText) hooks_.fetchText(w);
+    // The gate left room for this tick's frames; should the queue still be full, the poll
+    // waits for the next interval rather than blocking the GUI thread.
+    if (pollEnabled && state_.TncSynced.load() && c.MenuOpen == 0 && !state_.TxQueue.IsFull())
+      link_.SendHostCmd(w, "g", 0);
+  }
+
+  if (w >= 1) links_.RequestRhythm(w, pollEnabled);
+
+  if (c.StandbyCountdown != 0)
+    --c.StandbyCountdown;
+  else
+    c.PollState = kPollStandby;
+
+  if (c.PassiveNoticeCount > 0 && --c.PassiveNoticeCount == 0) ShowPassiveNotice(w);
+}
+
+void PollClock::SampleRates() {
+  if (++StatTick <= kRateSampleTicks) return;
+  RatesValid = true;
+  StatTick = 0;
+  for (int w = 0; w < kChannels; ++w) {
+    // Taking and clearing in one step keeps the bytes the worker counts meanwhile.
+    RxRate[w] = static_cast<std::int32_t>(state_.channels[w].RxBytes.exchange(0) / 10);
+  }
+  state_.status.SetRates(RxRate[0], RxRate[1], RxRate[2]);
+}
+
+void PollClock::Check() {
+  const std::uint32_t activity =
+      state_.RxByteTotal.load() + state_.TxByteTotal.load() + state_.ReadAttempts.load();
+  if (activity != LastActivity || StatusPending) {
+    LastActivity = activity;
+    StatusPending = false;
+    if (hooks_.redrawStatus) hooks_.redrawStatus();
+  }
+
+  for (int w = 0; w < kChannels; ++w) {
+    ChannelState& c = state_.channels[w];
+    const int changed = c.ConnectStatusChanged.exchange(0);
+    if (changed == 0) continue;
+    if (changed == 1 && c.ConnectBell) PlayConnectBell();
+    if (hooks_.setTitle) hooks_.setTitle(w, c.ConnectStatusText.Get());
+    if (changed == 1 && hooks_.logConnect) hooks_.logConnect(w);
+    if (hooks_.labelButtons) hooks_.labelButtons();
+  }
+
+  if (hooks_.editorStatus) hooks_.editorStatus();
+}
+
+void PollClock::PlayConnectBell() {
+  for (int i = 0; i < 3; ++i) {
+    tones_.Beep(500, 30);
+    tones_.Beep(1000, 30);
+  }
+}
+
+void PollClock::ShowPassiveNotice(int channel) {
+  const std::string first = Cp850ToUtf8(state_.channels[channel].ConnectStatusText.Get());
+  Prompts& prompts = prompts_;
+  Post([&prompts, first] { prompts.Information(kPassiveConnectTitle, first, ""); });
+}
+
+void PollClock::Post(std::function<void()> work) {
+  if (hooks_.post)
+    hooks_.post(std::move(work));
+  else
+    work();
+}
+
+}  // namespace qvrx

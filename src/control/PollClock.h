@@ -1,0 +1,108 @@
+// The poll clock: the program's only scheduler, one tick every 25 ms on the GUI thread (the
+// control window's timer). Each tick decides per channel whether its window takes its received
+// text now and whether the poll command g is queued, drives the link-status requests of the
+// sessions, lets quiet channels fall back to the standby rate, counts down the passive-connect
+// notice, samples the receive rates every 10 s, handles connect events once a second and paces
+// the running ASCII sends.
+//
+// The windows are reached only through the hooks, so a test drives PollClockTick directly:
+//   PollClock clock(state, tones, prompts, links, hooks);
+//   for (int i = 0; i < 1000; ++i) clock.PollClockTick();
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "hostlink/HostLink.h"
+
+namespace qvrx {
+
+struct ProgramState;
+class LinkStatusLine;
+class Prompts;
+class Tones;
+
+inline constexpr int kTickMs = 25;
+inline constexpr int kTicksPerSecond = 1000 / kTickMs;
+inline constexpr int kGateFreeEntries = 5;  // the tick queues nothing into a fuller queue
+inline constexpr int kRateSampleTicks = 400;
+inline constexpr int kCheckTicks = 40;
+
+// Poll states of ChannelState::PollState.
+inline constexpr int kPollStandby = 0;
+inline constexpr int kPollActive = 1;
+inline constexpr int kPollBusy = 2;
+// "Standby", "Aktiv", "Busy"; states outside 0..2 have no name ("").
+const char* PollStateName(int pollState);
+
+// What the clock needs from the windows and from later parts of the program. Empty hooks do
+// nothing; `post` falls back to running the work at once.
+struct PollClockHooks {
+  // UM_FETCHTEXT: channel window `channel` moves its received text into its view now, and
+  // returns when it has (a direct call on the GUI thread).
+  std::function<void(int channel)> fetchText;
+  // User message 1: the control window redraws its status area (right of the buttons).
+  std::function<void()> redrawStatus;
+  // A connect event: the channel frame's title becomes `title` (code page 850, the
+  // channel's ConnectStatusText).
+  std::function<void(int channel, const std::string& title)> setTitle;
+  // A connect or disconnect message of the TNC (ConnectStatusChanged was 1): the logbook
+  // entry AppendLogEntry(MyCall, QrgText, ConnectStatusText of `channel`).
+  std::function<void(int channel)> logConnect;
+  // Relabels the four session buttons of the control window (LabelSessionButtons).
+  std::function<void()> labelButtons;
+  // User message 5: the editor refreshes its title, once a second.
+  std::function<void()> editorStatus;
+  // The ASCII-send pacing step of session `channel`; called while its send is active
+  // (SendActive) and the tick's gate is open.
+  std::function<void(int channel)> asciiSendStep;
+  // The link state of session `channel` is Disconnected: its send is to stop (SendAbort := 1).
+  // Called on every tick while that holds, whether or not a send runs.
+  std::function<void(int channel)> abortAsciiSend;
+  // Runs `work` on the GUI thread after the current tick has returned (a queued call). The
+  // clock opens its modal notice through here: a dialog opened inside the timer's own handler
+  // would stop the timer for as long as the dialog is open.
+  std::function<void(std::function<void()> work)> post;
+};
+
+class PollClock {
+public:
+  PollClock(ProgramState& state, Tones& tones, Prompts& prompts, LinkStatusLine& links,
+            PollClockHooks hooks = {});
+
+  // One tick: gate, per-channel fetch and poll, link-status rhythm, standby, passive notice,
+  // rates, the once-a-second check and the ASCII sends, in this order. A call made while a
+  // tick runs (from a hook) returns at once.
+  void PollClockTick();
+
+  PollClockHooks& Hooks() { return hooks_; }
+
+  // Clock state, plain words of the GUI thread.
+  std::int32_t StatTick = 0;             // ticks since the last rate sample
+  std::int32_t CheckTick = 0;            // ticks since the last check
+  bool StatusPending = false;            // a new status text waits to be shown
+  bool RatesValid = false;               // set at the first rate sample, never cleared
+  std::array<std::int32_t, 5> RxRate{};  // bytes per second over the last sample period
+  std::uint32_t LastActivity = 0;  // RxByteTotal + TxByteTotal + ReadAttempts at the last redraw
+  bool PollGate = false;           // frames may be queued on this tick
+
+private:
+  void PollChannel(int channel);
+  void SampleRates();
+  void Check();
+  void PlayConnectBell();
+  void ShowPassiveNotice(int channel);
+  void Post(std::function<void()> work);
+
+  ProgramState& state_;
+  Tones& tones_;
+  Prompts& prompts_;
+  LinkStatusLine& links_;
+  HostLink link_;
+  PollClockHooks hooks_;
+  bool ticking_ = false;
+};
+
+}  // namespace qvrx

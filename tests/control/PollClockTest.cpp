@@ -1,0 +1,467 @@
+// The poll clock driven tick by tick: no timer, no window; the hooks record what the windows
+// would be asked to do and a drain of the TxFrame queue plays the serial worker.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/ProgramState.h"
+#include "app/ScriptedPrompts.h"
+#include "control/PollClock.h"
+#include "hostlink/RxRing.h"
+#include "platform/Tones.h"
+#include "session/LinkStatusLine.h"
+
+namespace qvrx {
+namespace {
+
+struct Frame {
+  int tick, channel;
+  std::string text;
+};
+
+class PollClockTest : public ::testing::Test {
+protected:
+  PollClockTest()
+      : links(state, tones, LinkHooks()), clock(state, tones, prompts, links, ClockHooks()) {
+    SetDefaults(state.settings, 1024, 768);
+    for (int ch = 0; ch < kChannels; ++ch)
+      state.channels[ch].TakeSettings(state.settings.Channel[ch]);
+    state.HostLinkUp = 1;
+    state.TncSynced = 1;
+    state.TxQueue.FullWaitMs = 1;
+  }
+
+  LinkStatusHooks LinkHooks() {
+    LinkStatusHooks h;
+    h.showStatus = [this](int ch, const std::string& text) {
+      statusLines.push_back(std::to_string(ch) + ":" + text);
+    };
+    h.labelButtons = [this] { log.push_back("labelButtons"); };
+    h.startConnectText = [this](int ch) { log.push_back("connectText " + std::to_string(ch)); };
+    return h;
+  }
+
+  PollClockHooks ClockHooks() {
+    PollClockHooks h;
+    h.fetchText = [this](int ch) {
+      fetches.push_back({tick, ch, ""});
+      if (onFetch) onFetch(ch);
+    };
+    h.redrawStatus = [this] { redraws.push_back(tick); };
+    h.setTitle = [this](int ch, const std::string& t) {
+      log.push_back("title " + std::to_string(ch) + " " + t);
+    };
+    h.logConnect = [this](int ch) { log.push_back("logbook " + std::to_string(ch)); };
+    h.labelButtons = [this] { log.push_back("labelButtons"); };
+    h.editorStatus = [this] { ++editorRefreshes; };
+    h.asciiSendStep = [this](int ch) { log.push_back("send " + std::to_string(ch)); };
+    h.abortAsciiSend = [this](int ch) { aborts.push_back(ch); };
+    h.post = [this](std::function<void()> work) { posted.push_back(std::move(work)); };
+    return h;
+  }
+
+  // One tick, then the serial worker takes every queued frame (unless told not to).
+  void Tick(bool drain = true) {
+    ++tick;
+    clock.PollClockTick();
+    if (!drain) return;
+    TxFrame f;
+    while (state.TxQueue.Take(f)) sent.push_back({tick, f.Channel, std::string(f.FrameBytes())});
+  }
+  void Ticks(int n, bool drain = true) {
+    for (int i = 0; i < n; ++i) Tick(drain);
+  }
+  void RunPosted() {
+    auto work = std::move(posted);
+    posted.clear();
+    for (auto& w : work) w();
+  }
+
+  std::vector<int> FetchTicks(int ch) const {
+    std::vector<int> out;
+    for (const Frame& f : fetches)
+      if (f.channel == ch) out.push_back(f.tick);
+    return out;
+  }
+  std::vector<int> SentTicks(int ch, const std::string& text) const {
+    std::vector<int> out;
+    for (const Frame& f : sent)
+      if (f.channel == ch && f.text == text) out.push_back(f.tick);
+    return out;
+  }
+  static std::vector<int> Gaps(const std::vector<int>& ticks) {
+    std::vector<int> out;
+    for (std::size_t i = 1; i < ticks.size(); ++i) out.push_back(ticks[i] - ticks[i - 1]);
+    return out;
+  }
+  // Simulates what the channel window does when its fetch brings received text.
+  void ReceiveTextAtFetch(int ch) {
+    ChannelState& c = state.channels[ch];
+    if (c.PollState == kPollStandby) c.PollState = kPollActive;
+    c.StandbyCountdown = state.settings.StandbyWaitSec * 1000 / kTickMs;
+  }
+  void FillQueueTo(int freeEntries) {
+    TxFrame f;
+    f.Kind = kKindFrame;
+    f.Code = kCodeCommand;
+    f.Payload[0] = 'x';
+    while (state.TxQueue.FreeEntries() > freeEntries) ASSERT_TRUE(state.TxQueue.TryStore(f));
+  }
+
+  ProgramState state;
+  RecordingTones tones;
+  ScriptedPrompts prompts;
+  LinkStatusLine links;
+  PollClock clock;
+
+  int tick = 0;
+  std::function<void(int)> onFetch;
+  std::vector<Frame> fetches;
+  std::vector<Frame> sent;
+  std::vector<int> redraws;
+  std::vector<int> aborts;
+  std::vector<std::string> log;
+  std::vector<std::string> statusLines;
+  std::vector<std::function<void()>> posted;
+  int editorRefreshes = 0;
+};
+
+TEST_F(PollClockTest, MonitorInStandbyEvery17TicksAndEvery8For1000TicksAfterReceivedText) {
+  Ticks(17 * 10);
+  std::vector<int> fetch = FetchTicks(0);
+  ASSERT_EQ(fetch.size(), 10u);
+  EXPECT_EQ(fetch.front(), 17);
+  for (int gap : Gaps(fetch)) EXPECT_EQ(gap, 17);
+
+  // The fetch at the next poll brings text: Aktiv for StandbyWaitSec (25 s = 1000 ticks).
+  int textTick = 0;
+  onFetch = [&](int ch) {
+    if (ch == 0 && textTick == 0) {
+      textTick = tick;
+      ReceiveTextAtFetch(0);
+    }
+  };
+  Ticks(17 + 1000 + 17 * 5);
+  ASSERT_EQ(textTick, 17 * 11);
+
+  fetch = FetchTicks(0);
+  const std::vector<int> g = SentTicks(0, "g");
+  EXPECT_EQ(g, fetch) << "every fetch of the monitor is followed by one poll";
+  std::vector<int> after;
+  for (int t : fetch)
+    if (t >= textTick) after.push_back(t);
+  const std::vector<int> gaps = Gaps(after);
+  ASSERT_EQ(gaps.size(), 125u + 5u);
+  for (int i = 0; i < 125; ++i) EXPECT_EQ(gaps[i], 8) << "poll " << i << " after the text";
+  EXPECT_EQ(after[125], textTick + 1000);
+  for (int i = 125; i < 130; ++i) EXPECT_EQ(gaps[i], 17) << "back in standby";
+  EXPECT_EQ(state.channels[0].PollState.load(), kPollStandby);
+}
+
+TEST_F(PollClockTest, IntervalsFollowThePollStateAndTheSettingsOfEachChannel) {
+  // Busy stays busy while the countdown runs; the intervals are read at every tick.
+  state.channels[2].PollState = kPollBusy;
+  state.channels[2].StandbyCountdown = 10000;
+  Ticks(100);
+  for (int gap : Gaps(FetchTicks(2))) EXPECT_EQ(gap, state.settings.Channel[2].PollBusy + 2);
+  state.settings.Channel[2].PollBusy = 1;
+  fetches.clear();
+  Ticks(30);
+  const std::vector<int> fetch = FetchTicks(2);
+  ASSERT_GE(fetch.size(), 9u);
+  for (std::size_t i = 1; i < fetch.size(); ++i) EXPECT_EQ(fetch[i] - fetch[i - 1], 3);
+  // Session 3 starts in standby with its own interval: 80 + 2.
+  EXPECT_EQ(Gaps(FetchTicks(3)), std::vector<int>{});
+  Ticks(200);
+  for (int gap : Gaps(FetchTicks(3))) EXPECT_EQ(gap, 82);
+}
+
+TEST_F(PollClockTest, ClosedGateStillFetchesButQueuesNothing) {
+  struct Case {
+    const char* name;
+    int hostLinkUp, tncSynced, freeEntries;
+    bool ringFull;  // of session 1
+    bool expectG, expectL;
+  };
+  const Case cases[] = {
+      {"open", 1, 1, kTxQueueSize, false, true, true},
+      {"five free entries", 1, 1, 5, false, true, true},
+      {"four free entries", 1, 1, 4, false, false, false},
+      {"host link down", 0, 1, kTxQueueSize, false, false, false},
+      {"not synchronised", 1, 0, kTxQueueSize, false, false, true},
+      {"ring full", 1, 1, kTxQueueSize, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramState fresh;
+    fresh.settings = state.settings;
+    fresh.HostLinkUp = c.hostLinkUp;
+    fresh.TncSynced = c.tncSynced;
+    fresh.TxQueue.FullWaitMs = 1;
+    if (c.ringFull) {
+      fresh.channels[1].Ring.FullWaitTries = 0;
+      for (int i = 0; i < kRxRingSize - 1; ++i) WriteRBuf(fresh, 1, 'x', kMarkReceived);
+      ASSERT_TRUE(RBufFull(fresh, 1));
+    }
+    TxFrame filler;
+    filler.Kind = kKindFrame;
+    filler.Payload[0] = 'x';
+    while (fresh.TxQueue.FreeEntries() > c.freeEntries) ASSERT_TRUE(fresh.TxQueue.TryStore(filler));
+    const int waitingBefore = fresh.TxQueue.Waiting();
+
+    std::vector<int> fetched;
+    LinkStatusLine l(fresh, tones);
+    PollClockHooks h;
+    h.fetchText = [&](int ch) { fetched.push_back(ch); };
+    PollClock clk(fresh, tones, prompts, l, h);
+    // Session 1: its first link-status request falls on tick 4, its first poll on tick 31.
+    std::vector<std::string> frames;
+    for (int i = 0; i < 31; ++i) {
+      clk.PollClockTick();
+      // Take only what the tick queued: the fillers go back, so the gate stays as it was.
+      std::vector<TxFrame> all;
+      TxFrame f;
+      while (fresh.TxQueue.Take(f)) all.push_back(f);
+      for (std::size_t k = 0; k < all.size(); ++k) {
+        if (k < static_cast<std::size_t>(waitingBefore))
+          ASSERT_TRUE(fresh.TxQueue.TryStore(all[k]));
+        else if (all[k].Channel == 1)
+          frames.push_back(std::string(all[k].FrameBytes()));
+      }
+    }
+    EXPECT_EQ(std::count(fetched.begin(), fetched.end(), 1), 1) << "fetched on schedule";
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "g"), c.expectG ? 1 : 0);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "l"), c.expectL ? 1 : 0);
+  }
+}
+
+TEST_F(PollClockTest, NearlyFullQueueFetchesEveryWindowButSendsNoG) {
+  FillQueueTo(4);
+  Ticks(200, /*drain=*/false);
+  EXPECT_EQ(state.TxQueue.FreeEntries(), 4) << "nothing was queued";
+  for (int ch = 0; ch < kChannels; ++ch) EXPECT_FALSE(FetchTicks(ch).empty()) << "channel " << ch;
+  EXPECT_TRUE(tones.Played().empty()) << "no producer waited on a full queue";
+}
+
+TEST_F(PollClockTest, ATickWithMoreFramesDueThanRoomNeverWaitsOnTheFullQueue) {
+  // Every channel's poll and every session's link request fall on the same tick: nine frames
+  // with room for four. The rest is skipped instead of blocking the GUI thread with tones.
+  for (int ch = 0; ch < kChannels; ++ch) {
+    state.channels[ch].PollTick = 1000;
+    state.channels[ch].CntLinkPoll = 1000;
+  }
+  FillQueueTo(5);
+  Tick(/*drain=*/false);
+  EXPECT_TRUE(state.TxQueue.IsFull());
+  EXPECT_TRUE(tones.Played().empty());
+  EXPECT_EQ(FetchTicks(0).size() + FetchTicks(1).size() + FetchTicks(2).size() +
+                FetchTicks(3).size() + FetchTicks(4).size(),
+            5u);
+}
+
+TEST_F(PollClockTest, OpenMenuBlocksThePollOnlyWithNoScrollInMenu) {
+  state.channels[2].PollState = kPollActive;
+  state.channels[2].StandbyCountdown = 100000;
+
+  state.settings.NoScrollInMenu = 1;
+  state.channels[2].MenuOpen = 1;
+  Ticks(100);
+  EXPECT_GE(FetchTicks(2).size(), 8u);
+  EXPECT_TRUE(SentTicks(2, "g").empty()) << "no poll while the menu is open";
+  EXPECT_FALSE(SentTicks(2, "l").empty()) << "the link status is still requested";
+  EXPECT_EQ(state.channels[2].MenuOpen, 1);
+
+  state.settings.NoScrollInMenu = 0;
+  fetches.clear();
+  sent.clear();
+  Ticks(100);
+  EXPECT_EQ(state.channels[2].MenuOpen, 0) << "cleared before the fetch";
+  EXPECT_EQ(SentTicks(2, "g"), FetchTicks(2));
+  EXPECT_GE(SentTicks(2, "g").size(), 8u);
+}
+
+TEST_F(PollClockTest, LinkStatusRhythmStartsSpreadAndRepeatsEveryIntervalPlusTwo) {
+  Ticks(4 + 52 * 3 + 6);
+  for (int ch = 1; ch <= 4; ++ch) {
+    SCOPED_TRACE(ch);
+    const std::vector<int> l = SentTicks(ch, "l");
+    ASSERT_GE(l.size(), 4u);
+    EXPECT_EQ(l.front(), 2 + 2 * ch) << "first request on the 4th, 6th, 8th, 10th tick";
+    for (int gap : Gaps(l)) EXPECT_EQ(gap, 52);
+  }
+  EXPECT_TRUE(SentTicks(0, "l").empty()) << "the monitor has no link status";
+
+  // After a user command CntLinkPoll := LinkPollInterval - 5: the next request on the 7th tick.
+  sent.clear();
+  state.channels[3].CntLinkPoll = state.settings.LinkPollInterval - 5;
+  const int from = tick;
+  Ticks(10);
+  ASSERT_EQ(SentTicks(3, "l").size(), 1u);
+  EXPECT_EQ(SentTicks(3, "l").front() - from, 7);
+
+  // With LinkPollInterval 0 nothing is requested and the status line keeps its first text.
+  sent.clear();
+  statusLines.clear();
+  state.settings.LinkPollInterval = 0;
+  Ticks(500);
+  for (int ch = 1; ch <= 4; ++ch) EXPECT_TRUE(SentTicks(ch, "l").empty());
+  EXPECT_TRUE(statusLines.empty());
+}
+
+TEST_F(PollClockTest, PassiveConnectNoticeFiftyTicksAfterTheChangeIsSeen) {
+  ChannelState& c = state.channels[2];
+  c.ConnectStatusText.Set(
+      "(2) CONNECTED to DL1\x8E"
+      "BC");  // code page 850 Ä
+  // The first requests see the start text and then Disconnected.
+  c.LinkStatusText.Set("0 0 0 0 0 0");
+  c.LinkState = kLinkDisconnected;
+  Ticks(60);
+  ASSERT_EQ(c.PrevLinkState, kLinkDisconnected);
+
+  // The station connects: the next answer says InfoTransfer.
+  c.LinkStatusText.Set("0 0 0 0 0 4");
+  c.LinkState = kLinkInfoTransfer;
+  int seen = 0;
+  while (seen == 0 && tick < 500) {
+    Tick();
+    if (c.PrevLinkState == kLinkInfoTransfer) seen = tick;
+  }
+  ASSERT_NE(seen, 0);
+  EXPECT_EQ(SentTicks(2, "l").back(), seen);
+  EXPECT_NE(std::find(log.begin(), log.end(), "connectText 2"), log.end());
+
+  // Counting the tick that saw the change, the notice comes with the 50th.
+  while (tick < seen + 48) {
+    Tick();
+    EXPECT_TRUE(posted.empty()) << "tick " << tick;
+  }
+  Tick();
+  ASSERT_EQ(posted.size(), 1u) << "tick " << tick;
+  EXPECT_TRUE(prompts.shown.empty()) << "the modal notice is opened after the tick";
+  RunPosted();
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].kind, "Information");
+  EXPECT_EQ(prompts.shown[0].title, "Passiver Verbindungsaufbau");
+  EXPECT_EQ(prompts.shown[0].text, "(2) CONNECTED to DL1ÄBC\n");  // first line, empty second
+  Ticks(200);
+  EXPECT_TRUE(posted.empty()) << "one notice per connect";
+}
+
+TEST_F(PollClockTest, RatesAreSampledEvery401TicksAndShownFromTheFirstSample) {
+  EXPECT_EQ(state.status.RatesText(), "Byte/s: -/-/- ");
+  Ticks(399);
+  state.channels[0].RxBytes = 1234;
+  state.channels[1].RxBytes = 59;
+  state.channels[2].RxBytes = 9;
+  state.channels[4].RxBytes = 400;
+  Tick();  // the 400th: not yet exceeded
+  EXPECT_FALSE(clock.RatesValid);
+  Tick();
+  EXPECT_TRUE(clock.RatesValid);
+  EXPECT_EQ(clock.RxRate, (std::array<std::int32_t, 5>{123, 5, 0, 0, 40}));
+  for (int ch = 0; ch < kChannels; ++ch) EXPECT_EQ(state.channels[ch].RxBytes.load(), 0u);
+  EXPECT_EQ(state.status.RatesText(), "Byte/s: 123/5/0 ");
+
+  // Nothing received in the next period: the rates drop to 0 but stay valid.
+  Ticks(400);
+  EXPECT_EQ(clock.RxRate[0], 123);
+  Tick();
+  EXPECT_EQ(clock.RxRate[0], 0);
+  EXPECT_EQ(state.status.RatesText(), "Byte/s: 0/0/0 ");
+}
+
+TEST_F(PollClockTest, ConnectEventOnceASecondRingsRetitlesLogsAndRelabels) {
+  ChannelState& c = state.channels[3];
+  c.ConnectStatusText.Set("(3) CONNECTED to DB0XYZ");
+  c.ConnectStatusChanged = 1;
+  Ticks(40);
+  EXPECT_TRUE(tones.Played().empty()) << "the check runs on the 41st tick";
+  log.clear();  // the first link-status requests relabelled the buttons
+  Tick();
+  const std::vector<std::pair<int, int>> bell{{500, 30},  {1000, 30}, {500, 30},
+                                              {1000, 30}, {500, 30},  {1000, 30}};
+  EXPECT_EQ(tones.Played(), bell);
+  EXPECT_EQ(log, (std::vector<std::string>{"title 3 (3) CONNECTED to DB0XYZ", "logbook 3",
+                                           "labelButtons"}));
+  EXPECT_EQ(c.ConnectStatusChanged.load(), 0);
+  EXPECT_EQ(editorRefreshes, 1);
+
+  // The answer to a connect-status request only retitles; no bell without ConnectBell.
+  log.clear();
+  c.ConnectStatusText.Set("(3) DISCONNECTED fm DB0XYZ");
+  c.ConnectStatusChanged = 2;
+  state.channels[1].ConnectBell = 0;
+  state.channels[1].ConnectStatusText.Set("(1) CONNECTED to DL2AAA");
+  state.channels[1].ConnectStatusChanged = 1;
+  Ticks(41);
+  EXPECT_EQ(tones.Played(), bell) << "no new tones";
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"title 1 (1) CONNECTED to DL2AAA", "logbook 1", "labelButtons",
+                                     "title 3 (3) DISCONNECTED fm DB0XYZ", "labelButtons"}));
+  EXPECT_EQ(editorRefreshes, 2);
+}
+
+TEST_F(PollClockTest, StatusAreaRedrawnOnActivityOrANewStatusText) {
+  Ticks(41);
+  EXPECT_TRUE(redraws.empty()) << "nothing changed";
+  state.RxByteTotal += 10;
+  Ticks(40);
+  EXPECT_TRUE(redraws.empty());
+  Tick();
+  EXPECT_EQ(redraws, std::vector<int>{82});
+  Ticks(41);
+  EXPECT_EQ(redraws.size(), 1u) << "the same sum is not redrawn again";
+
+  // A report while nothing is received or sent is shown at the next tick.
+  Ticks(5);
+  state.status.ReportInternalError("TNC noSync", 0);
+  Tick();
+  EXPECT_EQ(redraws.back(), tick);
+  // The early check restarts the second.
+  Ticks(40);
+  const std::size_t n = redraws.size();
+  state.ReadAttempts = 3;
+  Tick();
+  EXPECT_EQ(redraws.size(), n + 1);
+}
+
+TEST_F(PollClockTest, AsciiSendPacedOnlyWithOpenGateAndAbortedWhenDisconnected) {
+  state.channels[1].SendActive = 1;
+  state.channels[2].SendActive = 1;
+  state.channels[2].LinkState = kLinkDisconnected;
+  Tick();
+  EXPECT_EQ(log, (std::vector<std::string>{"send 1", "send 2"}));
+  EXPECT_EQ(aborts, std::vector<int>{2});
+
+  log.clear();
+  aborts.clear();
+  state.HostLinkUp = 0;
+  Ticks(3);
+  EXPECT_TRUE(log.empty()) << "the pacing waits while the gate is closed";
+  EXPECT_EQ(aborts, (std::vector<int>{2, 2, 2}));
+}
+
+TEST_F(PollClockTest, IsNeverReEntered) {
+  int inner = 0;
+  onFetch = [&](int) {
+    ++inner;
+    clock.PollClockTick();  // e.g. a nested event loop inside a window
+  };
+  Ticks(17);
+  EXPECT_EQ(FetchTicks(0), std::vector<int>{17});
+  EXPECT_EQ(inner, static_cast<int>(fetches.size()));
+  EXPECT_EQ(state.channels[0].PollTick, 0);
+}
+
+TEST(PollStateNameTest, Names) {
+  EXPECT_STREQ(PollStateName(0), "Standby");
+  EXPECT_STREQ(PollStateName(1), "Aktiv");
+  EXPECT_STREQ(PollStateName(2), "Busy");
+  EXPECT_STREQ(PollStateName(3), "");
+}
+
+}  // namespace
+}  // namespace qvrx
