@@ -18,6 +18,29 @@ std::string NormalizeLineEnds(std::string_view text) {
   return out;
 }
 
+std::string ViewText(std::string_view stored) {
+  std::string out(stored);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (out[i] == '\r' && (i + 1 == out.size() || out[i + 1] != '\n')) out[i] = '\n';
+  return out;
+}
+
+std::string ExportLineEnds(std::string_view stored, bool afterCr) {
+  std::string out;
+  out.reserve(stored.size() + stored.size() / 16);
+  for (char c : stored) {
+    if (c == '\r') {
+      out += "\r\n";
+    } else if (c == '\n') {
+      if (!afterCr) out += "\r\n";
+    } else {
+      out += c;
+    }
+    afterCr = c == '\r';
+  }
+  return out;
+}
+
 std::string ToCrLf(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);
@@ -47,7 +70,7 @@ void MemoryTextView::SetSelection(int anchor, int cursor) {
 void MemoryTextView::SetFirstVisibleChar(int pos) { firstVisible_ = Clamp(pos); }
 
 void MemoryTextView::Insert(std::string_view text) {
-  std::string add = NormalizeLineEnds(text);
+  std::string add(text);
   const int from = std::min(anchor_, cursor_);
   const int to = std::max(anchor_, cursor_);
   const int room = std::max(0, limit_ - (Length() - (to - from)));
@@ -60,7 +83,7 @@ void MemoryTextView::Insert(std::string_view text) {
 }
 
 void MemoryTextView::SetText(std::string_view text) {
-  text_ = NormalizeLineEnds(text);
+  text_ = text;
   if (static_cast<int>(text_.size()) > limit_) text_.resize(static_cast<std::size_t>(limit_));
   anchor_ = cursor_ = firstVisible_ = 0;
   changed_ = true;
@@ -69,8 +92,9 @@ void MemoryTextView::SetText(std::string_view text) {
 std::string MemoryTextView::ExportSelection() const {
   const int from = std::min(anchor_, cursor_);
   const int to = std::max(anchor_, cursor_);
-  return ToCrLf(std::string_view(text_).substr(static_cast<std::size_t>(from),
-                                               static_cast<std::size_t>(to - from)));
+  return ExportLineEnds(std::string_view(text_).substr(static_cast<std::size_t>(from),
+                                                      static_cast<std::size_t>(to - from)),
+                        from > 0 && text_[static_cast<std::size_t>(from) - 1] == '\r');
 }
 
 void MemoryTextView::SetColors(std::int32_t textColor, std::int32_t backColor) {

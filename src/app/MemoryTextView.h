@@ -12,10 +12,17 @@ namespace qvrx {
 // The text limit of a new view, for either kind: callers set their own.
 inline constexpr int kDefaultTextLimit = 65535;
 
-// Line ends as a text view keeps them: CR LF and a lone CR become LF.
+// CR LF and a lone CR become LF, e.g. to compare a view's text line by line.
 std::string NormalizeLineEnds(std::string_view text);
-// LF -> CR LF, as a text view exports its selection.
+// LF -> CR LF, as a text file is written.
 std::string ToCrLf(std::string_view text);
+
+// Line ends in a text view. Every byte given to a view stays one character position: a CR, a
+// LF or the pair CR LF each end one line, and the LF of a pair is kept as a position of its own
+// that shows nothing. Text() gives the bytes back with LF line ends, keeping the CR of a pair
+// (so StripCR leaves one LF per line); ExportSelection() gives CR LF once per line end.
+std::string ViewText(std::string_view stored);
+std::string ExportLineEnds(std::string_view stored, bool afterCr);
 
 class MemoryTextView : public TextView {
 public:
@@ -35,7 +42,7 @@ public:
 
   void Insert(std::string_view text) override;
   void SetText(std::string_view text) override;
-  std::string Text() const override { return text_; }
+  std::string Text() const override { return ViewText(text_); }
   std::string ExportSelection() const override;
 
   bool Changed() const override { return changed_; }

@@ -27,11 +27,12 @@ public:
   virtual int FirstVisibleChar() const = 0;
   virtual void SetFirstVisibleChar(int pos) = 0;
 
-  // Inserts at the insertion point (replacing a selection); LF ends a line. Text beyond the
-  // limit is cut.
+  // Inserts at the insertion point (replacing a selection). Each byte is one position; a CR,
+  // a LF or CR LF ends a line, the LF of CR LF showing nothing. Text beyond the limit is cut.
   virtual void Insert(std::string_view text) = 0;
   virtual void SetText(std::string_view text) = 0;  // replaces everything; cursor at 0
-  virtual std::string Text() const = 0;             // LF line ends
+  // One byte per position with LF line ends; the CR of a CR LF pair stays CR.
+  virtual std::string Text() const = 0;
   // The selected text with CR LF line ends, as the control exports it.
   virtual std::string ExportSelection() const = 0;
 

@@ -1,6 +1,7 @@
 // One table of behaviour for both text views: the in-memory one and the Qt one.
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 
 #include <functional>
 #include <memory>
@@ -69,12 +70,38 @@ TEST_P(TextViewTest, InsertAtInsertionPointReplacingSelection) {
   }
 }
 
-TEST_P(TextViewTest, LineEndsBecomeLineFeeds) {
+TEST_P(TextViewTest, LineEndsKeepOnePositionPerByte) {
+  // CR, LF and CR LF each end a line; the CR of a pair comes back as CR, a lone CR as LF.
   view->Insert("a\r\nb\rc\n\r\nd");
-  EXPECT_EQ(view->Text(), "a\nb\nc\n\nd");
-  EXPECT_EQ(view->Length(), 8);
+  EXPECT_EQ(view->Length(), 10);
+  EXPECT_EQ(view->Text(), "a\r\nb\nc\n\r\nd");
+  view->SetSelection(0, 10);
+  EXPECT_EQ(view->ExportSelection(), "a\r\nb\r\nc\r\n\r\nd");
+  // A pair split over two inserts is still one line end; a LF after a LF is another line.
+  view->SetInsertionPoint(10);
+  view->Insert("x\r");
+  view->Insert("\ny\n");
+  view->Insert("\nz");
+  EXPECT_EQ(view->Text(), "a\r\nb\nc\n\r\ndx\r\ny\n\nz");
+  EXPECT_EQ(view->Length(), 17);
   view->SetText("x\r\ny");
-  EXPECT_EQ(view->Text(), "x\ny");
+  EXPECT_EQ(view->Text(), "x\r\ny");
+  EXPECT_EQ(view->Length(), 4);
+}
+
+TEST_P(TextViewTest, CuttingTheStartKeepsTheKindOfLineEnds) {
+  // What trimming a session buffer does: the oldest characters go, a CR at the end still
+  // pairs with the LF that arrives next.
+  view->SetText("ab\rcd\nef\r");
+  view->SetSelection(0, 4);
+  view->Insert("");
+  EXPECT_EQ(view->Text(), "d\nef\n");
+  view->SetInsertionPoint(view->Length());
+  view->Insert("\ng");
+  EXPECT_EQ(view->Text(), "d\nef\r\ng");
+  EXPECT_EQ(view->Length(), 7);
+  view->SetSelection(0, 7);
+  EXPECT_EQ(view->ExportSelection(), "d\r\nef\r\ng");
 }
 
 TEST_P(TextViewTest, InsertCutsWhatExceedsTheLimit) {
@@ -90,11 +117,11 @@ TEST_P(TextViewTest, InsertCutsWhatExceedsTheLimit) {
   view->Insert("WXYZ");
   EXPECT_EQ(view->Text(), "WXY45abcde");
   EXPECT_EQ(view->InsertionPoint(), 3);
-  // The limit counts the text after line-end conversion.
+  // The limit counts every byte, the LF of CR LF too.
   view->SetText("");
   view->SetTextLimit(4);
   view->Insert("a\r\nb\r\nc");
-  EXPECT_EQ(view->Text(), "a\nb\n");
+  EXPECT_EQ(view->Text(), "a\r\nb");
 }
 
 TEST_P(TextViewTest, LoweringTheLimitKeepsTheText) {
@@ -133,6 +160,12 @@ TEST_P(TextViewTest, ExportSelectionUsesCrLf) {
   view->SetInsertionPoint(4);
   EXPECT_EQ(view->ExportSelection(), "");
   EXPECT_EQ(view->Text(), "ab\ncd\n\nef");  // export leaves the text alone
+  // A selection that begins at the LF of a CR LF pair exports no line end for it.
+  view->SetText("ab\r\ncd\ref");
+  view->SetSelection(0, 9);
+  EXPECT_EQ(view->ExportSelection(), "ab\r\ncd\r\nef");
+  view->SetSelection(3, 6);
+  EXPECT_EQ(view->ExportSelection(), "cd");
 }
 
 TEST_P(TextViewTest, SetTextReplacesPutsCursorAtStartAndCuts) {
@@ -261,6 +294,18 @@ TEST_F(QtTextViewTest, TypingMarksChangedAndCrossesAsCp850) {
   test::TypeText(&quiet, "x");
   EXPECT_EQ(quietView.Text(), "x");
   EXPECT_TRUE(quietView.Changed());
+}
+
+TEST_F(QtTextViewTest, CrLfAndLoneLineEndsShowOneLineEach) {
+  QPlainTextEdit edit;
+  QtTextView view(&edit);
+  view.Insert("a\r\nb\rc\n\r\nd\r");
+  view.Insert("\ne");
+  // a, b, c, (empty), d, e; the LF of each pair is a zero-width character at a line's start.
+  EXPECT_EQ(edit.document()->blockCount(), 6);
+  EXPECT_TRUE(edit.document()->findBlockByNumber(3).text().isEmpty());
+  EXPECT_EQ(edit.document()->findBlockByNumber(5).text(), QString(QChar(0x200B)) + "e");
+  EXPECT_EQ(view.Length(), 13);
 }
 
 TEST_F(QtTextViewTest, FirstVisibleCharFollowsScrolling) {

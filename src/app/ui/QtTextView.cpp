@@ -7,9 +7,11 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <vector>
 
 #include "app/MemoryTextView.h"
 #include "app/ui/UiText.h"
+#include "platform/Cp850.h"
 
 namespace qvrx {
 
@@ -74,33 +76,131 @@ void QtTextView::SetFirstVisibleChar(int pos) {
   edit_->verticalScrollBar()->setValue(line);
 }
 
+namespace {
+
+// The LF of a CR LF pair: a position of its own that shows nothing.
+constexpr char16_t kZeroWidthLf = 0x200B;
+
+// The view's characters for `bytes`; `ends` gets the kind of each line end in order
+// (QtTextView::kEndsWithCr or 0). `afterCr`: the character before is a CR line end.
+QString ViewChars(std::string_view bytes, bool afterCr, std::vector<int>& ends) {
+  QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+  QChar* dst = out.data();
+  for (char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b == '\r') {
+      *dst++ = QChar(u'\n');
+      ends.push_back(QtTextView::kEndsWithCr);
+      afterCr = true;
+      continue;
+    }
+    if (b == '\n') {
+      if (afterCr) {
+        *dst++ = QChar(kZeroWidthLf);
+      } else {
+        *dst++ = QChar(u'\n');
+        ends.push_back(0);
+      }
+    } else {
+      *dst++ = QChar(Cp850ToUnicode(b));
+    }
+    afterCr = false;
+  }
+  return out;
+}
+
+// Marks `ends.size()` blocks from `block` on with the kinds of their line ends.
+QTextBlock MarkLineEnds(QTextBlock block, const std::vector<int>& ends) {
+  for (int kind : ends) {
+    if (!block.isValid()) break;
+    block.setUserState(kind);
+    block = block.next();
+  }
+  return block;
+}
+
+char ByteOf(QChar c) {
+  const char16_t u = c.unicode();
+  if (u == kZeroWidthLf || u == QChar::ParagraphSeparator || u == QChar::LineSeparator) return '\n';
+  const int b = c.isSurrogate() ? -1 : UnicodeToCp850(u);
+  return b < 0 ? '?' : static_cast<char>(b);
+}
+
+}  // namespace
+
+bool QtTextView::CrLineEndBefore(int pos) const {
+  if (pos <= 0) return false;
+  const QTextBlock block = edit_->document()->findBlock(pos - 1);
+  return block.isValid() && block.position() + block.length() - 1 == pos - 1 &&
+         block.next().isValid() && block.userState() == kEndsWithCr;
+}
+
+void QtTextView::InsertBytes(QTextCursor& cursor, std::string_view bytes) {
+  const int from = cursor.position();
+  std::vector<int> ends;
+  const QString chars = ViewChars(bytes, CrLineEndBefore(from), ends);
+  QTextDocument* doc = edit_->document();
+  const QTextBlock first = doc->findBlock(from);
+  const int firstNumber = first.blockNumber();
+  const int lastEnd = first.userState();
+  cursor.insertText(chars);
+  if (ends.empty()) return;
+  // The inserted line ends split the block: its own line end now ends the last piece.
+  QTextBlock last = MarkLineEnds(doc->findBlockByNumber(firstNumber), ends);
+  if (last.isValid()) last.setUserState(lastEnd);
+}
+
 void QtTextView::Insert(std::string_view text) {
-  std::string add = NormalizeLineEnds(text);
   QTextCursor c = edit_->textCursor();
   const int selected = c.selectionEnd() - c.selectionStart();
   const int room = std::max(0, limit_ - (Length() - selected));
-  if (static_cast<int>(add.size()) > room) add.resize(static_cast<std::size_t>(room));
-  if (add.empty() && selected == 0) return;
-  c.insertText(FromCp850(add));
+  if (static_cast<int>(text.size()) > room) text = text.substr(0, static_cast<std::size_t>(room));
+  if (text.empty() && selected == 0) return;
+  c.beginEditBlock();
+  if (selected > 0) c.removeSelectedText();
+  InsertBytes(c, text);
+  c.endEditBlock();
   edit_->setTextCursor(c);
   edit_->document()->setModified(true);
 }
 
 void QtTextView::SetText(std::string_view text) {
-  std::string all = NormalizeLineEnds(text);
-  if (static_cast<int>(all.size()) > limit_) all.resize(static_cast<std::size_t>(limit_));
-  edit_->setPlainText(FromCp850(all));
+  if (static_cast<int>(text.size()) > limit_) text = text.substr(0, static_cast<std::size_t>(limit_));
+  std::vector<int> ends;
+  edit_->setPlainText(ViewChars(text, false, ends));
+  MarkLineEnds(edit_->document()->begin(), ends);
   edit_->document()->setModified(true);
 }
 
 std::string QtTextView::Text() const {
-  // toRawText keeps every character as stored (toPlainText would turn no-break spaces into
-  // blanks); block separators come back as line feeds from ToCp850.
-  return ToCp850(edit_->document()->toRawText());
+  std::string out;
+  out.reserve(static_cast<std::size_t>(std::max(0, Length())));
+  const QTextDocument* doc = edit_->document();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    const QString chars = b.text();
+    for (QChar c : chars) out += ByteOf(c);
+    const QTextBlock next = b.next();
+    if (!next.isValid()) break;
+    const bool pair = b.userState() == kEndsWithCr && next.text().startsWith(QChar(kZeroWidthLf));
+    out += pair ? '\r' : '\n';
+  }
+  return out;
 }
 
 std::string QtTextView::ExportSelection() const {
-  return ToCrLf(ToCp850(edit_->textCursor().selectedText()));
+  const QString chars = edit_->textCursor().selectedText();
+  std::string out;
+  out.reserve(static_cast<std::size_t>(chars.size()) + static_cast<std::size_t>(chars.size()) / 16);
+  for (QChar c : chars) {
+    const char16_t u = c.unicode();
+    if (u == kZeroWidthLf) continue;
+    if (u == QChar::ParagraphSeparator || u == QChar::LineSeparator) {
+      out += "\r\n";
+    } else {
+      out += ByteOf(c);
+    }
+  }
+  return out;
 }
 
 bool QtTextView::Changed() const { return edit_->document()->isModified(); }

@@ -1,6 +1,8 @@
 // The text view on a QPlainTextEdit. Text crosses as code page 850 bytes, one byte per
 // character, and is decoded for display; positions are the document's character positions.
-// CR LF and a lone CR become line ends on the way in, as in MemoryTextView.
+// Every byte stays one position: a CR and a lone LF become block separators (a CR one marks
+// its block with kEndsWithCr), the LF of CR LF a zero-width space, so the view shows one line
+// end for each of CR, LF and CR LF, as MemoryTextView counts them.
 #pragma once
 
 #include <QColor>
@@ -54,9 +56,16 @@ public:
   std::int32_t TextColor() const override { return textColor_; }
   std::int32_t BackColor() const override { return backColor_; }
 
+  // The user state of a block whose separator came from a CR.
+  static constexpr int kEndsWithCr = 1;
+
 private:
   QtTextView(QPlainTextEdit* edit, bool owned);
   int Clamp(int pos) const;
+  // True when the character before `pos` is a line end that came from a CR.
+  bool CrLineEndBefore(int pos) const;
+  // Inserts `bytes` at the cursor, which has no selection, and marks the new blocks.
+  void InsertBytes(QTextCursor& cursor, std::string_view bytes);
 
   QPointer<QPlainTextEdit> edit_;
   bool owned_ = false;
