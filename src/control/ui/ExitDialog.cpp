@@ -1,0 +1,68 @@
+#include "control/ui/ExitDialog.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/ui/UiText.h"
+
+namespace qvrx {
+
+namespace {
+QCheckBox* MakeBox(QWidget* parent, int id, const char* text, bool checked) {
+  auto* box = new QCheckBox(MenuText(text), parent);
+  SetControlId(box, id);
+  box->setChecked(checked);
+  return box;
+}
+}  // namespace
+
+ExitDialog::ExitDialog(bool tncSynced, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Quorvex/2 beenden"));
+  saveSettings_ = MakeBox(this, kSaveSettings, "~Einstellungen speichern", true);
+  saveBuffers_ = MakeBox(this, kSaveBuffers, "~Fensterinhalte speichern", true);
+  resetTnc_ = MakeBox(this, kResetTnc, "~TNC zurücksetzen", tncSynced);
+  resetTnc_->setEnabled(tncSynced);
+
+  auto* quit = new QPushButton(MenuText("~Beenden"), this);
+  SetControlId(quit, kQuit);
+  quit->setDefault(true);
+  auto* cancel = new QPushButton(MenuText("~Abbruch"), this);
+  SetControlId(cancel, kCancel);
+  connect(quit, &QPushButton::clicked, this, &ExitDialog::Confirm);
+  connect(cancel, &QPushButton::clicked, this, &ExitDialog::reject);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(quit);
+  buttons->addWidget(cancel);
+  buttons->addStretch(1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(saveSettings_);
+  layout->addWidget(saveBuffers_);
+  layout->addWidget(resetTnc_);
+  layout->addLayout(buttons);
+}
+
+QCheckBox* ExitDialog::Box(int id) const { return FindControl<QCheckBox>(this, id); }
+
+QPushButton* ExitDialog::Button(int id) const { return FindControl<QPushButton>(this, id); }
+
+void ExitDialog::Confirm() {
+  // A disabled box counts as unchecked, whatever it shows.
+  choices_.ExitSaveSettings = saveSettings_->isChecked() ? 1 : 0;
+  choices_.ExitSaveBuffers = saveBuffers_->isChecked() ? 1 : 0;
+  choices_.ExitResetTnc = resetTnc_->isEnabled() && resetTnc_->isChecked() ? 1 : 0;
+  done(1);
+}
+
+void ExitDialog::reject() { done(0); }
+
+bool RunExitDialog(QWidget* parent, bool tncSynced, ExitChoices& choices) {
+  ExitDialog dialog(tncSynced, parent);
+  if (dialog.exec() != 1) return false;
+  choices = dialog.Choices();
+  return true;
+}
+
+}  // namespace qvrx
