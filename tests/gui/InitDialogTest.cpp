@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "app/MemoryTextView.h"
 #include "app/ProgramState.h"
 #include "app/ScriptedPrompts.h"
 #include "app/ui/QtTextView.h"
@@ -46,6 +47,9 @@ bool ProcessUntil(const std::function<bool()>& done, int boundMs = kBoundMs) {
   }
   return true;
 }
+
+// The dialog's text with every line end as LF, however the view keeps them.
+std::string Lines(const InitDialog& d) { return NormalizeLineEnds(d.TextArea().Text()); }
 
 class InitDialogTest : public ::testing::Test {
 protected:
@@ -138,7 +142,7 @@ TEST_F(InitDialogTest, SynchronisedRunsTheStepsInOrderAndClosesItself) {
   EXPECT_EQ(beforePause, Join({{"2 0 M UISC", "2 0 K  9: 7: 3", "2 0 K  5. 3. 4", "2 0 I DL1ABC"},
                                StatusRequests("c")}));
   EXPECT_EQ(TakeAll(), StatusRequests("l"));
-  EXPECT_EQ(d.TextArea().Text(),
+  EXPECT_EQ(Lines(d),
             "Auf Hostmode testen...\n"
             "TNC ist synchronisiert !\n"
             "TNC-Parameterdatei schicken...\n"
@@ -166,7 +170,7 @@ TEST_F(InitDialogTest, EventsDuringTheStepsWaitForThemAndFollowInOrder) {
     EXPECT_TRUE(d.isVisible());
   });
   EXPECT_EQ(TakeAll(), Join({StatusRequests("c"), StatusRequests("l")}));
-  EXPECT_EQ(d.TextArea().Text(),
+  EXPECT_EQ(Lines(d),
             "TNC ist synchronisiert !\n"
             "Connectstatus anfordern...\n"
             "Linkstatus anfordern...\n"
@@ -186,7 +190,7 @@ TEST_F(InitDialogTest, AbortDisablesTheButtonAndTheAbortLineClosesTheDialog) {
     d.ShowProgress(6);
   });
   EXPECT_FALSE(d.isVisible());
-  EXPECT_EQ(d.TextArea().Text(),
+  EXPECT_EQ(Lines(d),
             "Schnittstelle zur\x81" "cksetzen...\n\nInitialisierung abgebrochen.\n");
   EXPECT_TRUE(state.TxQueue.IsEmpty());
   EXPECT_EQ(owner.windowTitle(), "vorher");

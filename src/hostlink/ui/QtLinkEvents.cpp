@@ -35,4 +35,6 @@ void QtLinkEvents::QrvMatch(int entry) {
 
 void QtLinkEvents::SetInitDialog(InitDialog* dialog) { initDialog_ = dialog; }
 
+InitDialog* QtLinkEvents::CurrentInitDialog() const { return initDialog_.data(); }
+
 }  // namespace qvrx

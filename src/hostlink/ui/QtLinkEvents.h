@@ -26,7 +26,7 @@ public:
 
   // The initialisation dialog that takes the progress lines, or nullptr while none is open.
   void SetInitDialog(InitDialog* dialog);
-  InitDialog* CurrentInitDialog() const { return initDialog_.data(); }
+  InitDialog* CurrentInitDialog() const;
 
   // Set on the GUI thread before the worker runs; called there with the posted values.
   std::function<void(int command)> onCommand;
