@@ -59,7 +59,7 @@ struct ExitHooks {
 };
 
 class ExitSequence {
-public:
+ public:
   ExitSequence(ProgramState& state, Prompts& prompts, WindowSystem& windows, TncInit& tnc,
                ExitHooks hooks);
 
@@ -71,7 +71,7 @@ public:
   const ExitChoices& Choices() const { return choices_; }
   bool Running() const { return running_; }
 
-private:
+ private:
   ExitResult Steps(ExitMessage message);
 
   ProgramState& state_;

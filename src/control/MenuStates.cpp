@@ -96,8 +96,8 @@ MenuStates SetEditorPopupStates(const ProgramState& state, const DialogFlags& di
   // menu bar; they follow the same rules.
   const MenuStates bar = SetMenuBarStates(state, dialogs, editor).editor;
   MenuStates m;
-  for (int id : {kEditorSave, kEditorSendBuffer, kEditorSendBlock, kEditorBlockToClipboard,
-                 kEditorPaste})
+  for (int id :
+       {kEditorSave, kEditorSendBuffer, kEditorSendBlock, kEditorBlockToClipboard, kEditorPaste})
     m[id] = bar.at(id);
   return m;
 }

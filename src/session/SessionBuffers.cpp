@@ -23,13 +23,13 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Shows the wait pointer for the life of the object.
 class BusyPointer {
-public:
+ public:
   explicit BusyPointer(Prompts& prompts) : prompts_(prompts) { prompts_.BusyPointer(true); }
   ~BusyPointer() { prompts_.BusyPointer(false); }
   BusyPointer(const BusyPointer&) = delete;
   BusyPointer& operator=(const BusyPointer&) = delete;
 
-private:
+ private:
   Prompts& prompts_;
 };
 
@@ -141,11 +141,11 @@ int RestoreBuffer(ProgramState& state, Prompts& prompts, int channel) {
     // The next save writes only what the view holds: keep the whole file aside first.
     const std::string backup = FileName(channel, ".BAK");
     std::error_code ec;
-    std::filesystem::copy_file(name, backup, std::filesystem::copy_options::overwrite_existing,
-                               ec);
-    std::string text = "Die Datei ist länger als der Puffer des Fensters; es wurden nur die "
-                       "ersten " +
-                       std::to_string(keep) + " Zeichen geladen.\n\n";
+    std::filesystem::copy_file(name, backup, std::filesystem::copy_options::overwrite_existing, ec);
+    std::string text =
+        "Die Datei ist länger als der Puffer des Fensters; es wurden nur die "
+        "ersten " +
+        std::to_string(keep) + " Zeichen geladen.\n\n";
     if (!ec) {
       text += "Der vollständige Inhalt bleibt in der Datei " + backup + " erhalten.\n\n";
     } else {

@@ -1,4 +1,4 @@
-#include "control/ExitSequence.h"
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "app/ProgramState.h"
 #include "app/ScriptedPrompts.h"
+#include "control/ExitSequence.h"
 #include "hostlink/TncInit.h"
 #include "hostlink/TxFrameQueue.h"
 #include "platform/Tones.h"
@@ -25,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class ExitSequenceTest : public ::testing::Test {
-protected:
+ protected:
   ExitSequenceTest() {
     state->TxQueue.FullWaitMs = 1;
     state->settings.EchoTncCommands = 0;

@@ -1,4 +1,4 @@
-#include "control/MenuStates.h"
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "app/ProgramState.h"
+#include "control/MenuStates.h"
 
 namespace qvrx {
 namespace {
@@ -55,92 +54,142 @@ void TncUp(ProgramState& s) { s.TncSynced = 1; }
 
 TEST(PopupMenuStates, EveryRowOfTheTable) {
   const std::vector<PopupRow> rows = {
-      {"TNC down, session idle", 1, [](ProgramState&, DialogFlags&) {}, false,
-       {198, 191, 192, 194, 196, 215, 107, 108, 109, 145, 170, 171}, {203}},
-      {"TNC down, session connected", 2,
-       [](ProgramState& s, DialogFlags&) { s.channels[2].LinkState = 4; }, false,
-       {198, 191, 192, 194, 196, 215, 107, 108, 109, 145, 170, 171}, {203}},
-      {"TNC up, session idle (unknown link state)", 1,
-       [](ProgramState& s, DialogFlags&) { TncUp(s); }, false,
-       {215, 107, 108, 109, 145, 170, 171}, {203}},
-      {"TNC up, session disconnected", 3,
+      {"TNC down, session idle",
+       1,
+       [](ProgramState&, DialogFlags&) {},
+       false,
+       {198, 191, 192, 194, 196, 215, 107, 108, 109, 145, 170, 171},
+       {203}},
+      {"TNC down, session connected",
+       2,
+       [](ProgramState& s, DialogFlags&) { s.channels[2].LinkState = 4; },
+       false,
+       {198, 191, 192, 194, 196, 215, 107, 108, 109, 145, 170, 171},
+       {203}},
+      {"TNC up, session idle (unknown link state)",
+       1,
+       [](ProgramState& s, DialogFlags&) { TncUp(s); },
+       false,
+       {215, 107, 108, 109, 145, 170, 171},
+       {203}},
+      {"TNC up, session disconnected",
+       3,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
          s.channels[3].LinkState = 0;
        },
-       false, {215, 107, 108, 109, 145, 170, 171}, {203}},
-      {"TNC up, session connected", 1,
+       false,
+       {215, 107, 108, 109, 145, 170, 171},
+       {203}},
+      {"TNC up, session connected",
+       1,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
          s.channels[1].LinkState = 4;
        },
-       false, {198, 108, 109, 145, 170, 171}, {203}},
-      {"TNC up, highest connected state", 1,
+       false,
+       {198, 108, 109, 145, 170, 171},
+       {203}},
+      {"TNC up, highest connected state",
+       1,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
          s.channels[1].LinkState = 15;
        },
-       false, {198, 108, 109, 145, 170, 171}, {203}},
-      {"TNC up, link being set up (neither idle nor connected)", 1,
+       false,
+       {198, 108, 109, 145, 170, 171},
+       {203}},
+      {"TNC up, link being set up (neither idle nor connected)",
+       1,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
          s.channels[1].LinkState = 1;
        },
-       false, {198, 215, 107, 108, 109, 145, 170, 171}, {203}},
-      {"a send runs on this channel", 4,
+       false,
+       {198, 215, 107, 108, 109, 145, 170, 171},
+       {203}},
+      {"a send runs on this channel",
+       4,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
          s.channels[4].LinkState = 4;
          s.channels[4].SendActive = 1;
        },
-       false, {198, 196, 107, 109, 145, 170, 171}, {203}},
-      {"a send runs on another channel", 1,
+       false,
+       {198, 196, 107, 109, 145, 170, 171},
+       {203}},
+      {"a send runs on another channel",
+       1,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
          s.channels[1].LinkState = 4;
          s.channels[2].SendActive = 1;
        },
-       false, {198, 108, 109, 145, 170, 171}, {203}},
-      {"an ASCII send dialog is open (other channel)", 1,
+       false,
+       {198, 108, 109, 145, 170, 171},
+       {203}},
+      {"an ASCII send dialog is open (other channel)",
+       1,
        [](ProgramState& s, DialogFlags& d) {
          TncUp(s);
          s.channels[1].LinkState = 4;
          s.channels[1].SendActive = 1;
          d.AsciiDlgChannel = 2;
        },
-       false, {198, 196, 215, 107, 108, 109, 145, 170, 171}, {203}},
-      {"an input dialog is open", 2,
+       false,
+       {198, 196, 215, 107, 108, 109, 145, 170, 171},
+       {203}},
+      {"an input dialog is open",
+       2,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
          s.InputActive = 1;
        },
-       false, {194, 196, 215, 107, 108, 109, 145, 170, 171}, {203}},
-      {"the connect list is open", 1,
+       false,
+       {194, 196, 215, 107, 108, 109, 145, 170, 171},
+       {203}},
+      {"the connect list is open",
+       1,
        [](ProgramState& s, DialogFlags& d) {
          TncUp(s);
          d.ConnectListOpen = true;
        },
-       false, {198, 215, 107, 108, 109, 145, 170, 171}, {203}},
-      {"bells, font and information dialogs open", 1,
+       false,
+       {198, 215, 107, 108, 109, 145, 170, 171},
+       {203}},
+      {"bells, font and information dialogs open",
+       1,
        [](ProgramState& s, DialogFlags& d) {
          TncUp(s);
          d.BellsDlgOpen = d.FontDlgOpen = d.ChannelInfoOpen = true;
        },
-       false, {183, 184, 112, 215, 107, 108, 109, 145, 170, 171}, {203}},
-      {"a logfile is open, text selected", 2,
+       false,
+       {183, 184, 112, 215, 107, 108, 109, 145, 170, 171},
+       {203}},
+      {"a logfile is open, text selected",
+       2,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
          s.channels[2].LogActive = 1;
        },
-       true, {105, 106, 215, 107, 108}, {203}},
-      {"remote commands not allowed", 3,
+       true,
+       {105, 106, 215, 107, 108},
+       {203}},
+      {"remote commands not allowed",
+       3,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
          s.channels[3].RemoteAllowed = 0;
        },
-       false, {215, 107, 108, 109, 145, 170, 171}, {}},
-      {"monitor, TNC up", 0, [](ProgramState& s, DialogFlags&) { TncUp(s); }, false,
-       {215, 107, 108, 109, 145, 170, 171}, {}},
+       false,
+       {215, 107, 108, 109, 145, 170, 171},
+       {}},
+      {"monitor, TNC up",
+       0,
+       [](ProgramState& s, DialogFlags&) { TncUp(s); },
+       false,
+       {215, 107, 108, 109, 145, 170, 171},
+       {}},
   };
   for (const PopupRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -201,23 +250,41 @@ const EditorFacts kTextAndSelection{false, true, true, false};
 
 TEST(MenuBarStates, EveryRowOfBothTables) {
   const std::vector<BarRow> rows = {
-      {"port closed, nothing in the editor", [](ProgramState&, DialogFlags&) {}, {},
-       {190, 191, 192, 187}, kDefaultChecks, kEditorAllOff, {}},
-      {"port open, TNC down", [](ProgramState& s, DialogFlags&) { s.PortOpen = 1; }, {},
-       {191, 192, 187}, kDefaultChecks, kEditorAllOff, {}},
+      {"port closed, nothing in the editor",
+       [](ProgramState&, DialogFlags&) {},
+       {},
+       {190, 191, 192, 187},
+       kDefaultChecks,
+       kEditorAllOff,
+       {}},
+      {"port open, TNC down",
+       [](ProgramState& s, DialogFlags&) { s.PortOpen = 1; },
+       {},
+       {191, 192, 187},
+       kDefaultChecks,
+       kEditorAllOff,
+       {}},
       {"TNC up with an answer waiting",
        [](ProgramState& s, DialogFlags&) {
          s.PortOpen = 1;
          s.TncSynced = 1;
          s.AnswerText.Set("INVALID COMMAND");
        },
-       {}, {}, kDefaultChecks, kEditorAllOff, {}},
+       {},
+       {},
+       kDefaultChecks,
+       kEditorAllOff,
+       {}},
       {"font dialog open",
        [](ProgramState& s, DialogFlags& d) {
          ReadyToSend(s);
          d.FontDlgOpen = true;
        },
-       kTextAndSelection, {187, 175}, kDefaultChecks, {310, 184}, {}},
+       kTextAndSelection,
+       {187, 175},
+       kDefaultChecks,
+       {310, 184},
+       {}},
       {"switches the other way round",
        [](ProgramState& s, DialogFlags&) {
          s.PortOpen = 1;
@@ -225,41 +292,81 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
          s.settings.NoScrollInMenu = 0;
          s.settings.KeepCursor = 1;
        },
-       {true, false, false, true}, {191, 192, 187}, {174}, {301, 302, 308, 313, 305, 312, 309},
+       {true, false, false, true},
+       {191, 192, 187},
+       {174},
+       {301, 302, 308, 313, 305, 312, 309},
        {306}},
       {"editor text, session current, TNC up",
-       [](ProgramState& s, DialogFlags&) { ReadyToSend(s); }, {false, true, false, false},
-       {187}, kDefaultChecks, {313, 305, 312, 309, 310}, {}},
+       [](ProgramState& s, DialogFlags&) { ReadyToSend(s); },
+       {false, true, false, false},
+       {187},
+       kDefaultChecks,
+       {313, 305, 312, 309, 310},
+       {}},
       {"editor text and selection, session current, TNC up",
-       [](ProgramState& s, DialogFlags&) { ReadyToSend(s); }, kTextAndSelection, {187},
-       kDefaultChecks, {310}, {}},
-      {"monitor current", [](ProgramState& s, DialogFlags&) {
+       [](ProgramState& s, DialogFlags&) { ReadyToSend(s); },
+       kTextAndSelection,
+       {187},
+       kDefaultChecks,
+       {310},
+       {}},
+      {"monitor current",
+       [](ProgramState& s, DialogFlags&) {
          ReadyToSend(s);
          s.CurrentChannel = 0;
        },
-       kTextAndSelection, {187}, kDefaultChecks, {308, 313, 310}, {}},
-      {"TNC down", [](ProgramState& s, DialogFlags&) {
+       kTextAndSelection,
+       {187},
+       kDefaultChecks,
+       {308, 313, 310},
+       {}},
+      {"TNC down",
+       [](ProgramState& s, DialogFlags&) {
          ReadyToSend(s);
          s.TncSynced = 0;
        },
-       kTextAndSelection, {191, 192, 187}, kDefaultChecks, {308, 313, 310}, {}},
-      {"ASCII send dialog open", [](ProgramState& s, DialogFlags& d) {
+       kTextAndSelection,
+       {191, 192, 187},
+       kDefaultChecks,
+       {308, 313, 310},
+       {}},
+      {"ASCII send dialog open",
+       [](ProgramState& s, DialogFlags& d) {
          ReadyToSend(s);
          d.AsciiDlgChannel = 3;
        },
-       kTextAndSelection, {187}, kDefaultChecks, {308, 313, 310}, {}},
-      {"a send runs on the current channel", [](ProgramState& s, DialogFlags&) {
+       kTextAndSelection,
+       {187},
+       kDefaultChecks,
+       {308, 313, 310},
+       {}},
+      {"a send runs on the current channel",
+       [](ProgramState& s, DialogFlags&) {
          ReadyToSend(s);
          s.channels[2].SendActive = 1;
        },
-       kTextAndSelection, {187}, kDefaultChecks, {308, 313, 310}, {}},
-      {"a send runs on another channel", [](ProgramState& s, DialogFlags&) {
+       kTextAndSelection,
+       {187},
+       kDefaultChecks,
+       {308, 313, 310},
+       {}},
+      {"a send runs on another channel",
+       [](ProgramState& s, DialogFlags&) {
          ReadyToSend(s);
          s.channels[1].SendActive = 1;
        },
-       kTextAndSelection, {187}, kDefaultChecks, {310}, {}},
-      {"only the clipboard holds text", [](ProgramState& s, DialogFlags&) { ReadyToSend(s); },
-       {false, false, false, true}, {187}, kDefaultChecks, {301, 302, 308, 313, 305, 312, 309},
+       kTextAndSelection,
+       {187},
+       kDefaultChecks,
+       {310},
+       {}},
+      {"only the clipboard holds text",
+       [](ProgramState& s, DialogFlags&) { ReadyToSend(s); },
+       {false, false, false, true},
+       {187},
+       kDefaultChecks,
+       {301, 302, 308, 313, 305, 312, 309},
        {}},
   };
   for (const BarRow& row : rows) {

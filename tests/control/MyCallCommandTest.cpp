@@ -1,13 +1,12 @@
-#include "control/MyCallCommand.h"
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "app/ProgramState.h"
 #include "app/ScriptedPrompts.h"
+#include "control/MyCallCommand.h"
 #include "hostlink/TncInit.h"
 #include "hostlink/TxFrameQueue.h"
 #include "platform/Tones.h"
@@ -16,7 +15,7 @@ namespace qvrx {
 namespace {
 
 class MyCallCommandTest : public ::testing::Test {
-protected:
+ protected:
   MyCallCommandTest() {
     state->settings.MyCall = "DL1ABC";
     state->settings.EchoTncCommands = 0;
@@ -99,8 +98,13 @@ TEST_F(MyCallCommandTest, EchoFollowsTheSetting) {
 
 TEST(Utf8Text, CountsAndCutsWholeCharacters) {
   EXPECT_EQ(Utf8Length("DL1ABC"), 6u);
-  EXPECT_EQ(Utf8Length("\xc3\x9c" "BER"), 4u);  // "ÜBER"
-  EXPECT_EQ(Utf8Prefix("\xc3\x9c" "BER", 1), "\xc3\x9c");
+  EXPECT_EQ(Utf8Length("\xc3\x9c"
+                       "BER"),
+            4u);  // "ÜBER"
+  EXPECT_EQ(Utf8Prefix("\xc3\x9c"
+                       "BER",
+                       1),
+            "\xc3\x9c");
   EXPECT_EQ(Utf8Prefix("ABC", 12), "ABC");
   EXPECT_EQ(Utf8Prefix("ABCDEFGHIJKLMN", 12), "ABCDEFGHIJKL");
 }

@@ -1,17 +1,16 @@
-#include "control/ui/ExitDialog.h"
+#include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QPushButton>
 
-#include <gtest/gtest.h>
-
 #include "GuiTestSupport.h"
+#include "control/ui/ExitDialog.h"
 
 namespace qvrx {
 namespace {
 
 class ExitDialogTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { test::EnsureApp(); }
 };
 

@@ -1,4 +1,4 @@
-#include "control/ui/MainMenu.h"
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
@@ -7,7 +7,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-
 #include <map>
 #include <memory>
 #include <set>
@@ -15,9 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "GuiTestSupport.h"
+#include "control/ui/MainMenu.h"
 
 namespace qvrx {
 namespace {
@@ -88,12 +86,12 @@ QStringList Texts(const QMenu* menu) {
 }
 
 class MainMenuTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     test::EnsureApp();
     window = std::make_unique<QMainWindow>();
-    BuildMainMenu(window->menuBar(), [this](int id) { commands.push_back(id); },
-                  [this] { ++openings; });
+    BuildMainMenu(
+        window->menuBar(), [this](int id) { commands.push_back(id); }, [this] { ++openings; });
     bar = window->menuBar();
   }
   std::unique_ptr<QMainWindow> window;
@@ -209,9 +207,8 @@ TEST_F(MainMenuTest, AcceleratorTableHasExactlyItsNineteenKeys) {
 TEST_F(MainMenuTest, KeysGiveTheirCommandsBeforeMnemonicsAndFocus) {
   auto* edit = new QLineEdit(window.get());  // something that would take Tab and Backspace
   window->setCentralWidget(edit);
-  new AcceleratorTable(window.get(), ControlAccelerators(), [this](int id) {
-    commands.push_back(id);
-  });
+  new AcceleratorTable(window.get(), ControlAccelerators(),
+                       [this](int id) { commands.push_back(id); });
   window->show();
   window->activateWindow();
   edit->setFocus();
@@ -226,7 +223,7 @@ TEST_F(MainMenuTest, KeysGiveTheirCommandsBeforeMnemonicsAndFocus) {
   QApplication::processEvents();
   EXPECT_EQ(commands, expected);
   EXPECT_EQ(edit->text(), "abc");  // Backspace and Delete were the window's
-  EXPECT_EQ(openings, 0);           // Alt+F and Alt+T did not open "~Fenster" or "~TNC"
+  EXPECT_EQ(openings, 0);          // Alt+F and Alt+T did not open "~Fenster" or "~TNC"
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 
   // Keys outside the table, and shifted variants, are not commands.
@@ -240,9 +237,8 @@ TEST_F(MainMenuTest, KeysGiveTheirCommandsBeforeMnemonicsAndFocus) {
 }
 
 TEST_F(MainMenuTest, KeysOfAnotherWindowAreNotCommands) {
-  new AcceleratorTable(window.get(), ControlAccelerators(), [this](int id) {
-    commands.push_back(id);
-  });
+  new AcceleratorTable(window.get(), ControlAccelerators(),
+                       [this](int id) { commands.push_back(id); });
   QDialog other(window.get());
   auto* edit = new QLineEdit(&other);
   other.show();

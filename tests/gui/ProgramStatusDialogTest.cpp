@@ -1,24 +1,22 @@
-#include "control/ui/ProgramStatusDialog.h"
+#include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-
 #include <memory>
-
-#include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
 #include "app/ProgramState.h"
 #include "app/ui/UiText.h"
+#include "control/ui/ProgramStatusDialog.h"
 
 namespace qvrx {
 namespace {
 
 class ProgramStatusDialogTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { test::EnsureApp(); }
   std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
   EditorStatus editor;

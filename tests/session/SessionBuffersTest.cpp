@@ -1,4 +1,4 @@
-#include "session/SessionBuffers.h"
+#include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
@@ -7,11 +7,10 @@
 #include <memory>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "app/MemoryTextView.h"
 #include "app/ProgramState.h"
 #include "app/ScriptedPrompts.h"
+#include "session/SessionBuffers.h"
 #include "support/TempDir.h"
 
 namespace qvrx {
@@ -27,7 +26,7 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 class SessionBuffersTest : public ::testing::Test {
-protected:
+ protected:
   SessionBuffersTest() {
     for (int ch = 0; ch < kChannels; ++ch) {
       views[ch].SetTextLimit(state->channels[ch].TextLimit);

@@ -3,14 +3,15 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWindow>
-
 #include <utility>
 
 namespace qvrx {
 
 AcceleratorTable::AcceleratorTable(QWidget* window, std::vector<Accelerator> entries,
                                    std::function<void(int)> onCommand)
-    : QObject(window), window_(window), entries_(std::move(entries)),
+    : QObject(window),
+      window_(window),
+      entries_(std::move(entries)),
       onCommand_(std::move(onCommand)) {
   // On the application, so that the key is seen before the shortcut map (which would give
   // Alt+F to the menu bar) and before the focus widget (which would take Tab).

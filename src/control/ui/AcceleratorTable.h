@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
-
 #include <functional>
 #include <vector>
 
@@ -22,7 +21,7 @@ struct Accelerator {
 
 class AcceleratorTable : public QObject {
   Q_OBJECT
-public:
+ public:
   // Watches the keys of `window` and its children for as long as both live.
   AcceleratorTable(QWidget* window, std::vector<Accelerator> entries,
                    std::function<void(int)> onCommand);
@@ -32,10 +31,10 @@ public:
   // The command of a key, 0 when the table has none.
   int CommandFor(int key, Qt::KeyboardModifiers modifiers) const;
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   bool Mine(QObject* receiver) const;
 
   QPointer<QWidget> window_;

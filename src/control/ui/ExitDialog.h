@@ -14,7 +14,7 @@ namespace qvrx {
 
 class ExitDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   static constexpr int kId = 607;
   static constexpr int kSaveSettings = 503;
   static constexpr int kSaveBuffers = 504;
@@ -30,10 +30,10 @@ public:
   // The check states as "~Beenden" stored them.
   const ExitChoices& Choices() const { return choices_; }
 
-public slots:
+ public slots:
   void reject() override;
 
-private:
+ private:
   void Confirm();
 
   QCheckBox* saveSettings_;

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QMenu>
-
 #include <memory>
 #include <utility>
 
@@ -28,7 +27,9 @@ std::vector<Entry> SessionSubmenu(int show, int hide, int clear, const char* sho
 
 const std::vector<Entry>& MenuResource() {
   static const std::vector<Entry> menu = {
-      {kMenuFile, "~Datei", false,
+      {kMenuFile,
+       "~Datei",
+       false,
        {{110, "Editorfile ~laden\tAlt-L"},
         {111, "~Rufzeichenliste\tAlt-R"},
         {114, "Logbuch~auszug lesen"},
@@ -37,7 +38,9 @@ const std::vector<Entry>& MenuResource() {
         {113, "~Einstellungen sichern"},
         kSeparator,
         {103, "E~xit\tAlt-X"}}},
-      {kMenuFile, "~Fenster", false,
+      {kMenuFile,
+       "~Fenster",
+       false,
        {{119, "An~ordnen"},
         kSeparator,
         {0, "Session ~1", false, SessionSubmenu(126, 127, 161, "~Anzeigen\tF1")},
@@ -48,13 +51,17 @@ const std::vector<Entry>& MenuResource() {
         {kMenuEditorWindow, "~Editor", false, {{121, "~Anzeigen\tF8"}, {122, "~Verdecken"}}},
         kSeparator,
         {187, "~TNC-Antwort"}}},
-      {kMenuTnc, "~TNC", false,
+      {kMenuTnc,
+       "~TNC",
+       false,
        {{195, "~Resynchronisieren"},
         {197, "~Initialisieren"},
         kSeparator,
         {191, "~Monitor an"},
         {192, "M~onitor aus"}}},
-      {kMenuFile, "~Einstellung", false,
+      {kMenuFile,
+       "~Einstellung",
+       false,
        {{200, "~Link-Statuszeile", true},
         {173, "~NoScroll im Popupmenü", true},
         {174, "~Cursor nicht wegscrollen", true},
@@ -69,7 +76,9 @@ const std::vector<Entry>& MenuResource() {
         kSeparator,
         {181, "Schnittstellen~parameter"},
         {182, "Schnittstellen-~Reset"}}},
-      {kMenuInfo, "~Info", false,
+      {kMenuInfo,
+       "~Info",
+       false,
        {{212, "~Programmstatus\tAlt-P"},
         {213, "~Hostmode-Befehle\tAlt-H"},
         {214, "~Lizenzinfo"},
@@ -136,22 +145,22 @@ void ApplyToActions(const QList<QAction*>& actions, const MenuStates& states) {
 
 void BuildMainMenu(QMenuBar* bar, std::function<void(int)> onCommand,
                    std::function<void()> onMenuOpening) {
-  auto handlers = std::make_shared<Handlers>(Handlers{std::move(onCommand),
-                                                      std::move(onMenuOpening)});
+  auto handlers =
+      std::make_shared<Handlers>(Handlers{std::move(onCommand), std::move(onMenuOpening)});
   AddEntries(bar, nullptr, bar, MenuResource(), handlers);
 }
 
 const std::vector<Accelerator>& ControlAccelerators() {
   static const std::vector<Accelerator> table = {
-      {Qt::Key_F1, Qt::NoModifier, 126},      {Qt::Key_F2, Qt::NoModifier, 129},
-      {Qt::Key_F3, Qt::NoModifier, 131},      {Qt::Key_F4, Qt::NoModifier, 133},
-      {Qt::Key_F7, Qt::NoModifier, 124},      {Qt::Key_F8, Qt::NoModifier, 121},
-      {Qt::Key_Delete, Qt::NoModifier, 145},  {Qt::Key_Backspace, Qt::NoModifier, 400},
-      {Qt::Key_Tab, Qt::NoModifier, 140},     {Qt::Key_L, Qt::AltModifier, 110},
-      {Qt::Key_C, Qt::AltModifier, 150},      {Qt::Key_R, Qt::AltModifier, 111},
-      {Qt::Key_Q, Qt::AltModifier, 188},      {Qt::Key_F, Qt::AltModifier, 175},
-      {Qt::Key_H, Qt::AltModifier, 213},      {Qt::Key_G, Qt::AltModifier, 199},
-      {Qt::Key_T, Qt::AltModifier, 189},      {Qt::Key_P, Qt::AltModifier, 212},
+      {Qt::Key_F1, Qt::NoModifier, 126},     {Qt::Key_F2, Qt::NoModifier, 129},
+      {Qt::Key_F3, Qt::NoModifier, 131},     {Qt::Key_F4, Qt::NoModifier, 133},
+      {Qt::Key_F7, Qt::NoModifier, 124},     {Qt::Key_F8, Qt::NoModifier, 121},
+      {Qt::Key_Delete, Qt::NoModifier, 145}, {Qt::Key_Backspace, Qt::NoModifier, 400},
+      {Qt::Key_Tab, Qt::NoModifier, 140},    {Qt::Key_L, Qt::AltModifier, 110},
+      {Qt::Key_C, Qt::AltModifier, 150},     {Qt::Key_R, Qt::AltModifier, 111},
+      {Qt::Key_Q, Qt::AltModifier, 188},     {Qt::Key_F, Qt::AltModifier, 175},
+      {Qt::Key_H, Qt::AltModifier, 213},     {Qt::Key_G, Qt::AltModifier, 199},
+      {Qt::Key_T, Qt::AltModifier, 189},     {Qt::Key_P, Qt::AltModifier, 212},
       {Qt::Key_X, Qt::AltModifier, 103},
   };
   return table;

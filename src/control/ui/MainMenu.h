@@ -7,7 +7,6 @@
 
 #include <QList>
 #include <QMenuBar>
-
 #include <functional>
 #include <vector>
 

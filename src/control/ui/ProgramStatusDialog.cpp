@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <utility>
 
 #include "app/ProgramState.h"
@@ -50,10 +49,14 @@ QCheckBox* DisplayBox(QWidget* parent, int id, const char* text) {
 
 const char* PollStateText(int pollState) {
   switch (pollState) {
-    case 0: return "Standby";
-    case 1: return "Aktiv";
-    case 2: return "Busy";
-    default: return "?";
+    case 0:
+      return "Standby";
+    case 1:
+      return "Aktiv";
+    case 2:
+      return "Busy";
+    default:
+      return "?";
   }
 }
 

@@ -6,7 +6,6 @@
 
 #include <QDialog>
 #include <QTimer>
-
 #include <array>
 #include <functional>
 #include <string>
@@ -28,17 +27,17 @@ struct EditorStatus {
 
 class ProgramStatusDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   static constexpr int kId = 528;
   static constexpr int kRefreshMs = 500;
   static constexpr int kContinue = 501;
   static constexpr int kLinkGroup = 502;
-  static constexpr std::array<int, 4> kConnectLines{570, 571, 572, 682};  // sessions 1..4
-  static constexpr std::array<int, 4> kLinkLines{657, 658, 664, 665};     // sessions 1..4
-  static constexpr std::array<int, 5> kLogLines{584, 580, 581, 591, 592}; // channels 0..4
+  static constexpr std::array<int, 4> kConnectLines{570, 571, 572, 682};   // sessions 1..4
+  static constexpr std::array<int, 4> kLinkLines{657, 658, 664, 665};      // sessions 1..4
+  static constexpr std::array<int, 5> kLogLines{584, 580, 581, 591, 592};  // channels 0..4
   static constexpr int kEditorLine = 583;
-  static constexpr std::array<int, 4> kSendLines{662, 663, 666, 667};      // sessions 1..4
-  static constexpr std::array<int, 5> kPollLines{634, 635, 636, 680, 681}; // channels 0..4
+  static constexpr std::array<int, 4> kSendLines{662, 663, 666, 667};       // sessions 1..4
+  static constexpr std::array<int, 5> kPollLines{634, 635, 636, 680, 681};  // channels 0..4
   static constexpr int kHostModeBox = 660;
   static constexpr int kChangedBox = 661;
 
@@ -50,12 +49,12 @@ public:
   QGroupBox* Group(int id) const;
   QTimer& Timer() { return timer_; }
 
-public slots:
+ public slots:
   // Takes the current state into every line.
   void Refresh();
   void done(int result) override;
 
-private:
+ private:
   ProgramState& state_;
   std::function<EditorStatus()> editor_;
   QTimer timer_;
