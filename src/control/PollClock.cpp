@@ -3,8 +3,8 @@
 #include "app/ProgramState.h"
 #include "app/Prompts.h"
 #include "hostlink/RxRing.h"
-#include "platform/Cp850.h"
 #include "platform/Tones.h"
+#include "session/InfoTexts.h"
 #include "session/LinkStatusLine.h"
 
 namespace qvrx {
@@ -144,9 +144,9 @@ void PollClock::PlayConnectBell() {
 }
 
 void PollClock::ShowPassiveNotice(int channel) {
-  const std::string first = Cp850ToUtf8(state_.channels[channel].ConnectStatusText.Get());
+  const InfoText info = PassiveConnectInfo(state_.channels[channel].ConnectStatusText.Get());
   Prompts& prompts = prompts_;
-  Post([&prompts, first] { prompts.Information(kPassiveConnectTitle, first, ""); });
+  Post([&prompts, info] { ShowInformation(prompts, info); });
 }
 
 void PollClock::Post(std::function<void()> work) {

@@ -89,8 +89,7 @@ private:
   std::atomic<bool> showBusy_{false};
 };
 
-// The notice after a passive connect and the box after switching the status line on (UTF-8).
-inline constexpr const char* kPassiveConnectTitle = "Passiver Verbindungsaufbau";
+// The box after switching the status line on (UTF-8).
 inline constexpr const char* kLinkLineRestartTitle = "Information";
 inline constexpr const char* kLinkLineRestartText =
     "Damit die Aktivierung der Link-Statuszeile wirksam wird, müssen Sie Quorvex/2 beenden und "
