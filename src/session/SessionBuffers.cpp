@@ -112,7 +112,8 @@ int SaveBuffer(ProgramState& state, Prompts& prompts, int channel) {
   }
   BusyPointer busy(prompts);
   c.TextBuf = c.TextCtl->Text();
-  if (!WriteReplacing(name, ToCrLf(c.TextBuf), channel)) {
+  // One CR LF per line end, whether the line came with LF, CR or CR LF.
+  if (!WriteReplacing(name, ToCrLf(NormalizeLineEnds(c.TextBuf)), channel)) {
     ShowCreateError(prompts, name);
     return 0;
   }

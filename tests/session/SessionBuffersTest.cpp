@@ -43,12 +43,14 @@ TEST_F(SessionBuffersTest, SavesEveryChannelAsCp850WithCrLf) {
   views[0].SetText("fm DB0ABC to CQ\n");
   views[1].SetText("Gr\x81\xe1 aus M\x81nchen\nzweite Zeile\n");  // cp850 ü and ß
   views[3].SetText("ohne Zeilenende");
+  views[4].SetText("CR LF\r\nnur CR\rnur LF\n");  // line ends as stations send them
   EXPECT_EQ(SaveSessionBuffers(*state, prompts), 5);
   EXPECT_EQ(ReadBytes("SESSION0.SAV"), "fm DB0ABC to CQ\r\n");
   EXPECT_EQ(ReadBytes("SESSION1.SAV"), "Gr\x81\xe1 aus M\x81nchen\r\nzweite Zeile\r\n");
   EXPECT_TRUE(std::filesystem::exists("SESSION2.SAV"));
   EXPECT_EQ(ReadBytes("SESSION2.SAV"), "");
   EXPECT_EQ(ReadBytes("SESSION3.SAV"), "ohne Zeilenende");
+  EXPECT_EQ(ReadBytes("SESSION4.SAV"), "CR LF\r\nnur CR\r\nnur LF\r\n");
   EXPECT_EQ(state->channels[1].TextBuf, views[1].Text());
   EXPECT_TRUE(prompts.shown.empty());
   EXPECT_EQ(prompts.busyDepth, 0);
@@ -56,14 +58,15 @@ TEST_F(SessionBuffersTest, SavesEveryChannelAsCp850WithCrLf) {
 }
 
 TEST_F(SessionBuffersTest, RestoreGivesBackWhatWasSaved) {
-  const std::string text = "Zeile 1\nZeile 2 mit \x84 und \r im Text\n\nEnde";
+  const std::string text = "Zeile 1\r\nZeile 2 mit \x84 und \r im Text\n\nEnde";
   views[2].SetText(text);
   ASSERT_EQ(SaveBuffer(*state, prompts, 2), 1);
   MemoryTextView fresh;
   fresh.SetTextLimit(kSessionTextLimit);
   state->channels[2].TextCtl = &fresh;
   EXPECT_EQ(RestoreBuffer(*state, prompts, 2), 1);
-  EXPECT_EQ(fresh.Text(), views[2].Text());
+  // The same lines; each line end comes back as one LF.
+  EXPECT_EQ(fresh.Text(), "Zeile 1\nZeile 2 mit \x84 und \n im Text\n\nEnde");
   EXPECT_EQ(prompts.busyDepth, 0);
 }
 
