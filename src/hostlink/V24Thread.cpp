@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <string>
 #include <thread>
 
@@ -37,25 +36,11 @@ constexpr char kLeaveCmd[] = "JHOST 0";
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// Posts nothing: for a frame that has no windows to tell.
-class SilentLinkEvents : public LinkEvents {
-public:
-  void InitProgress(int) override {}
-  void PostCommand(int) override {}
-  void QrvMatch(int) override {}
-};
-
 }  // namespace
 
 void V24thread(ProgramState& state, Port& port, Tones& tones, LinkEvents& events) {
   V24Worker worker(state, port, tones, events);
   worker.Run();
-}
-
-void V24thread(ProgramState& state, Port& port) {
-  std::unique_ptr<Tones> tones = MakeAlsaTones();
-  SilentLinkEvents events;
-  V24thread(state, port, *tones, events);
 }
 
 int V24Worker::PortSource::ReadByte() { return port_.ReadByte(); }

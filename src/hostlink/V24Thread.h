@@ -27,10 +27,6 @@ inline constexpr int kLinePortReset = 7;     // "Schnittstelle zurücksetzen..."
 // LinkRunning says.
 void V24thread(ProgramState& state, Port& port, Tones& tones, LinkEvents& events);
 
-// For the program frame until it hands in its tones and window events: plays the tones on the
-// sound device and tells the windows nothing (no progress lines, no resynchronisation request).
-void V24thread(ProgramState& state, Port& port);
-
 // The worker's pieces, used by the thread entry and by tests.
 class V24Worker {
 public:
