@@ -14,6 +14,7 @@
 #include "control/Settings.h"
 #include "hostlink/TxFrameQueue.h"
 #include "session/ChannelState.h"
+#include "session/SessionState.h"
 
 namespace qvrx {
 
@@ -72,6 +73,7 @@ struct ProgramState {
   std::string LastBlockFileName = "*.BLK";
   std::array<std::string, 16> CmdHistory;
   std::array<std::string, kChannels> TextHistory;
+  SessionState session;  // input dialog, fetch buffer, dialog-open flags
 
   // Shared buffers of the file helpers.
   std::string editTransferBuffer;  // 63501 reserved at start-up

@@ -1,0 +1,204 @@
+#include "session/ChannelCommands.h"
+
+#include <cstdio>
+
+#include "app/FileHelpers.h"
+#include "app/ProgramState.h"
+#include "app/Prompts.h"
+#include "app/TextView.h"
+#include "app/WindowSystem.h"
+#include "hostlink/HostLink.h"
+
+namespace qvrx {
+
+namespace {
+
+constexpr int kConnectTextPause = 5;
+constexpr int kLinkPollSoon = 5;
+
+// MenuOpen is 1 while a file dialog of a channel command is up.
+class MenuOpenScope {
+public:
+  explicit MenuOpenScope(ChannelState& c) : c_(c) { c_.MenuOpen = 1; }
+  ~MenuOpenScope() { c_.MenuOpen = 0; }
+  MenuOpenScope(const MenuOpenScope&) = delete;
+  MenuOpenScope& operator=(const MenuOpenScope&) = delete;
+
+private:
+  ChannelState& c_;
+};
+
+void Call(const std::function<void(int)>& hook, int channel) {
+  if (hook) hook(channel);
+}
+
+void ClearBuffer(ProgramState& state, Prompts& prompts, int channel, TextView& view) {
+  char title[64];
+  std::snprintf(title, sizeof title, kClearBufferTitle, channel);
+  if (!prompts.YesNo(title, kClearBufferText)) return;
+  ChannelState& c = state.channels[channel];
+  const bool locked = c.TextMutex.Request(10000);
+  if (!locked) state.status.ReportInternalError("WindowMessage.DosRequestMutexSem failed.", 0);
+  c.TextBuf.clear();
+  view.SetText(c.TextBuf);
+  if (locked) c.TextMutex.Release();
+}
+
+void SaveBlock(ProgramState& state, Prompts& prompts, int channel, TextView& view) {
+  MenuOpenScope open(state.channels[channel]);
+  std::string name;
+  if (SaveAsFileDlg(prompts, name, kSaveBlockTitle, state.settings.BlockFileMask))
+    WriteSelection(state, prompts, view, name, false);
+}
+
+void PrintBlock(ProgramState& state, Prompts& prompts, const ChannelCommands& commands,
+                int channel, TextView& view) {
+  MenuOpenScope open(state.channels[channel]);
+  state.fileNameTitle = kPrintBlockTitle;
+  std::string name = state.settings.PrinterDevice;
+  if (!prompts.FileName(kPrintBlockTitle, name, false, state.saveWordWrap)) return;
+  state.settings.PrinterDevice = name;
+  if (!IsPrinterDevice(name)) {
+    WriteSelection(state, prompts, view, name, true);
+    return;
+  }
+  if (commands.printText) {
+    commands.printText(name, view.ExportSelection());
+  } else {
+    state.status.ReportInternalError("PrintBlock: no printer", 0);
+  }
+}
+
+}  // namespace
+
+int WindowForShowCommand(int command) {
+  switch (command) {
+    case cmd::kShowMonitor: return kWinMonitor;
+    case cmd::kShowSession1: return 1;
+    case cmd::kShowSession2: return 2;
+    case cmd::kShowSession3: return 3;
+    case cmd::kShowSession4: return 4;
+    case cmd::kShowEditor: return kWinEditor;
+    case cmd::kControlWindow: return kWinControl;
+    default: return -1;
+  }
+}
+
+bool IsControlCommand(int command) {
+  switch (command) {
+    case cmd::kLoadEditorFile:
+    case cmd::kCallsignList:
+    case cmd::kQrvMonitor:
+    case cmd::kConnectText:
+    case cmd::kSessionTiming:
+    case cmd::kProgramStatus:
+    case cmd::kHostModeHelp:
+    case cmd::kExit: return true;
+    default: return false;
+  }
+}
+
+bool IsPrinterDevice(const std::string& name) {
+  std::string upper = name;
+  UpperCase(upper);
+  return upper == "LPT1" || upper == "LPT2" || upper == "LPT3" || upper == "PRN";
+}
+
+void ConnectFromList(ProgramState& state, Prompts& prompts, Tones& tones,
+                     const ChannelCommands& commands, int channel) {
+  ChannelState& c = state.channels[channel];
+  const int link = c.LinkState.load();
+  if (state.session.Dialogs.ConnectListOpen || state.TncSynced.load() == 0 ||
+      (link != 0 && link != kUnknownLinkState))
+    return;
+  if (!FileExists(kConnectFile)) {
+    ShowError(prompts, kConnectFile, kNoConnectFileText);
+    return;
+  }
+  std::string command;
+  int echo = 0;
+  if (commands.connectList && commands.connectList(channel, command, echo) && !command.empty()) {
+    HostLink(state, tones).SendHostCmd(channel, command, echo);
+    c.CntDisableCTEXT = kConnectTextPause;
+  }
+  c.CntLinkPoll = state.settings.LinkPollInterval - kLinkPollSoon;
+}
+
+void SendAsciiFileCommand(ProgramState& state, Prompts& prompts, const ChannelCommands& commands,
+                          int channel) {
+  DialogFlags& d = state.session.Dialogs;
+  if (state.channels[channel].SendActive || d.AsciiDlgChannel != 0) return;
+  d.AsciiDlgChannel = channel;
+  std::string file;
+  if (OpenFileDlg(prompts, file, kAsciiFileTitle, state.settings.AsciiFileMask)) {
+    if (!FileExists(file)) {
+      ShowError(prompts, file, kFileNotFoundText);
+    } else if (commands.sendAsciiFile) {
+      commands.sendAsciiFile(channel, file);
+    }
+  }
+  d.AsciiDlgChannel = 0;
+}
+
+bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones,
+                       WindowSystem* windows, const ChannelCommands& commands, int channel,
+                       int command, TextView& view) {
+  ChannelState& c = state.channels[channel];
+  DialogFlags& d = state.session.Dialogs;
+  if (const int win = WindowForShowCommand(command); win >= 0) {
+    if (windows) windows->Activate(win);
+    return true;
+  }
+  if (IsControlCommand(command)) {
+    if (commands.postToControl) commands.postToControl(command);
+    return true;
+  }
+  switch (command) {
+    case cmd::kLogCreate: {
+      MenuOpenScope open(c);
+      Call(commands.createLogfile, channel);
+      break;
+    }
+    case cmd::kLogCreateFromCursor: {
+      MenuOpenScope open(c);
+      Call(commands.createLogfileFromCursor, channel);
+      break;
+    }
+    case cmd::kLogClose: Call(commands.closeLogfile, channel); break;
+    case cmd::kSendAscii: SendAsciiFileCommand(state, prompts, commands, channel); break;
+    case cmd::kSendParameters:
+      if (c.SendActive && d.AsciiDlgChannel == 0) {
+        d.AsciiDlgChannel = channel;
+        Call(commands.changeSendParameters, channel);
+        d.AsciiDlgChannel = 0;
+      }
+      break;
+    case cmd::kConnect: ConnectFromList(state, prompts, tones, commands, channel); break;
+    case cmd::kMonitorOn:
+      HostLink(state, tones).SendHostCmd(0, kMonitorOnCommand, state.settings.EchoTncCommands);
+      state.MonitorOn = 1;
+      break;
+    case cmd::kMonitorOff:
+      HostLink(state, tones).SendHostCmd(0, kMonitorOffCommand, state.settings.EchoTncCommands);
+      state.MonitorOn = 0;
+      break;
+    case cmd::kClearBuffer: ClearBuffer(state, prompts, channel, view); break;
+    case cmd::kBlockSave: SaveBlock(state, prompts, channel, view); break;
+    case cmd::kBlockPrint: PrintBlock(state, prompts, commands, channel, view); break;
+    case cmd::kTextFont:
+      if (!d.FontDlgOpen) Call(commands.textFont, channel);
+      break;
+    case cmd::kSounds:
+      if (!d.BellsDlgOpen) Call(commands.sounds, channel);
+      break;
+    case cmd::kChannelInfo:
+    case cmd::kChannelInfoKey:
+      if (!d.ChannelInfoOpen) Call(commands.channelInfo, channel);
+      break;
+    case cmd::kRemoteAllowed: c.RemoteAllowed = c.RemoteAllowed.load() ? 0 : 1; break;
+    default: return false;
+  }
+  return true;
+}
+
+}  // namespace qvrx

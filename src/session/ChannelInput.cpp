@@ -1,0 +1,90 @@
+#include "session/ChannelInput.h"
+
+#include "app/FileHelpers.h"
+#include "app/ProgramState.h"
+#include "hostlink/HostLink.h"
+#include "platform/Cp850.h"
+
+namespace qvrx {
+
+namespace {
+
+constexpr int kConnectTextPause = 5;  // link-status requests without connect text
+constexpr int kLinkPollSoon = 5;      // ticks before the link-status interval ends
+
+char UpperFirst(const std::string& line) {
+  return line.empty() ? 0 : static_cast<char>(Cp850ToUpper(static_cast<unsigned char>(line[0])));
+}
+
+// Clears InputActive however the dialog ends.
+class InputActiveScope {
+public:
+  explicit InputActiveScope(ProgramState& state) : state_(state) { state_.InputActive = 1; }
+  ~InputActiveScope() { state_.InputActive = 0; }
+  InputActiveScope(const InputActiveScope&) = delete;
+  InputActiveScope& operator=(const InputActiveScope&) = delete;
+
+private:
+  ProgramState& state_;
+};
+
+}  // namespace
+
+InputOutcome AskForInput(ProgramState& state, Prompts& prompts, Tones& tones, int channel,
+                         char key, InputDialogs& dialogs) {
+  SessionState& s = state.session;
+  s.InputKey = key;
+  if (state.TncSynced.load() == 0) {
+    ShowError(prompts, kNoTncTitle, kNoTncText);
+    return InputOutcome::Refused;
+  }
+  if (key != kKeyEscape && state.channels[channel].SendActive) {
+    ShowError(prompts, kAsciiActiveTitle, kAsciiActiveText);
+    return InputOutcome::Refused;
+  }
+  if (state.InputActive) {
+    ShowError(prompts, kInputOpenTitle, kInputOpenText);
+    if (s.FocusInputDialog) s.FocusInputDialog();
+    return InputOutcome::Refused;
+  }
+
+  bool accepted = false;
+  {
+    InputActiveScope active(state);
+    s.CommandMode = key == kKeyEscape;
+    if (s.CommandMode) {
+      accepted = dialogs.RunCommandDialog();
+    } else if (key == kKeyEnter && state.settings.CrSendsAtOnce) {
+      s.InputLine.clear();
+      accepted = true;
+    } else {
+      accepted = dialogs.RunTextDialog();
+    }
+    if (accepted) SendInputLine(state, tones);
+  }
+  return accepted ? InputOutcome::Sent : InputOutcome::Cancelled;
+}
+
+void SendInputLine(ProgramState& state, Tones& tones) {
+  SessionState& s = state.session;
+  const int channel = state.CurrentChannel;
+  if (channel < 0 || channel >= kChannels) return;
+  ChannelState& c = state.channels[channel];
+  HostLink link(state, tones);
+  if (s.CommandMode) {
+    if (s.InputLine.empty()) return;
+    const char first = UpperFirst(s.InputLine);
+    if (first == 'C') {
+      c.CntDisableCTEXT = kConnectTextPause;
+      state.QrgText = " - ";
+    }
+    c.UserAskedStatus = first == 'L';
+    link.SendHostCmd(channel, s.InputLine, s.InputEcho);
+    c.CntLinkPoll = state.settings.LinkPollInterval - kLinkPollSoon;
+  } else {
+    s.InputLine += '\r';
+    link.SendHostData(channel, s.InputLine, s.InputEcho);
+  }
+}
+
+}  // namespace qvrx

@@ -1,0 +1,98 @@
+#include "session/Fetch.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+
+#include "app/ProgramState.h"
+#include "app/TextView.h"
+#include "hostlink/RxRing.h"
+#include "platform/Tones.h"
+
+namespace qvrx {
+
+namespace {
+
+constexpr int kTickMs = 25;
+
+// A kept position after a trim: one beyond the cut moves back with the text, one within it
+// keeps its number.
+int AfterTrim(int pos) { return pos > kTrimChars ? pos - kTrimChars : pos; }
+
+}  // namespace
+
+void WriteReceivedToLog(ProgramState& state, int channel, std::string_view text) {
+  ChannelState& c = state.channels[channel];
+  if (!c.LogFile || text.empty()) return;
+  if (std::fwrite(text.data(), 1, text.size(), c.LogFile) != text.size()) {
+    state.status.ReportInternalError("WriteLog.fwrite failed.", channel);
+    return;
+  }
+  c.LogBytes += static_cast<std::int32_t>(text.size());
+}
+
+int FetchText(ProgramState& state, int channel, TextView& view, FetchFrame& frame, Tones& tones,
+              const FetchHooks& hooks) {
+  ChannelState& c = state.channels[channel];
+  if (CheckRBuf(state, channel) == 0) return 0;
+
+  c.StandbyCountdown = state.settings.StandbyWaitSec * 1000 / kTickMs;
+  if (c.PollState.load() == 0) c.PollState = 1;
+  if (c.ClickOnRx) tones.Beep(kClickHz, kClickMs);
+  if (!frame.FrameVisible()) {
+    if (c.PopupBeep) {
+      tones.Beep(kPopupBeepHz1, kPopupBeepMs);
+      tones.Beep(kPopupBeepHz2, kPopupBeepMs);
+    }
+    frame.PopUpWindow();
+  }
+
+  int length = view.Length();
+  int anchor = 0, cursor = 0;
+  view.GetSelection(anchor, cursor);
+  int firstVisible = view.FirstVisibleChar();
+  const bool keep = state.settings.KeepCursor != 0 && length - cursor > kKeepCursorDistance;
+
+  const bool locked = c.TextMutex.Request(kTextMutexWaitMs);
+  if (!locked) state.status.ReportInternalError("WindowMessage.DosRequestMutexSem failed.", 0);
+
+  if (length > c.TextLimit - kTrimMargin) {
+    // The oldest characters go; removing them in place keeps the rest of the view as it is.
+    view.SetSelection(0, std::min(kTrimChars, length));
+    view.Insert("");
+    if (keep) {
+      anchor = AfterTrim(anchor);
+      cursor = AfterTrim(cursor);
+      firstVisible = AfterTrim(firstVisible);
+      view.SetFirstVisibleChar(firstVisible);
+    }
+    length = view.Length();
+  }
+  view.SetInsertionPoint(length);
+
+  std::array<char, kReadBufSize>& buf = state.session.ReadBuf;
+  const std::size_t n = ReadRBuf(state, channel, std::span<char>(buf), hooks.scanReceivedChar);
+  const std::string_view text(buf.data(), n);
+
+  if (c.LogActive && !c.SevenPlusActive && !c.GoTextActive) {
+    if (hooks.writeLog) {
+      hooks.writeLog(channel, text);
+    } else {
+      WriteReceivedToLog(state, channel, text);
+    }
+  }
+  if (c.BellMs > 0) {
+    const auto bells = std::count(text.begin(), text.end(), '\x07');
+    for (std::ptrdiff_t i = 0; i < bells; ++i) tones.Beep(kBellHz, c.BellMs);
+  }
+
+  view.Insert(text);
+  if (keep) {
+    view.SetSelection(anchor & 0xFFFF, cursor & 0xFFFF);
+    view.SetFirstVisibleChar(firstVisible);
+  }
+  if (locked) c.TextMutex.Release();
+  return static_cast<int>(n);
+}
+
+}  // namespace qvrx

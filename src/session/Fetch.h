@@ -1,0 +1,55 @@
+// Moving a channel's received text from its receive ring into its window's text view
+// (UM_FETCHTEXT): trimming the oldest text near the limit, keeping the user's place, popping a
+// hidden window up, the click and the bells, the logfile and the received-text scanner.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace qvrx {
+
+struct ProgramState;
+class TextView;
+class Tones;
+
+inline constexpr int kTrimMargin = 1000;         // trimming starts above TextLimit - 1000
+inline constexpr int kTrimChars = 3000;          // the oldest characters a trim removes
+inline constexpr int kKeepCursorDistance = 200;  // keep the place when further from the end
+inline constexpr int kTextMutexWaitMs = 10000;
+
+// The tones of a fetch (frequency Hz, duration ms).
+inline constexpr int kClickHz = 50, kClickMs = 10;
+inline constexpr int kPopupBeepHz1 = 2000, kPopupBeepHz2 = 2100, kPopupBeepMs = 60;
+inline constexpr int kBellHz = 1000;
+
+// What the fetch needs from the channel's frame window.
+class FetchFrame {
+public:
+  virtual ~FetchFrame() = default;
+  // Shown and not minimised.
+  virtual bool FrameVisible() const = 0;
+  // PopUpWindow: shows the frame at the bottom of the window stack; the focus stays where
+  // it was.
+  virtual void PopUpWindow() = 0;
+};
+
+// Where later parts of the program hook into the fetch. An empty hook does nothing, except
+// writeLog, whose default is WriteReceivedToLog.
+struct FetchHooks {
+  // The received-text scanner (ScanReceivedChar): every byte that came from the station, in
+  // order, while the ring is drained (7plus and GoText capture, remote commands).
+  std::function<void(int channel, char byte)> scanReceivedChar;
+  // The drained text for the channel's open logfile (LogActive set, no capture running).
+  std::function<void(int channel, std::string_view text)> writeLog;
+};
+
+// Appends `text` as it is to the channel's LogFile and adds its length to LogBytes; a failed
+// write is reported as an internal error.
+void WriteReceivedToLog(ProgramState& state, int channel, std::string_view text);
+
+// One fetch for `channel` into `view`. Returns the number of characters inserted (0 when the
+// ring was empty: then nothing at all happens).
+int FetchText(ProgramState& state, int channel, TextView& view, FetchFrame& frame, Tones& tones,
+              const FetchHooks& hooks);
+
+}  // namespace qvrx

@@ -1,0 +1,69 @@
+#include "session/PopupMenus.h"
+
+#include "app/ProgramState.h"
+#include "session/ChannelCommands.h"
+
+namespace qvrx {
+
+namespace {
+
+std::vector<PopupItem> LogfileItems() {
+  return {{cmd::kLogCreate, "~Anlegen", {}},
+          {cmd::kLogCreateFromCursor, "Ab ~Cursor anlegen", {}},
+          {cmd::kLogClose, "~Schließen", {}}};
+}
+
+std::vector<PopupItem> BlockItems() {
+  return {{cmd::kBlockToClipboard, "Block \x10 ~Clipboard", {}},
+          {cmd::kBlockSave, "Block ~speichern", {}},
+          {cmd::kBlockPrint, "Block ~drucken", {}}};
+}
+
+std::vector<PopupItem> BufferItems() {
+  return {{cmd::kBufferToClipboard, "Buffer \x10 Clipboard", {}},
+          {cmd::kClearBuffer, "Buffer ~löschen", {}}};
+}
+
+}  // namespace
+
+const std::vector<PopupItem>& PopupMenuItems(int channel) {
+  static const std::vector<PopupItem> session{
+      {cmd::kChannelInfo, "Session-~Info", {}},
+      {cmd::kConnect, "~Verbindung aufbauen", {}},
+      {cmd::kTextInput, "~Text eingeben", {}},
+      {cmd::kCommandInput, "Befe~hl eingeben", {}},
+      {0, "~Logfile", LogfileItems()},
+      {cmd::kFileTransferMenu,
+       "~Filetransfer",
+       {{cmd::kSendAscii, "~Asciifile versenden", {}},
+        {cmd::kSendParameters, "~Parameter ändern", {}}}},
+      {0,
+       "Ein~stellungen",
+       {{cmd::kTextFont, "~Textfont", {}},
+        {cmd::kSounds, "~Geräusche", {}},
+        {cmd::kRemoteAllowed, "~Fernsteuern möglich", {}}}},
+      {cmd::kBlockMenu, "~Blockbefehle", BlockItems()},
+      {0, "B~ufferbefehle", BufferItems()},
+  };
+  static const std::vector<PopupItem> monitor{
+      {cmd::kChannelInfo, "Session-~Info", {}},
+      {cmd::kMonitorOn, "~Monitor an", {}},
+      {cmd::kMonitorOff, "M~onitor aus", {}},
+      {cmd::kCommandInput, "Befe~hl eingeben", {}},
+      {0, "~Logfile", LogfileItems()},
+      {0,
+       "Ein~stellungen",
+       {{cmd::kTextFont, "~Textfont", {}}, {cmd::kSounds, "~Geräusche", {}}}},
+      {cmd::kBlockMenu, "~Blockbefehle", BlockItems()},
+      {0, "B~ufferbefehle", BufferItems()},
+  };
+  return channel == 0 ? monitor : session;
+}
+
+int DefaultPopupItem(const ProgramState& state, int channel, bool hasSelection) {
+  if (channel == 0) return state.MonitorOn ? cmd::kMonitorOff : cmd::kMonitorOn;
+  if (state.channels[channel].LinkState.load() == 0) return cmd::kConnect;
+  return hasSelection ? cmd::kBlockMenu : cmd::kChannelInfo;
+}
+
+}  // namespace qvrx

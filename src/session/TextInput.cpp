@@ -1,0 +1,92 @@
+#include "session/TextInput.h"
+
+#include <cstdio>
+
+#include "app/FileHelpers.h"
+#include "app/ProgramState.h"
+
+namespace qvrx {
+
+std::string InputStatusText(int channel, bool command, int count) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "(%d) %s: %d", channel, command ? "Cmd" : "Txt", count);
+  return buf;
+}
+
+std::string ColumnCountText(int columns) { return "[" + std::to_string(columns) + "]"; }
+
+bool EchoAtOpen(const Settings& settings, const SessionState& session, bool command) {
+  if (settings.RememberEcho) return (command ? session.EchoMemoryCmd : session.EchoMemoryText) != 0;
+  return !command;
+}
+
+char ControlCharForCommand(int command) {
+  switch (command) {
+    case 401: return 3;
+    case 402: return 4;
+    case 403: return 7;
+    case 405: return 17;
+    case 406: return 25;
+    case 407: return 26;
+    case 408: return 24;
+    default: return 0;
+  }
+}
+
+void RememberCommand(std::array<std::string, kCmdHistorySlots>& history, const std::string& line) {
+  if (line.empty() || line == history[1]) return;
+  for (int slot = kCmdHistorySlots - 1; slot > 1; --slot) history[slot] = std::move(history[slot - 1]);
+  history[1] = line;
+}
+
+void RememberText(std::string& history, const std::string& line) {
+  if (history.size() > kTextHistoryKeep) history.erase(0, kTextHistoryDrop);
+  history += '\n';
+  history += line;
+  if (history.size() > kTextHistoryMax) history.erase(0, history.size() - kTextHistoryMax);
+}
+
+std::string JoinDisplayedLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (char c : lines[i])
+      if (c != '\r' && c != '\n') out += c;
+    if (i + 1 < lines.size()) out += '\r';
+  }
+  if (out.size() > kInputLineMax) out.resize(kInputLineMax);
+  return out;
+}
+
+namespace {
+
+bool Synced(ProgramState& state, Prompts& prompts) {
+  if (state.TncSynced.load() != 0) return true;
+  ShowError(prompts, kNotSyncedTitle, kNotSyncedText);
+  return false;
+}
+
+}  // namespace
+
+bool AcceptCommandInput(ProgramState& state, Prompts& prompts, const std::string& entry, int echo) {
+  if (!Synced(state, prompts)) return false;
+  SessionState& s = state.session;
+  s.InputLine = entry.substr(0, kCommandMaxChars);
+  s.InputEcho = echo != 0;
+  s.EchoMemoryCmd = s.InputEcho;
+  RememberCommand(state.CmdHistory, s.InputLine);
+  return true;
+}
+
+bool AcceptTextInput(ProgramState& state, Prompts& prompts, const std::vector<std::string>& lines,
+                     int echo) {
+  if (!Synced(state, prompts)) return false;
+  SessionState& s = state.session;
+  s.InputLine = JoinDisplayedLines(lines);
+  s.InputEcho = echo != 0;
+  s.EchoMemoryText = s.InputEcho;
+  const int channel = state.CurrentChannel;
+  if (channel >= 0 && channel < kChannels) RememberText(state.TextHistory[channel], s.InputLine);
+  return true;
+}
+
+}  // namespace qvrx
