@@ -104,9 +104,11 @@ void AnswerWindow::Show() {
     dialog_->activateWindow();
     return;
   }
-  AnswerDialog dialog(state_.AnswerText, state_.settings, parent_);
-  dialog_ = &dialog;
-  dialog.exec();
+  // On the heap: should the parent go while the dialog is up (at shutdown), it takes the
+  // dialog with it and the pointer turns null.
+  dialog_ = new AnswerDialog(state_.AnswerText, state_.settings, parent_);
+  dialog_->exec();
+  delete dialog_.data();
   dialog_ = nullptr;
 }
 
