@@ -7,6 +7,7 @@
 #include "app/FileHelpers.h"
 #include "app/ProgramState.h"
 #include "app/Prompts.h"
+#include "control/MyCallCommand.h"
 #include "control/SettingsStore.h"
 #include "hostlink/Port.h"
 #include "platform/Thread.h"
@@ -28,9 +29,6 @@ constexpr DataFileNotice kDataFiles[] = {
      "HINWEIS:\nDie Remote-Infodatei (Fernsteuerbefehl //I) ist nicht verfügbar!\n\n"},
     {"QVRX.RMH", "HINWEIS:\nDie Hilfedatei (Fernsteuerbefehl //H) ist nicht verfügbar!\n\n"},
 };
-
-constexpr std::size_t kMyCallMin = 4;
-constexpr std::size_t kMyCallMax = 12;
 
 }  // namespace
 
@@ -95,8 +93,8 @@ bool ProgramFrame::Startup() {
       call.clear();
       s.lineInputText.clear();
       if (prompts_.LineInput("MYCALL eingeben", s.lineInputText)) call = s.lineInputText;
-    } while (call.size() < kMyCallMin && s.KeepRunning != 0);
-    s.settings.MyCall = call.substr(0, kMyCallMax);
+    } while (Utf8Length(call) < kMyCallMinChars && s.KeepRunning != 0);
+    s.settings.MyCall = Utf8Prefix(call, kMyCallMaxChars);
   }
 
   if (!host_.CreateSessionWindows()) s.status.ReportInternalError("Sess_thread.beginthread failed.", 0);
