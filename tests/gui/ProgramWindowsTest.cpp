@@ -11,7 +11,7 @@
 #include "app/ProgramFrame.h"
 #include "app/ProgramState.h"
 #include "app/ScriptedPrompts.h"
-#include "app/ui/ChannelWindow.h"
+#include "session/ui/ChannelWindow.h"
 #include "app/ui/ControlWindow.h"
 #include "app/ui/EditorWindow.h"
 #include "app/ui/QtFrameHost.h"

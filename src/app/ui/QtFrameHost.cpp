@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "app/ProgramState.h"
-#include "app/ui/ChannelWindow.h"
+#include "session/ui/ChannelWindow.h"
 #include "app/ui/ControlWindow.h"
 #include "app/ui/EditorWindow.h"
 
