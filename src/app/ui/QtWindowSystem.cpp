@@ -4,12 +4,15 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "app/ui/QtTextView.h"
 
 namespace qvrx {
 
 namespace {
 constexpr int kDecorationDelayMs = 300;
+constexpr int kTitleBarReach = 24;  // pixels of a frame's top that must stay on the screen
 
 QRect ScreenRect() {
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -32,6 +35,22 @@ void RelayoutFrame(QWidget* frame) {
   frame->resize(size.width() - 1, size.height() - 1);
   frame->resize(size);
   frame->show();
+}
+
+QRect QtWindowSystem::TargetFrame(const FrameRect& rect) const {
+  QRect frame = ToQtFrame(rect, ScreenHeight());
+  // A layout saved on a larger screen keeps its numbers, but a frame whose title bar would lie
+  // off this screen is moved back onto it, so that it can be reached.
+  const QRect screen = ScreenRect();
+  const QRect titleBar(frame.left(), frame.top(), frame.width(), kTitleBarReach);
+  if (!screen.contains(titleBar.topLeft()) || !screen.contains(titleBar.bottomRight())) {
+    const int x = std::clamp(frame.left(), screen.left(),
+                             std::max(screen.left(), screen.right() + 1 - frame.width()));
+    const int y = std::clamp(frame.top(), screen.top(),
+                             std::max(screen.top(), screen.bottom() + 1 - kTitleBarReach));
+    frame.moveTo(x, y);
+  }
+  return frame;
 }
 
 void QtWindowSystem::Register(int win, FrameWindow* window, QtTextView* text) {
@@ -70,7 +89,7 @@ void QtWindowSystem::ApplyPlace(int win) {
   FrameWindow* w = Window(win);
   if (!w) return;
   Slot& slot = slots_[win];
-  const QRect target = ToQtFrame(slot.placedRect, ScreenHeight());
+  const QRect target = TargetFrame(slot.placedRect);
   // The frame's decoration (title bar, border) is what the frame has beyond its client area.
   const QRect frame = w->frameGeometry();
   const QRect client = w->geometry();
@@ -105,7 +124,7 @@ void QtWindowSystem::RecheckPlaceLater(int win) {
   QTimer::singleShot(kDecorationDelayMs, guard, [this, win, guard] {
     if (!guard) return;
     const Slot& s = slots_[win];
-    if (s.placed && guard->frameGeometry() != ToQtFrame(s.placedRect, ScreenHeight())) {
+    if (s.placed && guard->frameGeometry() != TargetFrame(s.placedRect)) {
       ApplyPlace(win);
     }
   });

@@ -40,6 +40,7 @@ public:
 
 private:
   void ApplyPlace(int win);
+  QRect TargetFrame(const FrameRect& rect) const;
   void RecheckPlaceLater(int win);
 
   struct Slot {
