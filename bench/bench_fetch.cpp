@@ -1,0 +1,127 @@
+// The fetch of a session window on the real Qt widget (offscreen): 999 received characters
+// drained from the ring and inserted into a full 20000-character session buffer, with the
+// repaint that follows, against the 25 ms tick of the poll clock.
+//   FetchWithTrim: every fetch finds the buffer above 19000 characters and cuts 3000 first.
+//   FetchRunning:  fetch after fetch into a full buffer, trimming every third time or so.
+// Each reports the median and the worst fetch in milliseconds and the worst as a share of a tick.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ProgramState.h"
+#include "app/ScriptedPrompts.h"
+#include "hostlink/RxRing.h"
+#include "platform/Tones.h"
+#include "session/ui/ChannelWindow.h"
+
+namespace {
+
+constexpr int kChars = 999;
+constexpr double kTickMs = 25.0;
+
+// Station text as it comes: lines of up to 79 characters ending in CR.
+std::string StationText(int length, int seed) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(length));
+  for (int i = 0; i < length; ++i) {
+    const int col = (i + seed) % 80;
+    text += col == 79 ? '\r' : static_cast<char>(col % 7 == 6 ? ' ' : 'a' + (i + seed) % 26);
+  }
+  return text;
+}
+
+struct Rig {
+  Rig() : context{state, tones, prompts, nullptr, {}, {}} {
+    state.channels[1].ClickOnRx = 0;
+    state.channels[1].BellMs = 0;
+    window = std::make_unique<qvrx::ChannelWindow>(state, 1);
+    window->Attach(&context);
+    window->resize(640, 420);
+    window->show();
+    QApplication::processEvents();
+  }
+  void Receive(const std::string& text) {
+    for (char c : text) qvrx::WriteRBuf(state, 1, c, qvrx::kMarkReceived);
+  }
+  // One fetch and the repaint it causes, in milliseconds.
+  double TimedFetch() {
+    const auto start = std::chrono::steady_clock::now();
+    window->FetchText();
+    QApplication::processEvents();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count();
+  }
+
+  qvrx::ProgramState state;
+  qvrx::RecordingTones tones;
+  qvrx::ScriptedPrompts prompts;
+  qvrx::ChannelContext context;
+  std::unique_ptr<qvrx::ChannelWindow> window;
+};
+
+void Report(benchmark::State& st, const char* name, std::vector<double>& ms) {
+  if (ms.empty()) return;
+  std::sort(ms.begin(), ms.end());
+  const double median = ms[ms.size() / 2];
+  const double worst = ms.back();
+  st.counters["median_ms"] = median;
+  st.counters["worst_ms"] = worst;
+  st.counters["worst_of_tick_%"] = 100.0 * worst / kTickMs;
+  std::printf("%s: %zu fetches, median %.3f ms, worst %.3f ms (%.1f %% of the 25 ms tick)\n",
+              name, ms.size(), median, worst, 100.0 * worst / kTickMs);
+}
+
+void FetchWithTrim(benchmark::State& st) {
+  Rig rig;
+  const std::string full = StationText(19500, 0);
+  std::vector<double> ms;
+  int seed = 0;
+  for (auto _ : st) {
+    rig.window->View().SetText(full);
+    rig.window->View().SetInsertionPoint(static_cast<int>(full.size()));
+    rig.Receive(StationText(kChars, ++seed));
+    QApplication::processEvents();
+    const double t = rig.TimedFetch();
+    st.SetIterationTime(t / 1000.0);
+    ms.push_back(t);
+  }
+  if (rig.window->View().Length() != 19500 - 3000 + kChars) st.SkipWithError("no trim");
+  Report(st, "FetchWithTrim", ms);
+}
+
+void FetchRunning(benchmark::State& st) {
+  Rig rig;
+  rig.window->View().SetText(StationText(19990, 0));
+  std::vector<double> ms;
+  int seed = 0;
+  for (auto _ : st) {
+    rig.Receive(StationText(kChars, ++seed));
+    const double t = rig.TimedFetch();
+    st.SetIterationTime(t / 1000.0);
+    ms.push_back(t);
+    if (rig.window->View().Length() > 20000) st.SkipWithError("buffer passed its limit");
+  }
+  Report(st, "FetchRunning", ms);
+}
+
+BENCHMARK(FetchWithTrim)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(FetchRunning)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
