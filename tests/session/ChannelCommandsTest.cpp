@@ -1,0 +1,286 @@
+// The channel windows' commands that need no window, their popup menus and default items.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/MemoryTextView.h"
+#include "app/ProgramState.h"
+#include "app/ScriptedPrompts.h"
+#include "platform/Tones.h"
+#include "session/ChannelCommands.h"
+#include "session/PopupMenus.h"
+#include "support/FakeWindows.h"
+#include "support/TempDir.h"
+
+namespace qvrx {
+namespace {
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ChannelCommandsTest : public ::testing::Test {
+protected:
+  ChannelCommandsTest() {
+    state.TncSynced = 1;
+    state.TxQueue.FullWaitMs = 1;
+    for (int w = 0; w < kWindows; ++w) windows.exists[w] = true;
+    commands.postToControl = [this](int c) { calls.push_back("control " + std::to_string(c)); };
+    for (auto* hook : {&commands.createLogfile, &commands.createLogfileFromCursor,
+                       &commands.closeLogfile, &commands.changeSendParameters,
+                       &commands.textFont, &commands.sounds, &commands.channelInfo}) {
+      *hook = [this, hook](int ch) {
+        calls.push_back(HookName(hook) + " " + std::to_string(ch) + " menu " +
+                        std::to_string(state.channels[ch].MenuOpen) + " ascii " +
+                        std::to_string(state.session.Dialogs.AsciiDlgChannel));
+      };
+    }
+  }
+
+  std::string HookName(const std::function<void(int)>* hook) const {
+    if (hook == &commands.createLogfile) return "log";
+    if (hook == &commands.createLogfileFromCursor) return "logcursor";
+    if (hook == &commands.closeLogfile) return "logclose";
+    if (hook == &commands.changeSendParameters) return "params";
+    if (hook == &commands.textFont) return "font";
+    if (hook == &commands.sounds) return "sounds";
+    return "info";
+  }
+
+  bool Run(int command, int channel = 2) {
+    return RunChannelCommand(state, prompts, tones, &windows, commands, channel, command, view);
+  }
+
+  std::vector<std::string> Frames() {
+    std::vector<std::string> out;
+    TxFrame f;
+    while (state.TxQueue.Take(f))
+      out.push_back(std::to_string(f.Channel) + " " + std::string(f.FrameBytes()));
+    return out;
+  }
+
+  test::ScopedTempDir dir;
+  ProgramState state;
+  ScriptedPrompts prompts;
+  RecordingTones tones;
+  test::FakeWindows windows;
+  ChannelCommands commands;
+  MemoryTextView view;
+  std::vector<std::string> calls;
+};
+
+TEST_F(ChannelCommandsTest, ShowAndControlCommands) {
+  for (int c : {124, 126, 129, 131, 133, 121, 139}) EXPECT_TRUE(Run(c));
+  EXPECT_EQ(windows.log, (std::vector<std::string>{"Activate 0", "Activate 1", "Activate 2",
+                                                   "Activate 3", "Activate 4", "Activate 6",
+                                                   "Activate 5"}));
+  for (int c : {110, 111, 188, 189, 199, 212, 213, 103}) EXPECT_TRUE(Run(c));
+  EXPECT_EQ(calls, (std::vector<std::string>{"control 110", "control 111", "control 188",
+                                             "control 189", "control 199", "control 212",
+                                             "control 213", "control 103"}));
+  // The window runs these itself.
+  for (int c : {100, 194, 196, 145, 172, 999}) EXPECT_FALSE(Run(c));
+}
+
+TEST_F(ChannelCommandsTest, EntryPointsOfOtherPartsAndTheirOnceOnlyDialogs) {
+  Run(105);
+  Run(106);
+  Run(109);
+  EXPECT_EQ(calls, (std::vector<std::string>{"log 2 menu 1 ascii 0", "logcursor 2 menu 1 ascii 0",
+                                             "logclose 2 menu 0 ascii 0"}));
+  EXPECT_EQ(state.channels[2].MenuOpen, 0);
+  calls.clear();
+  Run(184);
+  Run(183);
+  Run(112);
+  Run(101);
+  state.session.Dialogs.FontDlgOpen = true;
+  state.session.Dialogs.BellsDlgOpen = true;
+  state.session.Dialogs.ChannelInfoOpen = true;
+  Run(184);
+  Run(183);
+  Run(112);
+  EXPECT_EQ(calls, (std::vector<std::string>{"font 2 menu 0 ascii 0", "sounds 2 menu 0 ascii 0",
+                                             "info 2 menu 0 ascii 0", "info 2 menu 0 ascii 0"}));
+}
+
+TEST_F(ChannelCommandsTest, MonitorSwitchAndRemoteToggle) {
+  state.settings.EchoTncCommands = 0;
+  Run(192, 0);
+  EXPECT_EQ(state.MonitorOn, 0);
+  Run(191, 0);
+  EXPECT_EQ(state.MonitorOn, 1);
+  EXPECT_EQ(Frames(), (std::vector<std::string>{"0 m n", "0 m usic"}));
+  EXPECT_EQ(state.channels[3].RemoteAllowed.load(), 1);
+  Run(203, 3);
+  EXPECT_EQ(state.channels[3].RemoteAllowed.load(), 0);
+  Run(203, 3);
+  EXPECT_EQ(state.channels[3].RemoteAllowed.load(), 1);
+}
+
+TEST_F(ChannelCommandsTest, ClearBufferAsksFirst) {
+  view.SetText("alter Text");
+  prompts.yesNo = {false, true};
+  Run(168, 4);
+  EXPECT_EQ(view.Text(), "alter Text");
+  Run(168, 4);
+  EXPECT_EQ(view.Text(), "");
+  ASSERT_EQ(prompts.shown.size(), 2u);
+  EXPECT_EQ(prompts.shown[0].title, "Session-Buffer 4 löschen");
+  EXPECT_EQ(prompts.shown[0].text, "Soll der Session-Buffer wirklich gelöscht werden ?\n");
+}
+
+TEST_F(ChannelCommandsTest, SaveAndPrintBlockWriteTheSelectionWithCrLf) {
+  view.SetText("erste\r\nzweite\rdritte\n");
+  view.SetSelection(0, view.Length());
+  prompts.files = {"BLOCK.TXT"};
+  Run(170);
+  EXPECT_EQ(ReadFile("BLOCK.TXT"), "erste\r\nzweite\r\ndritte\r\n");
+  EXPECT_EQ(prompts.shown.back().title, "Textblock speichern");
+  EXPECT_EQ(state.channels[2].MenuOpen, 0);
+
+  // Printing to a file name writes the file; to a printer name goes to the printer.
+  std::vector<std::string> printed;
+  commands.printText = [&](const std::string& device, const std::string& text) {
+    printed.push_back(device + ":" + text);
+  };
+  prompts.fileNames = {"DRUCK.TXT", "lpt2"};
+  Run(171);
+  EXPECT_EQ(ReadFile("DRUCK.TXT"), "erste\r\nzweite\r\ndritte\r\n");
+  Run(171);
+  EXPECT_EQ(printed, std::vector<std::string>{"lpt2:erste\r\nzweite\r\ndritte\r\n"});
+  EXPECT_EQ(state.settings.PrinterDevice, "lpt2");
+  EXPECT_EQ(prompts.shown.back().title, "Block drucken");
+  EXPECT_FALSE(std::ifstream("lpt2").good());
+}
+
+TEST_F(ChannelCommandsTest, ConnectFromTheList) {
+  ChannelState& c = state.channels[1];
+  int opened = 0;
+  commands.connectList = [&](int ch, std::string& command, int& echo) {
+    ++opened;
+    EXPECT_EQ(ch, 1);
+    command = "c DB0ABC";
+    echo = 0;
+    return true;
+  };
+  // No connect file: its box.
+  Run(198, 1);
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].title, "QVRX.CON");
+  EXPECT_EQ(opened, 0);
+
+  std::ofstream("QVRX.CON") << "x\r\n";
+  c.CntLinkPoll = 0;
+  Run(198, 1);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(Frames(), std::vector<std::string>{"1 c DB0ABC"});
+  EXPECT_EQ(c.CntDisableCTEXT, 5);
+  EXPECT_EQ(c.CntLinkPoll, 45);
+
+  // Nothing while connected, while the list is open or the TNC is down.
+  c.LinkState = 4;
+  Run(198, 1);
+  c.LinkState = 0;
+  state.session.Dialogs.ConnectListOpen = true;
+  Run(198, 1);
+  state.session.Dialogs.ConnectListOpen = false;
+  state.TncSynced = 0;
+  Run(198, 1);
+  EXPECT_EQ(opened, 1);
+
+  // Cancelled: nothing sent, but the link status is asked again soon.
+  state.TncSynced = 1;
+  c.CntDisableCTEXT = 0;
+  c.CntLinkPoll = 0;
+  commands.connectList = [](int, std::string&, int&) { return false; };
+  Run(198, 1);
+  EXPECT_TRUE(Frames().empty());
+  EXPECT_EQ(c.CntDisableCTEXT, 0);
+  EXPECT_EQ(c.CntLinkPoll, 45);
+}
+
+TEST_F(ChannelCommandsTest, AsciiSendChecksAndItsDialogFlag) {
+  std::vector<std::string> sends;
+  commands.sendAsciiFile = [&](int ch, const std::string& file) {
+    sends.push_back(std::to_string(ch) + " " + file + " ascii " +
+                    std::to_string(state.session.Dialogs.AsciiDlgChannel));
+  };
+  std::ofstream("TEXT.TXT") << "Hallo\r\n";
+  prompts.files = {"FEHLT.TXT", "TEXT.TXT", ""};
+  Run(107, 3);  // a missing file: its box
+  Run(107, 3);
+  Run(107, 3);  // cancelled
+  EXPECT_EQ(sends, std::vector<std::string>{"3 TEXT.TXT ascii 3"});
+  EXPECT_EQ(state.session.Dialogs.AsciiDlgChannel, 0);
+  const auto summary = prompts.Summary();
+  EXPECT_NE(std::find(summary.begin(), summary.end(), "Message:FEHLT.TXT"), summary.end());
+  EXPECT_EQ(prompts.shown[0].title, "ASCII-Datei versenden");
+
+  // While a send runs: no new one, but its parameters.
+  state.channels[3].SendActive = 1;
+  prompts.files = {"TEXT.TXT"};
+  Run(107, 3);
+  EXPECT_EQ(sends.size(), 1u);
+  Run(108, 3);
+  state.session.Dialogs.AsciiDlgChannel = 1;
+  Run(108, 3);
+  state.session.Dialogs.AsciiDlgChannel = 0;
+  state.channels[3].SendActive = 0;
+  Run(108, 3);
+  EXPECT_EQ(calls, std::vector<std::string>{"params 3 menu 0 ascii 3"});
+}
+
+// --- Popup menus -------------------------------------------------------------------------------
+
+std::vector<std::string> Flatten(const std::vector<PopupItem>& items, const std::string& prefix = "") {
+  std::vector<std::string> out;
+  for (const PopupItem& i : items) {
+    out.push_back(prefix + std::to_string(i.id) + " " + i.text);
+    for (const std::string& s : Flatten(i.items, prefix + "  ")) out.push_back(s);
+  }
+  return out;
+}
+
+TEST(PopupMenus, SessionMenu31AndMonitorMenu32) {
+  EXPECT_EQ(Flatten(PopupMenuItems(1)),
+            (std::vector<std::string>{
+                "112 Session-~Info", "198 ~Verbindung aufbauen", "196 ~Text eingeben",
+                "194 Befe~hl eingeben", "0 ~Logfile", "  105 ~Anlegen", "  106 Ab ~Cursor anlegen",
+                "  109 ~Schließen", "215 ~Filetransfer", "  107 ~Asciifile versenden",
+                "  108 ~Parameter ändern", "0 Ein~stellungen", "  184 ~Textfont",
+                "  183 ~Geräusche", "  203 ~Fernsteuern möglich", "201 ~Blockbefehle",
+                "  145 Block \x10 ~Clipboard", "  170 Block ~speichern", "  171 Block ~drucken",
+                "0 B~ufferbefehle", "  172 Buffer \x10 Clipboard", "  168 Buffer ~löschen"}));
+  EXPECT_EQ(Flatten(PopupMenuItems(0)),
+            (std::vector<std::string>{
+                "112 Session-~Info", "191 ~Monitor an", "192 M~onitor aus", "194 Befe~hl eingeben",
+                "0 ~Logfile", "  105 ~Anlegen", "  106 Ab ~Cursor anlegen", "  109 ~Schließen",
+                "0 Ein~stellungen", "  184 ~Textfont", "  183 ~Geräusche", "201 ~Blockbefehle",
+                "  145 Block \x10 ~Clipboard", "  170 Block ~speichern", "  171 Block ~drucken",
+                "0 B~ufferbefehle", "  172 Buffer \x10 Clipboard", "  168 Buffer ~löschen"}));
+}
+
+TEST(PopupMenus, DefaultItems) {
+  ProgramState state;
+  state.MonitorOn = 1;
+  EXPECT_EQ(DefaultPopupItem(state, 0, true), 192);
+  state.MonitorOn = 0;
+  EXPECT_EQ(DefaultPopupItem(state, 0, false), 191);
+  state.channels[2].LinkState = 0;
+  EXPECT_EQ(DefaultPopupItem(state, 2, true), 198);
+  state.channels[2].LinkState = 4;
+  EXPECT_EQ(DefaultPopupItem(state, 2, true), 201);
+  EXPECT_EQ(DefaultPopupItem(state, 2, false), 112);
+  state.channels[2].LinkState = 16;  // unknown is not disconnected
+  EXPECT_EQ(DefaultPopupItem(state, 2, false), 112);
+}
+
+}  // namespace
+}  // namespace qvrx
