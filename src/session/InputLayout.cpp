@@ -38,8 +38,10 @@ InputPlacement PlaceTextDialog(const Box& client, int frameHeight, bool historyO
                                int lines, const InputMetrics& m) {
   const int inputH = std::max(lines + 1, 2) * m.lineHeight + m.fieldFrame;
   int inputW = client.w - 2 * Margin(m);
-  if (max80)
-    inputW = std::min(inputW, kMaxColumns * m.avgCharWidth + m.scrollBarWidth + m.fieldFrame);
+  if (max80) {
+    const int text = m.width80 > 0 ? m.width80 : kMaxColumns * m.avgCharWidth;
+    inputW = std::min(inputW, text + m.scrollBarWidth + m.fieldFrame);
+  }
   InputPlacement p = Place(client, frameHeight, historyOn, inputH, inputW, m);
   p.history.w = std::max(1, client.w - 2 * Margin(m));
   const int avg = std::max(1, m.avgCharWidth);

@@ -18,6 +18,7 @@ struct InputMetrics {
   int fieldFrame = 0;      // what a field needs beyond its text area, both sides together
   int buttonHeight = 24;
   int entryHeight = 24;    // the command dialog's one-line entry field
+  int width80 = 0;         // the width 80 characters take; 0: 80 average widths
 };
 
 inline constexpr int kMinHistoryDialogHeight = 120;

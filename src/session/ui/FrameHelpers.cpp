@@ -31,8 +31,8 @@ void PopUpWindow(QWidget* frame) {
   }
   frame->lower();
   frame->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
-  // A window manager that activated it anyway gives the focus back.
-  if (active && active != frame && QApplication::activeWindow() != active) {
+  // Where the platform activates a window that is shown anyway, the focus goes back.
+  if (active && active != frame) {
     active->activateWindow();
     if (focus) focus->setFocus(Qt::ActiveWindowFocusReason);
   }

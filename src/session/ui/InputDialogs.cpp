@@ -317,16 +317,18 @@ void TextInputDialog::Relayout(bool) {
   InputMetrics m = Metrics(input_->font());
   const int margin = static_cast<int>(std::ceil(input_->document()->documentMargin()));
   m.fieldFrame = 2 * (input_->frameWidth() + margin) + 1;
-  // With a fixed-pitch font 80 characters must fit exactly; a font whose glyphs are wider
-  // than its average still gets 80 of them.
-  const QFontMetrics fm(input_->font());
-  m.avgCharWidth = std::max(m.avgCharWidth,
-                            (fm.horizontalAdvance(QString(kMaxColumns, QChar(u'x'))) + kMaxColumns - 1) /
-                                kMaxColumns);
+  // 80 characters of the field's font fit, and an 81st does not.
+  const QFontMetricsF fm(input_->font());
+  m.width80 = static_cast<int>(std::ceil(fm.horizontalAdvance(QString(kMaxColumns, QChar(u'x'))))) + 1;
   const int lines = std::max(1, lastLines_);
   const InputPlacement p = PlaceTextDialog(client, frameHeight, state_.settings.TextHistoryOn,
                                            state_.settings.Max80Columns, lines, m);
-  columns_->setText(QString::fromStdString(ColumnCountText(p.columns)));
+  // The column count with the font's own character width, so an 80-column field shows 79.
+  const double charWidth = fm.horizontalAdvance(QString(kMaxColumns, QChar(u'x'))) / kMaxColumns;
+  const int columns = charWidth > 0 ? static_cast<int>((p.input.w - m.fieldFrame - m.scrollBarWidth) /
+                                                       charWidth) - 1
+                                    : p.columns;
+  columns_->setText(QString::fromStdString(ColumnCountText(columns)));
   columns_->adjustSize();
   ApplyPlacement(p, columns_);
   input_->setGeometry(p.input.x, p.input.y, p.input.w, p.input.h);
