@@ -161,6 +161,31 @@ TEST_F(ChannelWindowTest, TheTextFieldTakes250CharactersAndControlKeysInsertThei
   EXPECT_EQ(Frames(), std::vector<std::string>{"2 0 x\x07\x1a\ry\r"});
 }
 
+TEST_F(ChannelWindowTest, WithAutoResizeTheFieldGrowsAndShrinksWithItsLines) {
+  state.settings.TextHistoryOn = 0;
+  for (int autoResize : {1, 0}) {
+    state.settings.MleAutoResize = static_cast<std::uint16_t>(autoResize);
+    ChannelWindow& w = Open(2);
+    WithDialog<TextInputDialog>(w, Qt::Key_A, "a", [&](TextInputDialog* d) {
+      const int oneLine = d->Input()->height();
+      d->Input()->setPlainText("a\nb\nc\nd");
+      QApplication::processEvents();
+      const int fourLines = d->Input()->height();
+      d->Input()->setPlainText("a");
+      QApplication::processEvents();
+      if (autoResize) {
+        EXPECT_GT(fourLines, oneLine);
+        EXPECT_GT(d->height(), d->Input()->height());
+      } else {
+        EXPECT_EQ(fourLines, oneLine);
+      }
+      EXPECT_EQ(d->Input()->height(), oneLine);
+      EXPECT_EQ(d->Input()->verticalScrollBar()->value(), 0);
+      d->reject();
+    });
+  }
+}
+
 TEST_F(ChannelWindowTest, AltRInTheTextDialogAsksForTheCallsignList) {
   ChannelWindow& w = Open(2);
   WithDialog<TextInputDialog>(w, Qt::Key_Q, "q", [&](TextInputDialog* d) {

@@ -238,6 +238,7 @@ TextInputDialog::TextInputDialog(ProgramState& state, Prompts& prompts, QWidget*
 
   input_->setContextMenuPolicy(Qt::NoContextMenu);
   input_->installEventFilter(this);
+  input_->viewport()->installEventFilter(this);
   echo_->setChecked(EchoAtOpen(state_.settings, state_.session, false));
   const char key = state_.session.InputKey;
   if (key != kKeyEnter && key != 0) {
@@ -365,16 +366,25 @@ bool TextInputDialog::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == history_->viewport() && type == QEvent::MouseButtonRelease &&
+  if ((watched == history_->viewport() || watched == input_->viewport()) &&
+      type == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-    const QString selected = history_->textCursor().selectedText();
-    if (!selected.isEmpty() && selected.size() <= kMaxHistoryPick) {
-      input_->setPlainText(AsFieldText(selected));
-      input_->moveCursor(QTextCursor::End);
-    }
+    TakeHistoryPick();
     return true;
   }
   return InputDialogBase::eventFilter(watched, event);
+}
+
+void TextInputDialog::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) TakeHistoryPick();
+  InputDialogBase::mouseReleaseEvent(event);
+}
+
+void TextInputDialog::TakeHistoryPick() {
+  const QString selected = history_->textCursor().selectedText();
+  if (selected.isEmpty() || selected.size() > kMaxHistoryPick) return;
+  input_->setPlainText(AsFieldText(selected));
+  input_->moveCursor(QTextCursor::End);
 }
 
 void TextInputDialog::Enter() {

@@ -113,10 +113,13 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void Relayout(bool move) override;
 
 private:
   void Enter();
+  // A right click in the dialog: a history selection of 1 to 255 characters replaces the input.
+  void TakeHistoryPick();
   void Changed(bool forced);
   void LimitLength(int position, int added);
   int LineCount() const;
