@@ -50,12 +50,14 @@ struct Rig {
   void Receive(const std::string& text) {
     for (char c : text) qvrx::WriteRBuf(state, 1, c, qvrx::kMarkReceived);
   }
-  // One fetch and the repaint it causes, in milliseconds.
-  double TimedFetch() {
+  // One fetch and the repaint it causes, in milliseconds; `fetchOnly` gets the fetch alone.
+  double TimedFetch(std::vector<double>& fetchOnly) {
     const auto start = std::chrono::steady_clock::now();
     window->FetchText();
+    const auto fetched = std::chrono::steady_clock::now();
     QApplication::processEvents();
     const auto end = std::chrono::steady_clock::now();
+    fetchOnly.push_back(std::chrono::duration<double, std::milli>(fetched - start).count());
     return std::chrono::duration<double, std::milli>(end - start).count();
   }
 
@@ -66,49 +68,54 @@ struct Rig {
   std::unique_ptr<qvrx::ChannelWindow> window;
 };
 
-void Report(benchmark::State& st, const char* name, std::vector<double>& ms) {
+void Report(benchmark::State& st, const char* name, std::vector<double>& ms,
+            std::vector<double>& fetchOnly) {
   if (ms.empty()) return;
   std::sort(ms.begin(), ms.end());
+  std::sort(fetchOnly.begin(), fetchOnly.end());
   const double median = ms[ms.size() / 2];
   const double worst = ms.back();
   st.counters["median_ms"] = median;
   st.counters["worst_ms"] = worst;
   st.counters["worst_of_tick_%"] = 100.0 * worst / kTickMs;
-  std::printf("%s: %zu fetches, median %.3f ms, worst %.3f ms (%.1f %% of the 25 ms tick)\n",
-              name, ms.size(), median, worst, 100.0 * worst / kTickMs);
+  st.counters["fetch_median_ms"] = fetchOnly[fetchOnly.size() / 2];
+  std::printf("%s: %zu fetches with repaint, median %.3f ms, worst %.3f ms (%.1f %% of the 25 ms "
+              "tick); the fetch alone: median %.3f ms, worst %.3f ms\n",
+              name, ms.size(), median, worst, 100.0 * worst / kTickMs,
+              fetchOnly[fetchOnly.size() / 2], fetchOnly.back());
 }
 
 void FetchWithTrim(benchmark::State& st) {
   Rig rig;
   const std::string full = StationText(19500, 0);
-  std::vector<double> ms;
+  std::vector<double> ms, fetchOnly;
   int seed = 0;
   for (auto _ : st) {
     rig.window->View().SetText(full);
     rig.window->View().SetInsertionPoint(static_cast<int>(full.size()));
     rig.Receive(StationText(kChars, ++seed));
     QApplication::processEvents();
-    const double t = rig.TimedFetch();
+    const double t = rig.TimedFetch(fetchOnly);
     st.SetIterationTime(t / 1000.0);
     ms.push_back(t);
   }
   if (rig.window->View().Length() != 19500 - 3000 + kChars) st.SkipWithError("no trim");
-  Report(st, "FetchWithTrim", ms);
+  Report(st, "FetchWithTrim", ms, fetchOnly);
 }
 
 void FetchRunning(benchmark::State& st) {
   Rig rig;
   rig.window->View().SetText(StationText(19990, 0));
-  std::vector<double> ms;
+  std::vector<double> ms, fetchOnly;
   int seed = 0;
   for (auto _ : st) {
     rig.Receive(StationText(kChars, ++seed));
-    const double t = rig.TimedFetch();
+    const double t = rig.TimedFetch(fetchOnly);
     st.SetIterationTime(t / 1000.0);
     ms.push_back(t);
     if (rig.window->View().Length() > 20000) st.SkipWithError("buffer passed its limit");
   }
-  Report(st, "FetchRunning", ms);
+  Report(st, "FetchRunning", ms, fetchOnly);
 }
 
 BENCHMARK(FetchWithTrim)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
