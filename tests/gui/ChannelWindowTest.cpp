@@ -453,9 +453,9 @@ TEST_F(ChannelWindowTest, StatusLineAndTheFirstPaint) {
   ChannelState& c = state.channels[2];
   ChannelWindow w(state, 2);
   w.Attach(&context);
-  w.View().SetText("gespeichert");
   EXPECT_EQ(c.FirstPaint, 1);
   w.show();
+  w.View().SetText("gespeichert");  // the saved buffer, restored right after showing
   QApplication::processEvents();
   EXPECT_EQ(c.FirstPaint, 0);
   EXPECT_EQ(w.View().InsertionPoint(), 11);

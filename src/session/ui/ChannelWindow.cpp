@@ -214,11 +214,17 @@ void ChannelWindow::PopUpWindow() { ::qvrx::PopUpWindow(this); }
 
 void ChannelWindow::showEvent(QShowEvent* event) {
   FrameWindow::showEvent(event);
-  if (state_.channels[channel_].FirstPaint) FirstPaint();
+  // As the first paint does: after whatever the window's creator still does to it (restoring
+  // the saved buffer), once the event loop runs.
+  if (state_.channels[channel_].FirstPaint && !firstPaintQueued_) {
+    firstPaintQueued_ = true;
+    QTimer::singleShot(0, this, [this] { FirstPaint(); });
+  }
 }
 
 void ChannelWindow::FirstPaint() {
   ChannelState& c = state_.channels[channel_];
+  if (!c.FirstPaint) return;
   c.FirstPaint = 0;
   SetCursorToEnd(*view_);
   if (channel_ != 0 && state_.settings.LinkStatusLine && context_ &&

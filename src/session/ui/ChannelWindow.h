@@ -104,6 +104,7 @@ private:
   QPlainTextEdit* edit_;
   std::unique_ptr<QtTextView> view_;
   QPointer<QMenu> popup_;
+  bool firstPaintQueued_ = false;
 };
 
 }  // namespace qvrx
