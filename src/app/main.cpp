@@ -12,6 +12,12 @@
 #include "app/ui/EditorWindow.h"
 #include "app/ui/QtFrameHost.h"
 #include "app/ui/QtPrompts.h"
+#include "app/ui/QtWindowSystem.h"
+#include "app/ui/UiText.h"
+#include "control/ui/ControlCommands.h"
+#include "session/Fetch.h"
+#include "session/SessionBuffers.h"
+#include "session/ui/ChannelWindow.h"
 #include "app/ui/SignalBridge.h"
 #include "control/SettingsStore.h"
 #include "hostlink/Port.h"
@@ -83,33 +89,86 @@ int main(int argc, char** argv) {
   qvrx::QtLinkEvents linkEvents;
   qvrx::TncInit tncInit(state, *tones, prompts);
   qvrx::TncInitUi tncInitUi(state, tncInit, linkEvents);
+  qvrx::ControlCommands commands(state, prompts, host, port, tncInit, tncInitUi, *tones);
   linkEvents.onCommand = [&](int command) {
-    if (tncInitUi.HandleCommand(command)) return;
-    // kCmdTncAnswer (187) opens the TNC answer window, which is not there yet.
+    if (!tncInitUi.HandleCommand(command)) commands.Dispatch(command);
   };
-  // onQrvMatch stays unset until the monitor shows watched calls in its title.
+  linkEvents.onQrvMatch = [&](int entry) {
+    if (auto* monitor = host.ChannelWin(0); monitor && entry >= 1 && entry <= 5) {
+      monitor->setWindowTitle("QRV-Monitor: " +
+                              QString::fromUtf8(state.settings.QrvCall[entry - 1].c_str()));
+    }
+  };
   qvrx::ProgramFrame frame(state, prompts, host, port,
                            [&] { qvrx::V24thread(state, port, *tones, linkEvents); });
-  host.onStartTncInitialisation = [&] {
+
+  // The channel windows' link to the rest of the program.
+  qvrx::ChannelContext channelContext{state, *tones, prompts, &host.Windows(), {}, {}};
+  channelContext.fetch.writeLog = [&](int ch, std::string_view text) {
+    qvrx::WriteReceivedToLog(state, ch, text);
+  };
+  channelContext.commands.postToControl = [&](int command) {
+    QMetaObject::invokeMethod(
+        &commands, [&commands, command] { commands.Dispatch(command); }, Qt::QueuedConnection);
+  };
+  channelContext.commands.attachStatusLine = [&](int ch) {
+    if (auto* w = host.ChannelWin(ch)) w->ShowStatusLine(true);
+    commands.Links().ShowLinkStatus(ch);
+  };
+  host.SetChannelContext(&channelContext);
+  host.onChannelCreated = [&](int ch) { qvrx::RestoreBuffer(state, prompts, ch); };
+  host.onControlCreated = [&] {
     prompts.SetParent(host.Control());
+    commands.Install(qvrx::ChannelWindowHooks{
+        .fetchText =
+            [&](int ch) {
+              if (auto* w = host.ChannelWin(ch)) w->FetchText();
+            },
+        .showStatusLine =
+            [&](int ch, const std::string& text) {
+              if (auto* w = host.ChannelWin(ch)) w->SetStatusLine(qvrx::FromCp850(text));
+            },
+        .detachStatusLines =
+            [&] {
+              for (int ch = 1; ch <= 4; ++ch) {
+                if (auto* w = host.ChannelWin(ch)) {
+                  w->ShowStatusLine(false);
+                  qvrx::RelayoutFrame(w);
+                }
+              }
+            },
+        .postCommand =
+            [&](int ch, int command) {
+              if (auto* w = host.ChannelWin(ch)) {
+                QMetaObject::invokeMethod(
+                    w, [w, command] { w->RunCommand(command); }, Qt::QueuedConnection);
+              }
+            }});
+  };
+  host.onMenuStates = [&] { commands.RefreshMenuStates(); };
+  host.onStartTncInitialisation = [&] {
     tncInitUi.SetOwner(host.Control());
     tncInitUi.Initialize_TNC(qvrx::kInitModeHostModeOn);
   };
 
-  // Until the exit dialog asks, an exit keeps the settings, as its default does.
-  host.onExitRequest = [&] {
-    qvrx::SaveSettings(state, prompts, host.Windows());
-    host.ConfirmExit();
-  };
+  // Closing the control window runs the exit sequence. A signal while start-up still asks
+  // (first-run dialogs) ends the program without keeping incomplete settings; afterwards it runs
+  // the exit with the exit dialog's defaults.
+  bool started = false;
+  host.onExitRequest = [&] { commands.RequestExit(false, false); };
   qvrx::SignalBridge signalBridge([&] {
-    if (auto* control = host.Control()) control->close();
+    if (started) {
+      commands.RequestExit(false, true);
+    } else {
+      host.ConfirmExit();
+    }
   });
 
   if (!frame.Startup()) {
     std::fprintf(stderr, "quorvex: %s\n", state.status.Text().c_str());
     return 1;
   }
-  prompts.SetParent(host.Control());
+  started = true;
   frame.Run();
   return frame.Shutdown();
 }

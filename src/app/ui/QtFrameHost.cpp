@@ -36,6 +36,7 @@ bool QtFrameHost::CreateControlWindow() {
   };
   control_->onCommand = [this](int cmd) { ShowWindowCommand(cmd); };
   control_->show();
+  if (onControlCreated) onControlCreated();
   return true;
 }
 
@@ -58,6 +59,7 @@ ChannelWindow* QtFrameHost::CreateChannelWindow(int channel) {
   const ChannelSettings& cs = state_.settings.Channel[channel];
   c.TakeSettings(cs);
   auto* w = new ChannelWindow(state_, channel);
+  if (channelContext_) w->Attach(channelContext_);
   channels_[channel] = w;
   windows_.Register(channel, w, &w->View());
   w->onCloseRequest = [w] { w->hide(); };
@@ -67,6 +69,7 @@ ChannelWindow* QtFrameHost::CreateChannelWindow(int channel) {
   QtTextView& view = w->View();
   view.SetColors(c.TextColor, c.BackColor);
   view.SetFont(c.TextFont);
+  if (onChannelCreated) onChannelCreated(channel);
   return w;
 }
 
@@ -104,7 +107,7 @@ void QtFrameHost::ShowCurrentChannel(int channel) {
 }
 
 void QtFrameHost::SetMenuBarStates() {
-  // The menu bars get their items and states with the control window's menu.
+  if (onMenuStates) onMenuStates();
 }
 
 void QtFrameHost::ShowWindowCommand(int command) {

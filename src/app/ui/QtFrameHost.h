@@ -12,6 +12,7 @@
 namespace qvrx {
 
 class ChannelWindow;
+struct ChannelContext;
 class ControlWindow;
 class EditorWindow;
 struct ProgramState;
@@ -37,6 +38,14 @@ public:
 
   // What closing the control window does; without it the exit is confirmed at once.
   std::function<void()> onExitRequest;
+  // Called once the control window exists (its menu and commands are added then).
+  std::function<void()> onControlCreated;
+  // Called after the channel windows and the editor exist and whenever menu states change.
+  std::function<void()> onMenuStates;
+  // Called for each channel window once it has its text view (restoring its saved buffer).
+  std::function<void(int channel)> onChannelCreated;
+  // What the channel windows need of the rest of the program; set before start-up.
+  void SetChannelContext(ChannelContext* context) { channelContext_ = context; }
   // Runs the TNC initialisation once the port is open.
   std::function<void()> onStartTncInitialisation;
   // Brings a window forward for a command of the buttons or keys.
@@ -59,6 +68,7 @@ private:
   QPointer<EditorWindow> editor_;
   std::array<QPointer<ChannelWindow>, 5> channels_;
   int sessionsLeft_ = 0;
+  ChannelContext* channelContext_ = nullptr;
 };
 
 }  // namespace qvrx
