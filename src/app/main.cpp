@@ -6,25 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "app/ProgramFrame.h"
-#include "app/ProgramState.h"
-#include "app/ui/ControlWindow.h"
-#include "app/ui/EditorWindow.h"
-#include "app/ui/QtFrameHost.h"
 #include "app/ui/QtPrompts.h"
-#include "app/ui/QtWindowSystem.h"
-#include "app/ui/UiText.h"
-#include "control/ui/ControlCommands.h"
-#include "session/Fetch.h"
-#include "session/SessionBuffers.h"
-#include "session/ui/ChannelWindow.h"
 #include "app/ui/SignalBridge.h"
-#include "control/SettingsStore.h"
-#include "hostlink/Port.h"
-#include "hostlink/TncInit.h"
-#include "hostlink/V24Thread.h"
-#include "hostlink/ui/QtLinkEvents.h"
-#include "hostlink/ui/TncInitUi.h"
+#include "app/ui/Station.h"
 #include "platform/ComNames.h"
 #include "platform/Tones.h"
 
@@ -79,96 +63,16 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Quorvex/2");
   QApplication::setDesktopFileName("de.quorvex.Quorvex");
 
-  qvrx::ProgramState state;
-  qvrx::QtPrompts prompts(nullptr, &state.settings);
-  prompts.SetComDevices({names.Device(1), names.Device(2), names.Device(3), names.Device(4)});
-  qvrx::QtFrameHost host(state);
-  qvrx::Port port(state, names);
   std::unique_ptr<qvrx::Tones> tones = qvrx::MakeAlsaTones();
-  // Declared before the frame, so it outlives the worker that calls it.
-  qvrx::QtLinkEvents linkEvents;
-  qvrx::TncInit tncInit(state, *tones, prompts);
-  qvrx::TncInitUi tncInitUi(state, tncInit, linkEvents);
-  qvrx::ControlCommands commands(state, prompts, host, port, tncInit, tncInitUi, *tones);
-  linkEvents.onCommand = [&](int command) {
-    if (!tncInitUi.HandleCommand(command)) commands.Dispatch(command);
-  };
-  linkEvents.onQrvMatch = [&](int entry) {
-    if (auto* monitor = host.ChannelWin(0); monitor && entry >= 1 && entry <= 5) {
-      monitor->setWindowTitle("QRV-Monitor: " +
-                              QString::fromUtf8(state.settings.QrvCall[entry - 1].c_str()));
-    }
-  };
-  qvrx::ProgramFrame frame(state, prompts, host, port,
-                           [&] { qvrx::V24thread(state, port, *tones, linkEvents); });
+  qvrx::QtPrompts prompts;
+  prompts.SetComDevices({names.Device(1), names.Device(2), names.Device(3), names.Device(4)});
+  qvrx::Station station(names, prompts, *tones, [&](QWidget* parent) { prompts.SetParent(parent); });
+  prompts.SetSettings(&station.state.settings);
+  qvrx::SignalBridge signalBridge([&] { station.EndOnSignal(); });
 
-  // The channel windows' link to the rest of the program.
-  qvrx::ChannelContext channelContext{state, *tones, prompts, &host.Windows(), {}, {}};
-  channelContext.fetch.writeLog = [&](int ch, std::string_view text) {
-    qvrx::WriteReceivedToLog(state, ch, text);
-  };
-  channelContext.commands.postToControl = [&](int command) {
-    QMetaObject::invokeMethod(
-        &commands, [&commands, command] { commands.Dispatch(command); }, Qt::QueuedConnection);
-  };
-  channelContext.commands.attachStatusLine = [&](int ch) {
-    if (auto* w = host.ChannelWin(ch)) w->ShowStatusLine(true);
-    commands.Links().ShowLinkStatus(ch);
-  };
-  host.SetChannelContext(&channelContext);
-  host.onChannelCreated = [&](int ch) { qvrx::RestoreBuffer(state, prompts, ch); };
-  host.onControlCreated = [&] {
-    prompts.SetParent(host.Control());
-    commands.Install(qvrx::ChannelWindowHooks{
-        .fetchText =
-            [&](int ch) {
-              if (auto* w = host.ChannelWin(ch)) w->FetchText();
-            },
-        .showStatusLine =
-            [&](int ch, const std::string& text) {
-              if (auto* w = host.ChannelWin(ch)) w->SetStatusLine(qvrx::FromCp850(text));
-            },
-        .detachStatusLines =
-            [&] {
-              for (int ch = 1; ch <= 4; ++ch) {
-                if (auto* w = host.ChannelWin(ch)) {
-                  w->ShowStatusLine(false);
-                  qvrx::RelayoutFrame(w);
-                }
-              }
-            },
-        .postCommand =
-            [&](int ch, int command) {
-              if (auto* w = host.ChannelWin(ch)) {
-                QMetaObject::invokeMethod(
-                    w, [w, command] { w->RunCommand(command); }, Qt::QueuedConnection);
-              }
-            }});
-  };
-  host.onMenuStates = [&] { commands.RefreshMenuStates(); };
-  host.onStartTncInitialisation = [&] {
-    tncInitUi.SetOwner(host.Control());
-    tncInitUi.Initialize_TNC(qvrx::kInitModeHostModeOn);
-  };
-
-  // Closing the control window runs the exit sequence. A signal while start-up still asks
-  // (first-run dialogs) ends the program without keeping incomplete settings; afterwards it runs
-  // the exit with the exit dialog's defaults.
-  bool started = false;
-  host.onExitRequest = [&] { commands.RequestExit(false, false); };
-  qvrx::SignalBridge signalBridge([&] {
-    if (started) {
-      commands.RequestExit(false, true);
-    } else {
-      host.ConfirmExit();
-    }
-  });
-
-  if (!frame.Startup()) {
-    std::fprintf(stderr, "quorvex: %s\n", state.status.Text().c_str());
+  if (!station.Startup()) {
+    std::fprintf(stderr, "quorvex: %s\n", station.state.status.Text().c_str());
     return 1;
   }
-  started = true;
-  frame.Run();
-  return frame.Shutdown();
+  return station.RunAndShutdown();
 }

@@ -7,14 +7,14 @@
 #include <functional>
 
 #include "app/ProgramFrame.h"
+#include "app/ui/ControlWindow.h"
+#include "app/ui/EditorWindow.h"
 #include "app/ui/QtWindowSystem.h"
 
 namespace qvrx {
 
 class ChannelWindow;
 struct ChannelContext;
-class ControlWindow;
-class EditorWindow;
 struct ProgramState;
 
 class QtFrameHost : public FrameHost {

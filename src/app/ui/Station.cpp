@@ -1,0 +1,114 @@
+#include "app/ui/Station.h"
+
+#include <QMetaObject>
+
+#include "app/Prompts.h"
+#include "app/ui/ControlWindow.h"
+#include "app/ui/EditorWindow.h"
+#include "app/ui/QtWindowSystem.h"
+#include "app/ui/UiText.h"
+#include "hostlink/V24Thread.h"
+#include "session/Fetch.h"
+#include "session/SessionBuffers.h"
+
+namespace qvrx {
+
+Station::Station(const ComNames& names, Prompts& prompts, Tones& tones,
+                 std::function<void(QWidget*)> setPromptsParent)
+    : port(state, names),
+      tncInit(state, tones, prompts),
+      tncInitUi(state, tncInit, linkEvents),
+      commands(state, prompts, host, port, tncInit, tncInitUi, tones),
+      channelContext{state, tones, prompts, &host.Windows(), {}, {}},
+      frame(state, prompts, host, port, [this] { V24thread(state, port, tones_, linkEvents); }),
+      prompts_(prompts),
+      tones_(tones) {
+  Wire(std::move(setPromptsParent));
+}
+
+Station::~Station() = default;
+
+void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
+  linkEvents.onCommand = [this](int command) {
+    if (!tncInitUi.HandleCommand(command)) commands.Dispatch(command);
+  };
+  linkEvents.onQrvMatch = [this](int entry) {
+    if (auto* monitor = host.ChannelWin(0); monitor && entry >= 1 && entry <= 5) {
+      monitor->setWindowTitle("QRV-Monitor: " +
+                              QString::fromUtf8(state.settings.QrvCall[entry - 1].c_str()));
+    }
+  };
+
+  // The channel windows' link to the rest of the program.
+  channelContext.fetch.writeLog = [this](int ch, std::string_view text) {
+    WriteReceivedToLog(state, ch, text);
+  };
+  channelContext.commands.postToControl = [this](int command) {
+    QMetaObject::invokeMethod(
+        &commands, [this, command] { commands.Dispatch(command); }, Qt::QueuedConnection);
+  };
+  channelContext.commands.attachStatusLine = [this](int ch) {
+    if (auto* w = host.ChannelWin(ch)) w->ShowStatusLine(true);
+    commands.Links().ShowLinkStatus(ch);
+  };
+  host.SetChannelContext(&channelContext);
+  host.onChannelCreated = [this](int ch) { RestoreBuffer(state, prompts_, ch); };
+  host.onControlCreated = [this, setPromptsParent] {
+    if (setPromptsParent) setPromptsParent(host.Control());
+    commands.Install(ChannelWindowHooks{
+        .fetchText =
+            [this](int ch) {
+              if (auto* w = host.ChannelWin(ch)) w->FetchText();
+            },
+        .showStatusLine =
+            [this](int ch, const std::string& text) {
+              if (auto* w = host.ChannelWin(ch)) w->SetStatusLine(FromCp850(text));
+            },
+        .detachStatusLines =
+            [this] {
+              for (int ch = 1; ch <= 4; ++ch) {
+                if (auto* w = host.ChannelWin(ch)) {
+                  w->ShowStatusLine(false);
+                  RelayoutFrame(w);
+                }
+              }
+            },
+        .postCommand =
+            [this](int ch, int command) {
+              if (auto* w = host.ChannelWin(ch)) {
+                QMetaObject::invokeMethod(
+                    w, [w, command] { w->RunCommand(command); }, Qt::QueuedConnection);
+              }
+            }});
+  };
+  host.onMenuStates = [this] { commands.RefreshMenuStates(); };
+  host.onStartTncInitialisation = [this] {
+    tncInitUi.SetOwner(host.Control());
+    tncInitUi.Initialize_TNC(kInitModeHostModeOn);
+  };
+  // Closing the control window runs the exit sequence.
+  host.onExitRequest = [this] { commands.RequestExit(false, false); };
+}
+
+bool Station::Startup() {
+  if (!frame.Startup()) return false;
+  started_ = true;
+  return true;
+}
+
+int Station::RunAndShutdown() {
+  frame.Run();
+  return frame.Shutdown();
+}
+
+void Station::EndOnSignal() {
+  // While start-up still asks (first-run dialogs) the settings are not complete: nothing is
+  // kept. Afterwards the exit runs with the exit dialog's defaults.
+  if (started_) {
+    commands.RequestExit(false, true);
+  } else {
+    host.ConfirmExit();
+  }
+}
+
+}  // namespace qvrx

@@ -1,0 +1,57 @@
+// The whole program wired together: the shared state, the windows, the serial worker, the
+// TNC initialisation and the control window's commands. main() runs one; tests run one with
+// scripted prompts and recorded tones against the TNC simulator.
+#pragma once
+
+#include <memory>
+
+#include "app/ProgramFrame.h"
+#include "app/ProgramState.h"
+#include "app/ui/QtFrameHost.h"
+#include "control/ui/ControlCommands.h"
+#include "hostlink/Port.h"
+#include "hostlink/TncInit.h"
+#include "hostlink/ui/QtLinkEvents.h"
+#include "hostlink/ui/TncInitUi.h"
+#include "platform/ComNames.h"
+#include "platform/Tones.h"
+#include "session/ui/ChannelWindow.h"
+
+namespace qvrx {
+
+class Prompts;
+
+class Station {
+public:
+  // `prompts` and `tones` belong to the caller and outlive the station.
+  Station(const ComNames& names, Prompts& prompts, Tones& tones,
+          std::function<void(QWidget*)> setPromptsParent = {});
+  ~Station();
+
+  // Start-up; false when it failed (exit code 1).
+  bool Startup();
+  // The main loop until the exit is confirmed, then the shutdown; returns the exit code.
+  int RunAndShutdown();
+  // A signal: during start-up the program ends at once, afterwards through the exit sequence
+  // with the exit dialog's defaults.
+  void EndOnSignal();
+
+  ProgramState state;
+  QtFrameHost host{state};
+  Port port;
+  QtLinkEvents linkEvents;  // outlives the worker that calls it
+  TncInit tncInit;
+  TncInitUi tncInitUi;
+  ControlCommands commands;
+  ChannelContext channelContext;
+  ProgramFrame frame;
+
+private:
+  void Wire(std::function<void(QWidget*)> setPromptsParent);
+
+  Prompts& prompts_;
+  Tones& tones_;
+  bool started_ = false;
+};
+
+}  // namespace qvrx
