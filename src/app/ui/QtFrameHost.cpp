@@ -1,6 +1,7 @@
 #include "app/ui/QtFrameHost.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include "app/ProgramState.h"
 #include "session/ui/ChannelWindow.h"
@@ -123,9 +124,16 @@ void QtFrameHost::ShowWindowCommand(int command) {
 }
 
 void QtFrameHost::RunMessageLoop() {
-  // A quit that arrives before the exit was confirmed does not end the program; an exit
-  // confirmed while start-up was still asking (a signal) ends it without a loop.
+  const bool ranLoop = state_.KeepRunning != 0;
+  // A quit that arrives before the exit was confirmed does not end the program.
   while (state_.KeepRunning != 0) QApplication::exec();
+  if (!ranLoop) {
+    // The exit was confirmed before the loop ran (a signal during start-up): one short run
+    // delivers what is pending and clears the quit state, so that the boxes of the shutdown can
+    // still be shown.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+  }
 }
 
 void QtFrameHost::CloseChannelWindows() {
