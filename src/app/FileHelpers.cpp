@@ -36,7 +36,8 @@ void UpperCase(std::string& text) {
 std::optional<std::size_t> FindNoCase(std::string_view text, std::string_view pattern) {
   if (pattern.empty()) return text.size();
   auto same = [](char a, char b) {
-    return Cp850ToUpper(static_cast<unsigned char>(a)) == Cp850ToUpper(static_cast<unsigned char>(b));
+    return Cp850ToUpper(static_cast<unsigned char>(a)) ==
+           Cp850ToUpper(static_cast<unsigned char>(b));
   };
   auto it = std::search(text.begin(), text.end(), pattern.begin(), pattern.end(), same);
   if (it == text.end()) return std::nullopt;
@@ -97,8 +98,8 @@ namespace {
 int RunFileDlg(Prompts& prompts, std::string& result, const std::string& title, std::string& mask,
                bool save) {
   std::string chosen;
-  const bool ok = save ? prompts.SaveAsFile(title, mask, chosen)
-                       : prompts.OpenFile(title, mask, chosen);
+  const bool ok =
+      save ? prompts.SaveAsFile(title, mask, chosen) : prompts.OpenFile(title, mask, chosen);
   if (!ok) return 0;
   result = chosen;
   mask = chosen;
@@ -119,7 +120,8 @@ bool WriteWithCrLf(std::FILE* f, std::string_view text) {
 
 }  // namespace
 
-int OpenFileDlg(Prompts& prompts, std::string& result, const std::string& title, std::string& mask) {
+int OpenFileDlg(Prompts& prompts, std::string& result, const std::string& title,
+                std::string& mask) {
   return RunFileDlg(prompts, result, title, mask, false);
 }
 

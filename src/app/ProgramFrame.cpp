@@ -25,8 +25,7 @@ constexpr DataFileNotice kDataFiles[] = {
     {"QVRX.CON", "HINWEIS:\nDie Connectliste ist nicht verfügbar!\n\n"},
     {"QVRX.USR", "HINWEIS:\nDie Rufzeichenliste ist nicht verfügbar!\n\n"},
     {"HOSTMODE.HLP", "HINWEIS:\nDie Hostmode-Hilfedatei ist nicht verfügbar!\n\n"},
-    {"QVRX.RMI",
-     "HINWEIS:\nDie Remote-Infodatei (Fernsteuerbefehl //I) ist nicht verfügbar!\n\n"},
+    {"QVRX.RMI", "HINWEIS:\nDie Remote-Infodatei (Fernsteuerbefehl //I) ist nicht verfügbar!\n\n"},
     {"QVRX.RMH", "HINWEIS:\nDie Hilfedatei (Fernsteuerbefehl //H) ist nicht verfügbar!\n\n"},
 };
 
@@ -97,8 +96,10 @@ bool ProgramFrame::Startup() {
     s.settings.MyCall = Utf8Prefix(call, kMyCallMaxChars);
   }
 
-  if (!host_.CreateSessionWindows()) s.status.ReportInternalError("Sess_thread.beginthread failed.", 0);
-  if (!host_.CreateMonitorWindow()) s.status.ReportInternalError("mon_thread.beginthread failed.", 0);
+  if (!host_.CreateSessionWindows())
+    s.status.ReportInternalError("Sess_thread.beginthread failed.", 0);
+  if (!host_.CreateMonitorWindow())
+    s.status.ReportInternalError("mon_thread.beginthread failed.", 0);
 
   if (port_.Open(&prompts_) == 1) {
     ResumeWorker();

@@ -17,7 +17,7 @@ struct ProgramState;
 struct Settings;
 
 class FrameHost {
-public:
+ public:
   virtual ~FrameHost() = default;
   virtual bool InitWindowSystem() = 0;
   virtual bool CreateControlWindow() = 0;  // visible, titled "Quorvex/2 - Steuerfenster"
@@ -43,7 +43,7 @@ public:
 int ChooseCurrentChannel(const Settings& settings);
 
 class ProgramFrame {
-public:
+ public:
   using WorkerEntry = std::function<void()>;
 
   ProgramFrame(ProgramState& state, Prompts& prompts, FrameHost& host, Port& port,
@@ -65,7 +65,7 @@ public:
   }
   SuspendedThread* Worker() { return worker_.get(); }
 
-private:
+ private:
   ProgramState& state_;
   Prompts& prompts_;
   FrameHost& host_;

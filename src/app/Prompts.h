@@ -17,7 +17,7 @@ inline constexpr int kBtnOverwrite = 661;  // "~Überschreiben"
 inline constexpr int kBtnCancel = 513;     // "~Abbrechen" / "~Abbruch"
 
 class Prompts {
-public:
+ public:
   virtual ~Prompts() = default;
 
   // A modal box with an OK button.

@@ -12,7 +12,7 @@
 namespace qvrx {
 
 class ScriptedPrompts : public Prompts {
-public:
+ public:
   struct Shown {
     std::string kind;  // "Message", "YesNo", "Information", "OpenFile", "SaveAsFile",
                        // "FileExists", "FileName", "LineInput", "PortParameters"
@@ -51,7 +51,7 @@ public:
   // The kinds and titles shown so far, e.g. "Message:QVRX.INI (100 Zeilen)".
   std::vector<std::string> Summary() const;
 
-private:
+ private:
   void Record(Shown item);
   bool FileDialog(const char* kind, const std::string& title, const std::string& mask,
                   std::string& result);

@@ -9,7 +9,7 @@
 namespace qvrx {
 
 class SharedText {
-public:
+ public:
   explicit SharedText(std::size_t capacity, std::string_view text = {}) : capacity_(capacity) {
     Set(text);
   }
@@ -31,7 +31,7 @@ public:
   }
   std::size_t Capacity() const { return capacity_; }
 
-private:
+ private:
   const std::size_t capacity_;
   mutable std::mutex mutex_;
   std::string text_;

@@ -11,7 +11,7 @@
 namespace qvrx {
 
 class StatusLine {
-public:
+ public:
   // "%s (%d)" into the status text; the control window shows it at its next tick.
   // Never blocks for long and never fails; a newer report replaces an older one.
   void ReportInternalError(std::string_view text, int number);
@@ -27,7 +27,7 @@ public:
   // "Byte/s: %d/%d/%d " once rates were set, "Byte/s: -/-/- " before.
   std::string RatesText() const;
 
-private:
+ private:
   mutable std::mutex mutex_;
   std::string text_;
   std::atomic<bool> refresh_{false};

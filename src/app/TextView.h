@@ -12,7 +12,7 @@
 namespace qvrx {
 
 class TextView {
-public:
+ public:
   virtual ~TextView() = default;
 
   virtual int TextLimit() const = 0;

@@ -16,7 +16,7 @@ inline constexpr int kWinEditor = 6;
 inline constexpr int kWindows = 7;
 
 class WindowSystem {
-public:
+ public:
   virtual ~WindowSystem() = default;
 
   virtual int ScreenWidth() const = 0;

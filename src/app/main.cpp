@@ -1,6 +1,5 @@
 // Quorvex/2: start-up, run and shutdown of the program.
 #include <QApplication>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -66,7 +65,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<qvrx::Tones> tones = qvrx::MakeAlsaTones();
   qvrx::QtPrompts prompts;
   prompts.SetComDevices({names.Device(1), names.Device(2), names.Device(3), names.Device(4)});
-  qvrx::Station station(names, prompts, *tones, [&](QWidget* parent) { prompts.SetParent(parent); });
+  qvrx::Station station(names, prompts, *tones,
+                        [&](QWidget* parent) { prompts.SetParent(parent); });
   prompts.SetSettings(&station.state.settings);
   qvrx::SignalBridge signalBridge([&] { station.EndOnSignal(); });
 

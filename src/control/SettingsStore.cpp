@@ -13,7 +13,8 @@ namespace qvrx {
 
 namespace {
 
-constexpr const char* kWelcomeTitle = "Installation von Quorvex/2 - Version: 24.4.1994  (ß-V 0.206)";
+constexpr const char* kWelcomeTitle =
+    "Installation von Quorvex/2 - Version: 24.4.1994  (ß-V 0.206)";
 constexpr const char* kWelcomeText =
     "   W I L L K O M M E N  bei Quorvex für OS/2 !\n\nDa die Konfigurationsdatei QVRX.INI noch "
     "nicht existiert, werden jetzt Standardwerte eingestellt. Beim Programmende wird die "
@@ -30,8 +31,8 @@ void ApplyEditorStyle(const Settings& s, WindowSystem& windows) {
   TextView* text = windows.Text(kWinEditor);
   if (!text) return;
   // A neutral background leaves the control's own background as it is.
-  text->SetColors(s.EditorTextColor, s.EditorBackColor == kNeutral ? text->BackColor()
-                                                                   : s.EditorBackColor);
+  text->SetColors(s.EditorTextColor,
+                  s.EditorBackColor == kNeutral ? text->BackColor() : s.EditorBackColor);
   text->SetFont(s.EditorFont);
 }
 

@@ -9,12 +9,12 @@
 namespace qvrx {
 
 // Command ids the worker posts to the control window.
-inline constexpr int kCmdTncAnswer = 187;       // a TNC answer was added to AnswerText
-inline constexpr int kCmdResynchronise = 195;   // the TNC stopped answering
-inline constexpr int kCmdFinishInit = 193;      // a synchronisation ended while the dialog was closed
+inline constexpr int kCmdTncAnswer = 187;      // a TNC answer was added to AnswerText
+inline constexpr int kCmdResynchronise = 195;  // the TNC stopped answering
+inline constexpr int kCmdFinishInit = 193;  // a synchronisation ended while the dialog was closed
 
 class LinkEvents {
-public:
+ public:
   virtual ~LinkEvents() = default;
   // UM_INITPROGRESS: progress line 1..7 for the initialisation dialog.
   virtual void InitProgress(int line) = 0;
@@ -26,7 +26,7 @@ public:
 
 // Test double: keeps every call in order, e.g. "InitProgress 4", "PostCommand 195".
 class RecordingLinkEvents : public LinkEvents {
-public:
+ public:
   void InitProgress(int line) override { Add("InitProgress " + std::to_string(line)); }
   void PostCommand(int command) override { Add("PostCommand " + std::to_string(command)); }
   void QrvMatch(int entry) override { Add("QrvMatch " + std::to_string(entry)); }
@@ -35,7 +35,7 @@ public:
     return calls_;
   }
 
-private:
+ private:
   void Add(std::string call) {
     std::lock_guard lock(mutex_);
     calls_.push_back(std::move(call));

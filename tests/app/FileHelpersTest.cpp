@@ -24,7 +24,7 @@ void WriteAll(const std::string& name, const std::string& bytes) {
 
 // Counts how often the writer takes a chunk out of the view.
 class CountingView : public MemoryTextView {
-public:
+ public:
   std::string ExportSelection() const override {
     ++exports;
     return MemoryTextView::ExportSelection();
@@ -39,11 +39,11 @@ TEST(MakeFileMask, TurnsAChosenFileIntoTheNextDialogsMask) {
   } cases[] = {
       {"/home/op/TEXTE/BRIEF.TXT", "/home/op/TEXTE/*.TXT"},
       {"./BRIEF.TXT", "./*.TXT"},
-      {"BRIEF.TXT", "BRIEF.TXT"},            // no directory
-      {"/home/op/TEXTE/BRIEF", "/home/op/TEXTE/BRIEF"},  // no extension
+      {"BRIEF.TXT", "BRIEF.TXT"},                            // no directory
+      {"/home/op/TEXTE/BRIEF", "/home/op/TEXTE/BRIEF"},      // no extension
       {"/home/op/.config/BRIEF", "/home/op/.config/BRIEF"},  // a dot only in a directory
-      {"/BRIEF.TXT", "/BRIEF.TXT"},          // the directory separator at position 0
-      {".profile", ".profile"},              // the dot at position 0
+      {"/BRIEF.TXT", "/BRIEF.TXT"},  // the directory separator at position 0
+      {".profile", ".profile"},      // the dot at position 0
       {"/home/op/TEXTE/*.TXT", "/home/op/TEXTE/*.TXT"},
   };
   for (const Case& c : cases) {
@@ -83,8 +83,8 @@ TEST(FileTests, TestDirectoryLeavesNothingBehind) {
   EXPECT_EQ(TestDirectory("./missing"), 0);
   EXPECT_FALSE(std::filesystem::exists("./missing"));
   std::filesystem::create_directory("locked");
-  std::filesystem::permissions("locked", std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (::geteuid() != 0) {
     EXPECT_EQ(TestDirectory("locked"), 0);  // root may write anywhere
   }
@@ -119,7 +119,7 @@ TEST(FileDialogs, AConfirmedChoiceBecomesTheNextMask) {
 }
 
 class WriteSelectionTest : public ::testing::Test {
-protected:
+ protected:
   test::ScopedTempDir dir;
   ProgramState state;
   ScriptedPrompts prompts;
@@ -150,10 +150,14 @@ TEST_F(WriteSelectionTest, WritesALargeSelectionInThreeChunks) {
 }
 
 TEST_F(WriteSelectionTest, LineEndsBecomeOneCrLfNeverTwoCRs) {
-  view.SetText("eins\r\nzwei\nGr\x81\xE1" "e\n");  // "Grüße"
+  view.SetText(
+      "eins\r\nzwei\nGr\x81\xE1"
+      "e\n");  // "Grüße"
   view.SetSelection(0, view.Length());
   ASSERT_EQ(WriteSelection(state, prompts, view, "OUT.TXT", true), 1);
-  EXPECT_EQ(ReadAll("OUT.TXT"), "eins\r\nzwei\r\nGr\x81\xE1" "e\r\n");
+  EXPECT_EQ(ReadAll("OUT.TXT"),
+            "eins\r\nzwei\r\nGr\x81\xE1"
+            "e\r\n");
 }
 
 TEST_F(WriteSelectionTest, ExistingFileAppendOverwriteOrCancel) {
@@ -173,8 +177,8 @@ TEST_F(WriteSelectionTest, ExistingFileAppendOverwriteOrCancel) {
   view.SetSelection(0, view.Length());
   EXPECT_EQ(WriteSelection(state, prompts, view, "F.TXT", false), 1);
   EXPECT_EQ(ReadAll("F.TXT"), "neu\r\n");
-  EXPECT_EQ(prompts.Summary(), (std::vector<std::string>{"FileExists:F.TXT", "FileExists:F.TXT",
-                                                         "FileExists:F.TXT"}));
+  EXPECT_EQ(prompts.Summary(),
+            (std::vector<std::string>{"FileExists:F.TXT", "FileExists:F.TXT", "FileExists:F.TXT"}));
 }
 
 TEST_F(WriteSelectionTest, NothingSelectedWritesAnEmptyFileOrOneLineEnd) {

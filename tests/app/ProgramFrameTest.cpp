@@ -34,10 +34,8 @@ struct IdleWorker {
 };
 
 class ProgramFrameTest : public ::testing::Test {
-protected:
-  ProgramFrameTest() : host(state), port(state, names) {
-    names.Set(2, "/nonexistent/qvrx-tty");
-  }
+ protected:
+  ProgramFrameTest() : host(state), port(state, names) { names.Set(2, "/nonexistent/qvrx-tty"); }
 
   ProgramFrame MakeFrame(ProgramFrame::WorkerEntry entry = nullptr) {
     if (!entry) entry = [this] { worker(); };
@@ -99,10 +97,10 @@ TEST_F(ProgramFrameTest, StartupStepsRunInTheirOrder) {
   WriteValidSettings();
   ProgramFrame frame = MakeFrame();
   ASSERT_TRUE(frame.Startup());
-  EXPECT_EQ(host.steps, (std::vector<std::string>{
-                            "InitWindowSystem", "CreateControlWindow", "CreateEditorWindow",
-                            "CreateSessionWindows", "CreateMonitorWindow", "ShowCurrentChannel 1",
-                            "SetMenuBarStates"}));
+  EXPECT_EQ(host.steps, (std::vector<std::string>{"InitWindowSystem", "CreateControlWindow",
+                                                  "CreateEditorWindow", "CreateSessionWindows",
+                                                  "CreateMonitorWindow", "ShowCurrentChannel 1",
+                                                  "SetMenuBarStates"}));
   // The settings came from the file: no first-run dialogs, only the port problem.
   EXPECT_EQ(prompts.Summary(),
             (std::vector<std::string>{"Message:Quorvex/2: Problem beim Initialisieren von COM2"}));
@@ -174,8 +172,7 @@ TEST_F(ProgramFrameTest, ShutdownRunsInOrderAndReportsAWindowThreadThatHangs) {
   prompts.shown.clear();
   host.steps.clear();
   EXPECT_EQ(frame.Shutdown(), 0);
-  EXPECT_EQ(host.steps,
-            (std::vector<std::string>{"CloseChannelWindows", "DestroyControlWindow"}));
+  EXPECT_EQ(host.steps, (std::vector<std::string>{"CloseChannelWindows", "DestroyControlWindow"}));
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].title, "Hinweis: Thread-Infoflags z.T. noch aktiv !");
   EXPECT_EQ(prompts.shown[0].text, "V24-Thread: 0,  Monitor: 1,  Sessions: 0");
@@ -206,11 +203,8 @@ TEST(ChooseCurrentChannel, TheLowestVisibleSessionWinsElseTheMonitor) {
     std::array<int, 5> shown;
     int expected;
   } cases[] = {
-      {{8, 0, 8, 8, 0}, 2},
-      {{8, 8, 8, 8, 8}, 1},
-      {{8, 0, 0, 0, 8}, 4},
-      {{8, 0, 0, 0, 0}, 0},
-      {{0, 0, 0, 0, 0}, 0},
+      {{8, 0, 8, 8, 0}, 2}, {{8, 8, 8, 8, 8}, 1}, {{8, 0, 0, 0, 8}, 4},
+      {{8, 0, 0, 0, 0}, 0}, {{0, 0, 0, 0, 0}, 0},
   };
   for (const Case& c : cases) {
     Settings s;

@@ -2,7 +2,6 @@
 #include <sys/resource.h>
 
 #include <csignal>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,7 +25,7 @@ std::string ReadAll(const std::string& name) {
 }
 
 class SettingsStoreTest : public ::testing::Test {
-protected:
+ protected:
   SettingsStoreTest() {
     for (int w = 0; w < kWindows; ++w) windows.exists[w] = true;
   }

@@ -1,6 +1,5 @@
 // The real executable on the offscreen platform: it starts, runs and ends cleanly.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -3,23 +3,22 @@
 
 #include <QApplication>
 #include <QTimer>
-
 #include <chrono>
 #include <fstream>
 #include <thread>
 
+#include "GuiTestSupport.h"
 #include "app/ProgramFrame.h"
 #include "app/ProgramState.h"
 #include "app/ScriptedPrompts.h"
-#include "session/ui/ChannelWindow.h"
 #include "app/ui/ControlWindow.h"
 #include "app/ui/EditorWindow.h"
 #include "app/ui/QtFrameHost.h"
 #include "control/SettingsFile.h"
 #include "control/SettingsStore.h"
-#include "GuiTestSupport.h"
 #include "hostlink/Port.h"
 #include "platform/ComNames.h"
+#include "session/ui/ChannelWindow.h"
 #include "support/Pty.h"
 #include "support/TempDir.h"
 
@@ -27,7 +26,7 @@ namespace qvrx {
 namespace {
 
 class ProgramWindowsTest : public ::testing::Test {
-protected:
+ protected:
   ProgramWindowsTest() : port(state, names) {
     test::EnsureApp();
     names.Set(2, pty.SlavePath());

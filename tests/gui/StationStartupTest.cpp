@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-
 #include <chrono>
 #include <fstream>
 #include <set>
@@ -56,7 +55,7 @@ bool InOrder(const std::vector<std::string>& seen, const std::vector<std::string
 }
 
 class StationStartupTest : public ::testing::Test {
-protected:
+ protected:
   StationStartupTest() {
     test::EnsureApp();
     EXPECT_TRUE(sim.StartPty());
@@ -112,13 +111,13 @@ TEST_F(StationStartupTest, StartUpSwitchesIntoHostModeAndInitialisesTheTncInOrde
   // The clock commands carry the time and the date: check them by their form.
   std::vector<std::string> ordered;
   for (const auto& c : commands) {
-    ordered.push_back(c.rfind("0:K ", 0) == 0 ? (c.find(':', 4) != std::string::npos ? "0:K time"
-                                                                                      : "0:K date")
-                                              : c);
+    ordered.push_back(c.rfind("0:K ", 0) == 0
+                          ? (c.find(':', 4) != std::string::npos ? "0:K time" : "0:K date")
+                          : c);
   }
   EXPECT_TRUE(InOrder(ordered,
-                      {"0:jhost", "0:M USIC", "0:Y 4", "0:K time", "0:K date", "0:I DL1ABC",
-                       "1:c", "2:c", "3:c", "4:c", "1:l", "2:l", "3:l", "4:l"},
+                      {"0:jhost", "0:M USIC", "0:Y 4", "0:K time", "0:K date", "0:I DL1ABC", "1:c",
+                       "2:c", "3:c", "4:c", "1:l", "2:l", "3:l", "4:l"},
                       &missing))
       << "missing or out of order: " << missing;
   // The comment line and the empty line of TNC.INI were not sent.

@@ -16,7 +16,7 @@
 namespace qvrx::test {
 
 class FakeWindows : public WindowSystem {
-public:
+ public:
   int width = 1024;
   int height = 768;
   std::array<bool, kWindows> exists{};
@@ -57,7 +57,7 @@ public:
 };
 
 class RecordingHost : public FrameHost {
-public:
+ public:
   explicit RecordingHost(ProgramState& state) : state_(state) {}
 
   FakeWindows windows;
@@ -121,7 +121,7 @@ public:
   }
   void DestroyControlWindow() override { steps.push_back("DestroyControlWindow"); }
 
-private:
+ private:
   ProgramState& state_;
 };
 

@@ -10,7 +10,7 @@
 namespace qvrx::test {
 
 class PtyPair {
-public:
+ public:
   PtyPair() {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
@@ -26,7 +26,7 @@ public:
   int Master() const { return master_; }
   const std::string& SlavePath() const { return slave_; }
 
-private:
+ private:
   int master_ = -1;
   std::string slave_;
 };

@@ -11,7 +11,7 @@
 namespace qvrx::test {
 
 class ScopedTempDir {
-public:
+ public:
   ScopedTempDir() {
     char pattern[] = "/tmp/qvrx-test-XXXXXX";
     const char* made = ::mkdtemp(pattern);
@@ -29,7 +29,7 @@ public:
 
   const std::string& Path() const { return path_; }
 
-private:
+ private:
   std::string path_;
   std::filesystem::path previous_;
 };

@@ -18,13 +18,20 @@ constexpr std::array<const char*, 6> kButtonLabels{"S1", "S2", "S3", "S4", "Moni
 
 int CommandForButton(int buttonId) {
   switch (buttonId) {
-    case 51: return kCmdShowSession1;
-    case 52: return kCmdShowSession2;
-    case 53: return kCmdShowSession3;
-    case 54: return kCmdShowSession4;
-    case 55: return kCmdShowMonitor;
-    case 56: return kCmdShowEditor;
-    default: return 0;
+    case 51:
+      return kCmdShowSession1;
+    case 52:
+      return kCmdShowSession2;
+    case 53:
+      return kCmdShowSession3;
+    case 54:
+      return kCmdShowSession4;
+    case 55:
+      return kCmdShowMonitor;
+    case 56:
+      return kCmdShowEditor;
+    default:
+      return 0;
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include <QPushButton>
 #include <QTimer>
-
 #include <array>
 #include <functional>
 
@@ -18,7 +17,7 @@ class WindowSystem;
 // The client area: buttons on the left, the status display from x = 160 on.
 class ControlArea : public QWidget {
   Q_OBJECT
-public:
+ public:
   ControlArea(ProgramState& state, QWidget* parent);
   // Places the buttons for the current height and relabels the session buttons.
   void LayoutButtons();
@@ -27,19 +26,19 @@ public:
   QPushButton* Button(int id) const;
   std::function<void(int)> onButton;
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+ private:
   ProgramState& state_;
   std::array<QPushButton*, 6> buttons_{};
 };
 
 class ControlWindow : public FrameWindow {
   Q_OBJECT
-public:
+ public:
   explicit ControlWindow(ProgramState& state);
 
   ControlArea* Area() const { return area_; }
@@ -50,7 +49,7 @@ public:
   std::function<void(int)> onCommand;
   void StopTimer() { timer_.stop(); }
 
-private:
+ private:
   void Tick();
 
   ProgramState& state_;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QPlainTextEdit>
-
 #include <memory>
 
 #include "app/ui/FrameWindow.h"
@@ -16,13 +15,13 @@ inline constexpr int kEditorTextLimit = 63500;
 
 class EditorWindow : public FrameWindow {
   Q_OBJECT
-public:
+ public:
   explicit EditorWindow(ProgramState& state);
 
   QtTextView& View() { return *view_; }
   QPlainTextEdit* Edit() const { return edit_; }
 
-private:
+ private:
   ProgramState& state_;
   QPlainTextEdit* edit_;
   std::unique_ptr<QtTextView> view_;

@@ -4,28 +4,27 @@
 
 #include <QCloseEvent>
 #include <QMainWindow>
-
 #include <functional>
 
 namespace qvrx {
 
 class FrameWindow : public QMainWindow {
   Q_OBJECT
-public:
+ public:
   explicit FrameWindow(QWidget* parent = nullptr) : QMainWindow(parent) {}
 
   // Called instead of closing: the channel windows and the editor only hide, the control
   // window runs the exit. Without a handler the window closes.
   std::function<void()> onCloseRequest;
 
-protected:
+ protected:
   void closeEvent(QCloseEvent* event) override;
 
-public:
+ public:
   // The shutdown closes the window for good, past the handler.
   void CloseForGood();
 
-private:
+ private:
   bool closingForGood_ = false;
 };
 

@@ -4,9 +4,9 @@
 #include <QTimer>
 
 #include "app/ProgramState.h"
-#include "session/ui/ChannelWindow.h"
 #include "app/ui/ControlWindow.h"
 #include "app/ui/EditorWindow.h"
+#include "session/ui/ChannelWindow.h"
 
 namespace qvrx {
 
@@ -113,13 +113,26 @@ void QtFrameHost::SetMenuBarStates() {
 
 void QtFrameHost::ShowWindowCommand(int command) {
   switch (command) {
-    case kCmdShowSession1: windows_.Activate(1); break;
-    case kCmdShowSession2: windows_.Activate(2); break;
-    case kCmdShowSession3: windows_.Activate(3); break;
-    case kCmdShowSession4: windows_.Activate(4); break;
-    case kCmdShowMonitor: windows_.Activate(kWinMonitor); break;
-    case kCmdShowEditor: windows_.Activate(kWinEditor); break;
-    default: break;
+    case kCmdShowSession1:
+      windows_.Activate(1);
+      break;
+    case kCmdShowSession2:
+      windows_.Activate(2);
+      break;
+    case kCmdShowSession3:
+      windows_.Activate(3);
+      break;
+    case kCmdShowSession4:
+      windows_.Activate(4);
+      break;
+    case kCmdShowMonitor:
+      windows_.Activate(kWinMonitor);
+      break;
+    case kCmdShowEditor:
+      windows_.Activate(kWinEditor);
+      break;
+    default:
+      break;
   }
 }
 

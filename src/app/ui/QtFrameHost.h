@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QPointer>
-
 #include <functional>
 
 #include "app/ProgramFrame.h"
@@ -18,7 +17,7 @@ struct ChannelContext;
 struct ProgramState;
 
 class QtFrameHost : public FrameHost {
-public:
+ public:
   explicit QtFrameHost(ProgramState& state);
   ~QtFrameHost() override;
 
@@ -58,7 +57,7 @@ public:
   EditorWindow* Editor() const { return editor_; }
   ChannelWindow* ChannelWin(int channel) const;
 
-private:
+ private:
   // A channel window as the settings describe it, placed directly behind the control window.
   ChannelWindow* CreateChannelWindow(int channel);
 

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
-
 #include <algorithm>
 
 #include "app/ui/QtTextView.h"
@@ -148,8 +147,6 @@ void QtWindowSystem::Activate(int win) {
   if (QWidget* c = w->centralWidget()) c->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-TextView* QtWindowSystem::Text(int win) {
-  return Window(win) ? slots_[win].text : nullptr;
-}
+TextView* QtWindowSystem::Text(int win) { return Window(win) ? slots_[win].text : nullptr; }
 
 }  // namespace qvrx

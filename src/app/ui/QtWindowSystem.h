@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QRect>
-
 #include <array>
 
 #include "app/WindowSystem.h"
@@ -23,7 +22,7 @@ FrameRect FromQtFrame(const QRect& frame, int screenHeight);
 void RelayoutFrame(QWidget* frame);
 
 class QtWindowSystem : public WindowSystem {
-public:
+ public:
   void Register(int win, FrameWindow* window, QtTextView* text);
   FrameWindow* Window(int win) const;
 
@@ -38,7 +37,7 @@ public:
   void Activate(int win) override;
   TextView* Text(int win) override;
 
-private:
+ private:
   void ApplyPlace(int win);
   QRect TargetFrame(const FrameRect& rect) const;
   void RecheckPlaceLater(int win);

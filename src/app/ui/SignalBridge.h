@@ -4,18 +4,17 @@
 
 #include <QObject>
 #include <QSocketNotifier>
-
 #include <functional>
 
 namespace qvrx {
 
 class SignalBridge : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit SignalBridge(std::function<void()> onSignal, QObject* parent = nullptr);
   ~SignalBridge() override;
 
-private:
+ private:
   std::function<void()> onSignal_;
   QSocketNotifier* notifier_ = nullptr;
 };

@@ -55,31 +55,32 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   host.onChannelCreated = [this](int ch) { RestoreBuffer(state, prompts_, ch); };
   host.onControlCreated = [this, setPromptsParent] {
     if (setPromptsParent) setPromptsParent(host.Control());
-    commands.Install(ChannelWindowHooks{
-        .fetchText =
-            [this](int ch) {
-              if (auto* w = host.ChannelWin(ch)) w->FetchText();
-            },
-        .showStatusLine =
-            [this](int ch, const std::string& text) {
-              if (auto* w = host.ChannelWin(ch)) w->SetStatusLine(FromCp850(text));
-            },
-        .detachStatusLines =
-            [this] {
-              for (int ch = 1; ch <= 4; ++ch) {
-                if (auto* w = host.ChannelWin(ch)) {
-                  w->ShowStatusLine(false);
-                  RelayoutFrame(w);
-                }
-              }
-            },
-        .postCommand =
-            [this](int ch, int command) {
-              if (auto* w = host.ChannelWin(ch)) {
-                QMetaObject::invokeMethod(
-                    w, [w, command] { w->RunCommand(command); }, Qt::QueuedConnection);
-              }
-            }});
+    commands.Install(ChannelWindowHooks{.fetchText =
+                                            [this](int ch) {
+                                              if (auto* w = host.ChannelWin(ch)) w->FetchText();
+                                            },
+                                        .showStatusLine =
+                                            [this](int ch, const std::string& text) {
+                                              if (auto* w = host.ChannelWin(ch))
+                                                w->SetStatusLine(FromCp850(text));
+                                            },
+                                        .detachStatusLines =
+                                            [this] {
+                                              for (int ch = 1; ch <= 4; ++ch) {
+                                                if (auto* w = host.ChannelWin(ch)) {
+                                                  w->ShowStatusLine(false);
+                                                  RelayoutFrame(w);
+                                                }
+                                              }
+                                            },
+                                        .postCommand =
+                                            [this](int ch, int command) {
+                                              if (auto* w = host.ChannelWin(ch)) {
+                                                QMetaObject::invokeMethod(
+                                                    w, [w, command] { w->RunCommand(command); },
+                                                    Qt::QueuedConnection);
+                                              }
+                                            }});
   };
   host.onMenuStates = [this] { commands.RefreshMenuStates(); };
   host.onStartTncInitialisation = [this] {

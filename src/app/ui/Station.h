@@ -22,7 +22,7 @@ namespace qvrx {
 class Prompts;
 
 class Station {
-public:
+ public:
   // `prompts` and `tones` belong to the caller and outlive the station.
   Station(const ComNames& names, Prompts& prompts, Tones& tones,
           std::function<void(QWidget*)> setPromptsParent = {});
@@ -46,7 +46,7 @@ public:
   ChannelContext channelContext;
   ProgramFrame frame;
 
-private:
+ private:
   void Wire(std::function<void(QWidget*)> setPromptsParent);
 
   Prompts& prompts_;

@@ -2,7 +2,6 @@
 
 #include <QMenuBar>
 #include <QMetaObject>
-
 #include <cstdio>
 
 #include "app/FileHelpers.h"
@@ -41,12 +40,18 @@ constexpr std::size_t kMyCallMin = 4;
 // The window that a "~Verdecken" command hides.
 int HiddenWindow(int command) {
   switch (command) {
-    case 127: return 1;
-    case 130: return 2;
-    case 132: return 3;
-    case 134: return 4;
-    case 125: return kWinMonitor;
-    default: return kWinEditor;
+    case 127:
+      return 1;
+    case 130:
+      return 2;
+    case 132:
+      return 3;
+    case 134:
+      return 4;
+    case 125:
+      return kWinMonitor;
+    default:
+      return kWinEditor;
   }
 }
 }  // namespace
@@ -70,36 +75,37 @@ void ControlCommands::Install(ChannelWindowHooks channels) {
   links_ = std::make_unique<LinkStatusLine>(
       state_, tones_,
       LinkStatusHooks{.showStatus = channels_.showStatusLine,
-                      .labelButtons = [this] {
-                        if (auto* c = host_.Control()) c->Area()->LabelSessionButtons();
-                      },
+                      .labelButtons =
+                          [this] {
+                            if (auto* c = host_.Control()) c->Area()->LabelSessionButtons();
+                          },
                       .startConnectText = {},
                       .detachStatusLines = channels_.detachStatusLines});
   clock_ = std::make_unique<PollClock>(
       state_, tones_, prompts_, *links_,
-      PollClockHooks{
-          .fetchText = channels_.fetchText,
-          .redrawStatus =
-              [this] {
-                if (auto* c = host_.Control()) c->Area()->update();
-              },
-          .setTitle =
-              [this](int ch, const std::string& title) {
-                if (auto* w = host_.QtWindows().Window(ch)) w->setWindowTitle(FromCp850(title));
-              },
-          .logConnect = {},
-          .labelButtons =
-              [this] {
-                if (auto* c = host_.Control()) c->Area()->LabelSessionButtons();
-              },
-          .editorStatus = {},
-          .asciiSendStep = {},
-          .abortAsciiSend = {},
-          // Boxes opened from the tick come after it, so that polling goes on meanwhile.
-          .post =
-              [this](std::function<void()> work) {
-                QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
-              }});
+      PollClockHooks{.fetchText = channels_.fetchText,
+                     .redrawStatus =
+                         [this] {
+                           if (auto* c = host_.Control()) c->Area()->update();
+                         },
+                     .setTitle =
+                         [this](int ch, const std::string& title) {
+                           if (auto* w = host_.QtWindows().Window(ch))
+                             w->setWindowTitle(FromCp850(title));
+                         },
+                     .logConnect = {},
+                     .labelButtons =
+                         [this] {
+                           if (auto* c = host_.Control()) c->Area()->LabelSessionButtons();
+                         },
+                     .editorStatus = {},
+                     .asciiSendStep = {},
+                     .abortAsciiSend = {},
+                     // Boxes opened from the tick come after it, so that polling goes on meanwhile.
+                     .post =
+                         [this](std::function<void()> work) {
+                           QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+                         }});
   exit_ = std::make_unique<ExitSequence>(
       state_, prompts_, host_.Windows(), tncInit_,
       ExitHooks{.askSaveEditor = {},
@@ -144,7 +150,8 @@ void ControlCommands::RequestExit(bool quit, bool unattended) {
 void ControlCommands::RefreshMenuStates() {
   ControlWindow* control = host_.Control();
   if (!control) return;
-  ApplyMenuStates(control->menuBar(), SetMenuBarStates(state_, DialogFlags{}, EditorFacts{}).control);
+  ApplyMenuStates(control->menuBar(),
+                  SetMenuBarStates(state_, state_.session.Dialogs, EditorFacts{}).control);
 }
 
 bool ControlCommands::RequireFile(const char* file, const char* text) {
@@ -211,22 +218,38 @@ void ControlCommands::Dispatch(int command) {
       ApplyArrangeChoice(state_, windows, dialog.exec());
       break;
     }
-    case 126: case 129: case 131: case 133: case 124: case 121:
+    case 126:
+    case 129:
+    case 131:
+    case 133:
+    case 124:
+    case 121:
       host_.ShowWindowCommand(command);
       break;
-    case 127: case 130: case 132: case 134: case 125: case 122: {
+    case 127:
+    case 130:
+    case 132:
+    case 134:
+    case 125:
+    case 122: {
       const int win = HiddenWindow(command);
       windows.Hide(win);
       if (auto* w = host_.QtWindows().Window(win)) w->lower();
       break;
     }
-    case 160: case 161: case 162: case 163: case 164:
+    case 160:
+    case 161:
+    case 162:
+    case 163:
+    case 164:
       if (channels_.postCommand) channels_.postCommand(command - 160, 168);
       break;
     case 187:
       ShowAnswers();
       break;
-    case 193: case 195: case 197:
+    case 193:
+    case 195:
+    case 197:
       tncInitUi_.HandleCommand(command);
       break;
     case 191:
@@ -274,8 +297,8 @@ void ControlCommands::Dispatch(int command) {
       break;
     case 182:
       if (port_.Reset(&prompts_) == 1) {
-        prompts_.Information("Schnittstellen-Reset", "Information:",
-                             "Die serielle Schnittstelle wurde zurückgesetzt.");
+        prompts_.Information("Schnittstellen-Reset",
+                             "Information:", "Die serielle Schnittstelle wurde zurückgesetzt.");
       }
       if (control) control->update();
       break;

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QPointer>
-
 #include <functional>
 #include <memory>
 
@@ -34,7 +33,7 @@ struct ChannelWindowHooks {
 
 class ControlCommands : public QObject {
   Q_OBJECT
-public:
+ public:
   ControlCommands(ProgramState& state, Prompts& prompts, QtFrameHost& host, Port& port,
                   TncInit& tncInit, TncInitUi& tncInitUi, Tones& tones);
   ~ControlCommands() override;
@@ -50,7 +49,7 @@ public:
   PollClock& Clock() { return *clock_; }
   LinkStatusLine& Links() { return *links_; }
 
-private:
+ private:
   void PortDiagnostic();
   void ShowAnswers();
   bool RequireFile(const char* file, const char* text);
