@@ -1,0 +1,534 @@
+// The whole program end to end: the Station with its real windows and its serial worker against
+// the TNC simulator over a pty. Monitor traffic, a station connecting to session 2, text and
+// commands typed in the session, the TNC's answer window, the menus, MYCALL and both ways out
+// of the exit sequence.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "GuiTestSupport.h"
+#include "app/ProgramState.h"
+#include "app/ScriptedPrompts.h"
+#include "app/ui/ControlWindow.h"
+#include "app/ui/Station.h"
+#include "app/ui/UiText.h"
+#include "control/SettingsFile.h"
+#include "control/SettingsStore.h"
+#include "control/ui/ExitDialog.h"
+#include "control/ui/MainMenu.h"
+#include "hostlink/ui/ExitWaitDialog.h"
+#include "hostlink/ui/InitDialog.h"
+#include "platform/Tones.h"
+#include "session/SessionBuffers.h"
+#include "session/ui/AnswerDialog.h"
+#include "session/ui/ChannelWindow.h"
+#include "session/ui/InputDialogs.h"
+#include "support/Pty.h"
+#include "support/TempDir.h"
+#include "tncsim/Simulator.h"
+#include "tncsim/Text.h"
+
+namespace qvrx {
+namespace {
+
+namespace fs = std::filesystem;
+using tncsim::EntryKind;
+using tncsim::TranscriptEntry;
+
+constexpr int kDeadlineMs = 10000;
+
+// Processes events until `done` or the deadline; true when done.
+bool ProcessUntil(const std::function<bool()>& done, int ms = kDeadlineMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Calls `seen` once for every modal widget that comes up while the watch lives.
+class ModalWatch {
+ public:
+  explicit ModalWatch(std::function<void(QWidget*)> seen) : seen_(std::move(seen)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal && modal != last_) {
+        last_ = modal;
+        seen_(modal);
+      }
+    });
+    timer_.start(5);
+  }
+
+ private:
+  std::function<void(QWidget*)> seen_;
+  QTimer timer_;
+  QPointer<QWidget> last_;
+};
+
+// One observation of the wait dialog 621, taken right after each of its ticks.
+struct WaitTick {
+  int ticks;
+  bool hostModeLeft;
+  bool stillOpen;
+};
+
+class StationTest : public ::testing::Test {
+ protected:
+  StationTest() {
+    test::EnsureApp();
+    for (const auto& e : fs::directory_iterator(QVRX_SOURCE_DIR "/data/station"))
+      fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
+    // Two commands and a comment, so that the order and the skipped comment show.
+    std::ofstream("TNC.EXI", std::ios::binary | std::ios::trunc)
+        << "# beim Beenden\r\nM N\r\nY 2\r\n";
+  }
+  ~StationTest() override {
+    // A test that stopped early still takes the program down in order, so that the worker
+    // never outlives the state it works on.
+    if (station && !shutDown_) {
+      station->host.ConfirmExit();
+      station->RunAndShutdown();
+    }
+    station.reset();
+    sim.Stop();
+  }
+
+  void WriteSettings(const std::string& device) {
+    names.Set(2, device);
+    Settings s;
+    SetDefaults(s, 1024, 768);
+    s.MyCall = "DL1ABC";
+    s.PortButton = 510;  // COM2
+    ASSERT_TRUE(WriteSettingsFile(kSettingsFile, s, nullptr));
+  }
+
+  // Starts the whole program; the initialisation dialog runs inside and closes itself (or is
+  // aborted should it hang).
+  bool Start() {
+    station = std::make_unique<Station>(names, prompts, tones);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [this] { station->state.InitAbort = 1; });
+    guard.start(kDeadlineMs);
+    if (!station->Startup()) return false;
+    guard.stop();
+    // Count the control window's ticks (the poll clock runs inside).
+    ControlWindow* control = station->host.Control();
+    auto tick = control->onTick;
+    control->onTick = [this, tick] {
+      tick();
+      ++ticks;
+      if (afterTick) afterTick();
+    };
+    return true;
+  }
+
+  bool StartOnSimulator() {
+    std::string error;
+    if (!sim.StartPty(&error)) {
+      ADD_FAILURE() << error;
+      return false;
+    }
+    WriteSettings(sim.SlavePath());
+    return Start() && station->state.TncSynced == 1;
+  }
+
+  int RunAndShutdown() {
+    shutDown_ = true;
+    return station->RunAndShutdown();
+  }
+
+  std::string ViewText(int ch) const { return station->host.ChannelWin(ch)->View().Text(); }
+
+  std::vector<TranscriptEntry> FramesFrom(std::size_t from) const {
+    const auto all = sim.Frames();
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
+  }
+
+  static int Count(const std::vector<TranscriptEntry>& frames, EntryKind kind, int channel,
+                   const std::string& payload) {
+    return static_cast<int>(std::count_if(frames.begin(), frames.end(), [&](const auto& e) {
+      return e.kind == kind && e.channel == channel && e.payload == payload;
+    }));
+  }
+
+  QMenuBar* MenuBar() const { return station->host.Control()->menuBar(); }
+  QAction* MenuItem(int id) const {
+    const QList<QAction*> found = MenuActions(MenuBar(), id);
+    return found.isEmpty() ? nullptr : found.front();
+  }
+  // Opens and closes a top-level menu of the control window, as a click would: its items get
+  // their states on the way.
+  void OpenMenu(int menuId, const QString& title) {
+    for (QAction* a : MenuActions(MenuBar(), menuId)) {
+      if (QMenu* m = a->menu(); m && m->title().remove('&') == title) {
+        m->popup(QPoint(0, 0));
+        QApplication::processEvents();
+        m->hide();
+        return;
+      }
+    }
+    ADD_FAILURE() << "no menu " << title.toStdString();
+  }
+  // The enabled states of popup items of a channel window as it opens its popup menu.
+  std::map<int, bool> PopupStates(int ch, std::initializer_list<int> ids) {
+    ChannelWindow* w = station->host.ChannelWin(ch);
+    QMenu* menu = w->OpenPopupMenu();
+    QApplication::processEvents();
+    std::map<int, bool> out;
+    for (int id : ids) {
+      QAction* a = w->PopupAction(id);
+      EXPECT_NE(a, nullptr) << id;
+      if (a) out[id] = a->isEnabled();
+    }
+    menu->hide();
+    QApplication::processEvents();
+    return out;
+  }
+  // Alt+X as the keyboard gives it to the control window.
+  void PressAltX() {
+    ControlWindow* control = station->host.Control();
+    QWidget* target = control->focusWidget() ? control->focusWidget() : control;
+    test::SendKey(target, Qt::Key_X, "x", Qt::AltModifier);
+  }
+
+  test::ScopedTempDir dir;
+  tncsim::Simulator sim;
+  ComNames names;
+  ScriptedPrompts prompts;
+  RecordingTones tones;
+  std::unique_ptr<Station> station;
+  int ticks = 0;
+  std::function<void()> afterTick;
+
+ private:
+  bool shutDown_ = false;
+};
+
+TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) {
+  ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
+  Station& st = *station;
+  ChannelWindow* session = st.host.ChannelWin(2);
+  ASSERT_TRUE(ProcessUntil([&] { return session->windowTitle() == "(2) CHANNEL NOT CONNECTED"; }))
+      << session->windowTitle().toStdString();
+
+  // --- Monitor: a frame with information and a header-only frame.
+  const tncsim::MonitorFrame ui{"DL1AAA", "CQ", {}, "UI^", "F0", "Hallo Welt\r", true};
+  const tncsim::MonitorFrame sabm{"DB0XYZ", "DL3CCC", {"DB0AAA"}, "SABM+", "", "", false};
+  ASSERT_EQ(sim.Monitor(ui), "");
+  ASSERT_EQ(sim.Monitor(sabm), "");
+  const std::string uiBlock = "\n\n" + tncsim::MonitorHeaderText(ui) + "\nHallo Welt\r\n";
+  const std::string sabmBlock = "\n\n" + tncsim::MonitorHeaderText(sabm) + "\n";
+  ASSERT_TRUE(ProcessUntil([&] { return Contains(ViewText(0), sabmBlock); }))
+      << tncsim::QuoteBytes(ViewText(0));
+  {
+    const std::string m = ViewText(0);
+    const std::size_t uiAt = m.find(uiBlock);
+    const std::size_t sabmAt = m.find(sabmBlock);
+    ASSERT_NE(uiAt, std::string::npos) << tncsim::QuoteBytes(m);
+    EXPECT_LT(uiAt, sabmAt);
+    // The header-only frame has nothing after its line feed but the next frame.
+    const std::string after = m.substr(sabmAt + sabmBlock.size());
+    EXPECT_TRUE(after.empty() || after.rfind("\n\n", 0) == 0) << tncsim::QuoteBytes(after);
+  }
+
+  // --- Menu states with the TNC up and every session idle.
+  OpenMenu(kMenuTnc, "TNC");
+  EXPECT_TRUE(MenuItem(191)->isEnabled());  // "~Monitor an"
+  EXPECT_TRUE(MenuItem(192)->isEnabled());  // "M~onitor aus"
+  OpenMenu(kMenuFile, "Fenster");
+  EXPECT_FALSE(MenuItem(187)->isEnabled());  // "~TNC-Antwort": no answer yet
+  EXPECT_EQ(
+      PopupStates(2, {198, 107, 215, 196, 194}),
+      (std::map<int, bool>{{198, true}, {107, false}, {215, false}, {196, true}, {194, true}}));
+
+  // --- A station connects on channel 2. Watch the passive-notice countdown tick by tick.
+  int changeTick = -1, noticeTick = -1, noticeShownAt = -1;
+  afterTick = [&] {
+    const int count = st.state.channels[2].PassiveNoticeCount;
+    if (count > 0 && changeTick < 0) changeTick = ticks;
+    if (count == 0 && changeTick >= 0 && noticeTick < 0) noticeTick = ticks;
+  };
+  prompts.onShown = [&](const ScriptedPrompts::Shown& s) {
+    if (s.kind == "Information" && noticeShownAt < 0) noticeShownAt = ticks;
+  };
+  const std::size_t tonesBefore = tones.Played().size();
+  ASSERT_EQ(sim.Connect(2, "DL2BBB"), "");
+  ASSERT_TRUE(ProcessUntil([&] { return session->windowTitle() == "(2) CONNECTED to DL2BBB"; }))
+      << session->windowTitle().toStdString();
+  ASSERT_TRUE(ProcessUntil([&] { return session->StatusLineText().contains("InfoTransfer"); }))
+      << session->StatusLineText().toStdString();
+  EXPECT_TRUE(session->StatusLineShown());
+  ASSERT_TRUE(ProcessUntil([&] { return noticeShownAt >= 0; }));
+  afterTick = nullptr;
+  prompts.onShown = nullptr;
+
+  // The connect bell: 500 and 1000 Hz three times.
+  {
+    const auto played = tones.Played();
+    const std::vector<std::pair<int, int>> bell{{500, 30},  {1000, 30}, {500, 30},
+                                                {1000, 30}, {500, 30},  {1000, 30}};
+    EXPECT_NE(std::search(played.begin() + static_cast<std::ptrdiff_t>(tonesBefore), played.end(),
+                          bell.begin(), bell.end()),
+              played.end());
+  }
+  // The notice: counted down on 50 ticks, the tick that saw the change being the first, and
+  // shown after the tick that reached 0 (not from inside it).
+  EXPECT_GT(changeTick, 0);
+  EXPECT_EQ(noticeTick - changeTick + 1, 50) << changeTick << " " << noticeTick;
+  EXPECT_GE(noticeShownAt, noticeTick);
+  {
+    const auto notices = std::count_if(prompts.shown.begin(), prompts.shown.end(),
+                                       [](const auto& s) { return s.kind == "Information"; });
+    EXPECT_EQ(notices, 1);
+    const auto& shown = prompts.shown.back();
+    EXPECT_EQ(shown.kind, "Information");
+    EXPECT_EQ(shown.title, "Passiver Verbindungsaufbau");
+    EXPECT_EQ(shown.text, "(2) CONNECTED to DL2BBB\n");
+  }
+
+  // Menu states of a connected session beside an idle one.
+  EXPECT_EQ(PopupStates(2, {198, 107, 215}),
+            (std::map<int, bool>{{198, false}, {107, true}, {215, true}}));
+  EXPECT_EQ(PopupStates(3, {198, 107, 215}),
+            (std::map<int, bool>{{198, true}, {107, false}, {215, false}}));
+
+  // --- Session 2 in front; a letter typed there opens the text dialog with that letter.
+  st.commands.Dispatch(129);  // F2
+  ASSERT_TRUE(ProcessUntil([&] { return st.state.CurrentChannel == 2; }));
+  std::size_t framesBefore = sim.Frames().size();
+  bool textDialog = false;
+  test::WhenModal([&](QWidget* modal) {
+    auto* d = qobject_cast<TextInputDialog*>(modal);
+    ASSERT_NE(d, nullptr);
+    textDialog = true;
+    EXPECT_EQ(d->Input()->toPlainText(), "H");
+    test::TypeText(d->Input(), "allo Bob");
+    test::SendKey(d->Input(), Qt::Key_Return, "\r");
+  });
+  test::SendKey(session->Edit(), Qt::Key_H, "H");
+  EXPECT_TRUE(textDialog);
+  ASSERT_TRUE(ProcessUntil([&] { return sim.StationReceived(2) == "Hallo Bob\r"; }))
+      << tncsim::QuoteBytes(sim.StationReceived(2));
+  {
+    const auto frames = FramesFrom(framesBefore);
+    const auto info = std::count_if(frames.begin(), frames.end(),
+                                    [](const auto& e) { return e.kind == EntryKind::kInfo; });
+    EXPECT_EQ(info, 1);
+    EXPECT_EQ(Count(frames, EntryKind::kInfo, 2, "Hallo Bob\r"), 1);
+  }
+  ASSERT_TRUE(ProcessUntil([&] { return Contains(ViewText(2), "Hallo Bob"); }))
+      << tncsim::QuoteBytes(ViewText(2));
+
+  // --- Escape opens the command dialog; "l" goes out, its answer comes in the answer window.
+  framesBefore = sim.Frames().size();
+  bool commandDialog = false;
+  test::WhenModal([&](QWidget* modal) {
+    auto* d = qobject_cast<CommandInputDialog*>(modal);
+    ASSERT_NE(d, nullptr);
+    commandDialog = true;
+    d->EchoBox()->setChecked(true);  // the echo marks the command as the user's own
+    test::TypeText(d->Entry(), "l");
+    d->EnterButton()->click();
+  });
+  test::SendKey(session->Edit(), Qt::Key_Escape);
+  EXPECT_TRUE(commandDialog);
+  std::string answerShown;
+  test::WhenModal([&](QWidget* modal) {
+    auto* d = qobject_cast<AnswerDialog*>(modal);
+    ASSERT_NE(d, nullptr) << modal->metaObject()->className();
+    answerShown = ToCp850(d->TextField()->toPlainText());
+    d->ContinueButton()->click();
+  });
+  ASSERT_TRUE(ProcessUntil([&] { return !answerShown.empty(); }));
+  EXPECT_GE(Count(FramesFrom(framesBefore), EntryKind::kCommand, 2, "l"), 1);
+  EXPECT_TRUE(ProcessUntil([&] { return Contains(ViewText(2), "* l\n"); }))
+      << tncsim::QuoteBytes(ViewText(2));
+  // Six numbers, the last the link state 4 (connected).
+  EXPECT_TRUE(std::regex_search(answerShown, std::regex(R"((^|\n)\d+ \d+ \d+ \d+ \d+ 4$)")))
+      << tncsim::QuoteBytes(answerShown);
+  EXPECT_EQ(st.state.AnswerText.Get(), "\n" + answerShown.substr(answerShown.rfind('\n') + 1));
+  // The status line still shows the formatted link status, not the answer.
+  EXPECT_TRUE(session->StatusLineText().startsWith("UnDisp: "))
+      << session->StatusLineText().toStdString();
+  EXPECT_TRUE(session->StatusLineText().contains("InfoTransfer"));
+  OpenMenu(kMenuFile, "Fenster");
+  EXPECT_TRUE(MenuItem(187)->isEnabled());
+
+  station->host.ConfirmExit();
+  EXPECT_EQ(RunAndShutdown(), 0);
+}
+
+TEST_F(StationTest, MyCallFromTheMenuThenExitWithTncResetAgainstTheSimulator) {
+  ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
+  Station& st = *station;
+
+  // Something in the monitor for its saved buffer.
+  ASSERT_EQ(sim.Monitor({"DL1AAA", "QST", {}, "UI^", "F0", "Rundspruch\r", true}), "");
+  ASSERT_TRUE(ProcessUntil([&] { return Contains(ViewText(0), "Rundspruch"); }));
+
+  // MYCALL (command 186) from the menu: three characters are refused, thirteen cut to twelve.
+  prompts.lineInputs = {"DL1"};
+  MenuItem(186)->trigger();
+  ASSERT_FALSE(prompts.shown.empty());
+  EXPECT_EQ(prompts.shown.back().kind, "Message");
+  EXPECT_EQ(prompts.shown.back().title, "Ach nee");
+  EXPECT_EQ(st.state.settings.MyCall, "DL1ABC");
+  prompts.lineInputs = {"DL1ABCDEFGHIJ"};
+  MenuItem(186)->trigger();
+  EXPECT_EQ(st.state.settings.MyCall, "DL1ABCDEFGHI");
+  ASSERT_TRUE(sim.WaitForCommand("I DL1ABCDEFGHI", std::chrono::milliseconds(kDeadlineMs)));
+  const std::size_t shownBeforeExit = prompts.shown.size();
+
+  // Alt+X from inside the main loop; the exit dialog with the TNC box checked.
+  bool exitDialog = false;
+  std::vector<std::string> modals;
+  std::vector<WaitTick> waitTicks;
+  ModalWatch watch([&](QWidget* modal) {
+    modals.push_back(modal->metaObject()->className());
+    if (auto* d = qobject_cast<ExitDialog*>(modal)) {
+      exitDialog = true;
+      EXPECT_TRUE(d->Box(ExitDialog::kResetTnc)->isEnabled());
+      EXPECT_TRUE(d->Box(ExitDialog::kResetTnc)->isChecked());
+      EXPECT_TRUE(d->Box(ExitDialog::kSaveSettings)->isChecked());
+      EXPECT_TRUE(d->Box(ExitDialog::kSaveBuffers)->isChecked());
+      d->Button(ExitDialog::kQuit)->click();
+    } else if (auto* w = qobject_cast<ExitWaitDialog*>(modal)) {
+      // Connected after the dialog's own tick: what that tick saw, or a moment later.
+      QObject::connect(&w->Timer(), &QTimer::timeout, w, [&st, w, &waitTicks] {
+        waitTicks.push_back({w->Ticks(), st.state.HostModeLeft != 0, w->isVisible()});
+      });
+    }
+  });
+  QTimer::singleShot(0, [this] { PressAltX(); });
+  EXPECT_EQ(RunAndShutdown(), 0);
+  EXPECT_TRUE(exitDialog);
+  EXPECT_EQ(modals, (std::vector<std::string>{"qvrx::ExitDialog", "qvrx::ExitWaitDialog"}));
+
+  // TNC.EXI without its comment, then the leave frame, and nothing after it.
+  const auto frames = sim.Frames();
+  std::vector<std::string> tail;
+  auto call = std::find_if(frames.begin(), frames.end(),
+                           [](const auto& e) { return e.payload == "I DL1ABCDEFGHI"; });
+  ASSERT_NE(call, frames.end());
+  for (auto it = call + 1; it != frames.end(); ++it) {
+    if (it->payload == "g" || it->payload == "l") continue;  // polls before the exit
+    tail.push_back(std::to_string(it->channel) + ":" + it->payload);
+  }
+  EXPECT_EQ(tail, (std::vector<std::string>{"0:M N", "0:Y 2", "0:JHOST 0"}));
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back().raw, std::string("\x00\x01\x06JHOST 0", 10));
+  EXPECT_TRUE(sim.WaitForHostMode(false, std::chrono::milliseconds(kDeadlineMs)));
+
+  // The wait dialog closed at its first tick after the leave frame, well before its limit.
+  ASSERT_FALSE(waitTicks.empty());
+  const WaitTick last = waitTicks.back();
+  EXPECT_FALSE(last.stillOpen);
+  EXPECT_TRUE(last.hostModeLeft);
+  EXPECT_LE(last.ticks, ExitWaitDialog::kMaxTicks);
+  for (const WaitTick& t : waitTicks) {
+    if (t.ticks >= last.ticks) continue;
+    EXPECT_TRUE(t.stillOpen);
+    // Seen left only by a tick that looked just before the worker wrote the frame.
+    if (t.hostModeLeft) {
+      EXPECT_EQ(t.ticks, last.ticks - 1);
+    }
+  }
+  // The TNC has left host mode: no notice about it.
+  EXPECT_EQ(prompts.shown.size(), shownBeforeExit) << testing::PrintToString(prompts.Summary());
+
+  // The settings and the five buffers were written.
+  Settings saved;
+  EXPECT_EQ(ReadSettingsFile(kSettingsFile, saved, nullptr), 204);
+  EXPECT_EQ(saved.MyCall, "DL1ABCDEFGHI");
+  for (int ch = 0; ch < kChannels; ++ch) {
+    EXPECT_TRUE(fs::exists(SessionBufferFileName(ch))) << SessionBufferFileName(ch);
+  }
+  std::ifstream in(SessionBufferFileName(0), std::ios::binary);
+  const std::string monitorSaved((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_TRUE(Contains(monitorSaved, "Rundspruch")) << tncsim::QuoteBytes(monitorSaved);
+}
+
+TEST_F(StationTest, ExitWithoutASynchronisedTncSendsNoTncExiAndShowsNoWait) {
+  // A line with no TNC behind it: the initialisation is aborted from its dialog.
+  test::PtyPair pty;
+  ASSERT_FALSE(pty.SlavePath().empty());
+  ::fcntl(pty.Master(), F_SETFL, ::fcntl(pty.Master(), F_GETFL) | O_NONBLOCK);
+  WriteSettings(pty.SlavePath());
+  bool aborted = false;
+  test::WhenModal([&](QWidget* modal) {
+    auto* d = qobject_cast<InitDialog*>(modal);
+    ASSERT_NE(d, nullptr);
+    aborted = true;
+    d->AbortButton()->click();
+  });
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(aborted);
+  Station& st = *station;
+  ASSERT_EQ(st.state.TncSynced, 0);
+
+  // Menus with the TNC down.
+  OpenMenu(kMenuTnc, "TNC");
+  EXPECT_TRUE(MenuItem(kMenuTnc)->isEnabled());  // the port is open
+  EXPECT_FALSE(MenuItem(191)->isEnabled());
+  EXPECT_FALSE(MenuItem(192)->isEnabled());
+  EXPECT_EQ(PopupStates(2, {198, 194, 196}),
+            (std::map<int, bool>{{198, false}, {194, false}, {196, false}}));
+  EXPECT_EQ(PopupStates(0, {191, 192, 194}),
+            (std::map<int, bool>{{191, false}, {192, false}, {194, false}}));
+
+  std::vector<std::string> modals;
+  ModalWatch watch([&](QWidget* modal) {
+    modals.push_back(modal->metaObject()->className());
+    if (auto* d = qobject_cast<ExitDialog*>(modal)) {
+      EXPECT_FALSE(d->Box(ExitDialog::kResetTnc)->isEnabled());
+      EXPECT_FALSE(d->Box(ExitDialog::kResetTnc)->isChecked());
+      d->Box(ExitDialog::kResetTnc)->setChecked(true);  // a disabled box still counts as off
+      d->Button(ExitDialog::kQuit)->click();
+    }
+  });
+  QTimer::singleShot(0, [this] { PressAltX(); });
+  EXPECT_EQ(RunAndShutdown(), 0);
+  EXPECT_EQ(modals, std::vector<std::string>{"qvrx::ExitDialog"});
+  EXPECT_EQ(st.state.HostModeLeft, 1);
+
+  std::string wire;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(pty.Master(), buf, sizeof buf)) > 0;) wire.append(buf, n);
+  EXPECT_FALSE(Contains(wire, "JHOST 0")) << tncsim::QuoteBytes(wire);
+  EXPECT_FALSE(Contains(wire, "M N")) << tncsim::QuoteBytes(wire);
+  EXPECT_FALSE(Contains(wire, "Y 2")) << tncsim::QuoteBytes(wire);
+  for (const auto& s : prompts.shown) EXPECT_NE(s.kind, "Message") << s.title;
+  Settings saved;
+  EXPECT_EQ(ReadSettingsFile(kSettingsFile, saved, nullptr), 204);
+  for (int ch = 0; ch < kChannels; ++ch) EXPECT_TRUE(fs::exists(SessionBufferFileName(ch)));
+}
+
+}  // namespace
+}  // namespace qvrx
