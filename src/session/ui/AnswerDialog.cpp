@@ -12,6 +12,7 @@
 #include "app/SharedText.h"
 #include "app/ui/QtTextView.h"
 #include "app/ui/UiText.h"
+#include "session/ui/TimeoutRow.h"
 #include "control/Settings.h"
 
 namespace qvrx {
@@ -35,19 +36,9 @@ AnswerDialog::AnswerDialog(const SharedText& answerText, const Settings& setting
   view_->SetFont(settings.DialogFont);
   layout->addWidget(edit_, 1);
 
-  auto* row = new QHBoxLayout;
-  continue_ = new QPushButton(MenuText(" ~Weiter "), this);
-  SetControlId(continue_, kContinue);
-  continue_->setDefault(true);
-  timeoutBox_ = new QCheckBox(MenuText("Dialog-~Timeout "), this);
-  SetControlId(timeoutBox_, kTimeoutBox);
-  timeoutBox_->setChecked(true);
-  row->addWidget(continue_);
-  row->addStretch(1);
-  row->addWidget(timeoutBox_);
-  layout->addLayout(row);
-
-  connect(continue_, &QPushButton::clicked, this, &AnswerDialog::accept);
+  const TimeoutRow row = AddTimeoutRow(this, layout);
+  continue_ = row.continueButton;
+  timeoutBox_ = row.timeoutBox;
   connect(timeoutBox_, &QCheckBox::toggled, this, &AnswerDialog::ControlTouched);
   // The field tells of scrolling, clicks and selections as its notifications.
   connect(edit_, &QPlainTextEdit::cursorPositionChanged, this, &AnswerDialog::ControlTouched);

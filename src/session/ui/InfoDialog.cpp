@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/UiText.h"
+#include "session/ui/TimeoutRow.h"
 
 namespace qvrx {
 
@@ -25,19 +26,9 @@ InfoDialog::InfoDialog(const std::string& title, const std::string& firstLine,
   layout->addWidget(first_);
   layout->addWidget(second_);
 
-  auto* row = new QHBoxLayout;
-  continue_ = new QPushButton(MenuText(" ~Weiter "), this);
-  SetControlId(continue_, kContinue);
-  continue_->setDefault(true);
-  timeoutBox_ = new QCheckBox(MenuText("Dialog-~Timeout "), this);
-  SetControlId(timeoutBox_, kTimeoutBox);
-  timeoutBox_->setChecked(true);
-  row->addWidget(continue_);
-  row->addStretch(1);
-  row->addWidget(timeoutBox_);
-  layout->addLayout(row);
-
-  connect(continue_, &QPushButton::clicked, this, &InfoDialog::accept);
+  const TimeoutRow row = AddTimeoutRow(this, layout);
+  continue_ = row.continueButton;
+  timeoutBox_ = row.timeoutBox;
   connect(timeoutBox_, &QCheckBox::toggled, this,
           [this](bool on) { countdown_ = on ? 0 : -1; });
   connect(&timer_, &QTimer::timeout, this, &InfoDialog::Tick);
