@@ -103,6 +103,9 @@ int Station::RunAndShutdown() {
 }
 
 void Station::EndOnSignal() {
+  // A synchronisation still searching for the TNC is aborted, so that the worker ends with the
+  // program instead of keeping the shutdown waiting.
+  state.InitAbort = 1;
   // While start-up still asks (first-run dialogs) the settings are not complete: nothing is
   // kept. Afterwards the exit runs with the exit dialog's defaults.
   if (started_) {
