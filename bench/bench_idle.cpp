@@ -1,0 +1,310 @@
+// CPU use of the running program: the real quorvex executable on the offscreen platform, all
+// its windows open (control window, editor, monitor and the four sessions as the default
+// settings show them), against quorvex-tncsim on a pty. settle_s seconds after the TNC is
+// synchronised and polled, the program's utime + stime from /proc/PID/stat is taken over 10 s
+// and given as a percentage of one core (cpu_pct; counted in clock ticks, so a few tenths of a
+// per cent either way); cpu_pct_ns does the same from the threads' schedstat run times in
+// nanoseconds, the finer figure. frames_per_s is what the program sent to the TNC meanwhile
+// (its polls and link-status requests), sim_cpu_pct the simulator's own share.
+//   IdleCpu:        no traffic.
+//   BusyMonitorCpu: a monitored frame with 48 bytes of information every 100 ms (the program
+//                   fetches what its poll rate allows; monitored_per_s says how many).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "control/Settings.h"
+#include "control/SettingsFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kMeasureSeconds = 10.0;
+constexpr int kStartDeadlineSeconds = 20;
+
+fs::path ExeDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// utime + stime of the whole process in seconds, from /proc/PID/stat (fields 14 and 15).
+double CpuSecondsFromStat(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end = stat.rfind(')');
+  if (end == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(end + 2));
+  std::string f;
+  unsigned long long utime = 0, stime = 0;
+  // After the name: state (3) ... utime is field 14, stime 15.
+  for (int field = 3; field <= 15 && fields >> f; ++field) {
+    if (field == 14) utime = std::stoull(f);
+    if (field == 15) stime = std::stoull(f);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The run time of each thread in seconds, from /proc/PID/task/TID/schedstat (nanoseconds).
+std::map<std::string, double> ThreadSeconds(pid_t pid) {
+  const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  std::map<std::string, double> out;
+  for (const auto& t : fs::directory_iterator(tasks, ec)) {
+    std::istringstream in(ReadFile(t.path() / "schedstat"));
+    unsigned long long ns = 0;
+    if (in >> ns) out[t.path().filename().string()] = static_cast<double>(ns) / 1e9;
+  }
+  return out;
+}
+
+// What the threads ran between two readings. A thread that ended meanwhile (Qt's pooled
+// threads end after 30 s without work) counts nothing of the last moments it may have run.
+double ThreadSecondsBetween(const std::map<std::string, double>& before,
+                            const std::map<std::string, double>& after) {
+  double total = 0;
+  for (const auto& [tid, seconds] : after) {
+    const auto it = before.find(tid);
+    total += seconds - (it == before.end() ? 0.0 : it->second);
+  }
+  return total;
+}
+
+int CountLines(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+void WriteStation(const fs::path& dir) {
+  fs::create_directories(dir);
+  qvrx::Settings s;
+  qvrx::SetDefaults(s, 1280, 1024);
+  s.MyCall = "DL1BEN";
+  s.PortButton = 510;  // COM2
+  qvrx::WriteSettingsFile((dir / "QVRX.INI").string(), s, nullptr);
+  const fs::path samples = ExeDir().parent_path() / "data" / "station";
+  std::error_code ec;
+  if (fs::is_directory(samples, ec)) {
+    for (const auto& e : fs::directory_iterator(samples, ec))
+      fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing, ec);
+  }
+  for (const char* f :
+       {"TNC.INI", "TNC.EXI", "QVRX.CON", "QVRX.USR", "HOSTMODE.HLP", "QVRX.RMI", "QVRX.RMH"}) {
+    if (!fs::exists(dir / f)) std::ofstream(dir / f, std::ios::binary) << "M USIC\r\n";
+  }
+}
+
+struct Process {
+  pid_t pid = -1;
+  int out = -1;  // its standard output, when taken
+};
+
+// Starts `argv` in `cwd`; its standard output on a pipe when `takeOutput`, else /dev/null.
+Process Spawn(const std::vector<std::string>& argv, const fs::path& cwd, bool takeOutput) {
+  int pipeFds[2] = {-1, -1};
+  if (takeOutput && ::pipe(pipeFds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(takeOutput ? pipeFds[1] : null, 1);
+    ::dup2(null, 2);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("QVRX_NO_SOUND", "1", 1);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  if (takeOutput) ::close(pipeFds[1]);
+  return {pid, takeOutput ? pipeFds[0] : -1};
+}
+
+std::string ReadLine(int fd, int timeoutSeconds) {
+  std::string line;
+  const auto until = Clock::now() + std::chrono::seconds(timeoutSeconds);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  while (Clock::now() < until) {
+    char c = 0;
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n == 1) {
+      if (c == '\n') return line;
+      line += c;
+    } else if (n == 0) {
+      break;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  return {};
+}
+
+void End(Process& p) {
+  if (p.pid <= 0) return;
+  ::kill(p.pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 200; ++i) {
+    if (::waitpid(p.pid, &status, WNOHANG) == p.pid) {
+      p.pid = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (p.pid > 0) {
+    ::kill(p.pid, SIGKILL);
+    ::waitpid(p.pid, &status, 0);
+    p.pid = -1;
+  }
+  if (p.out >= 0) ::close(p.out);
+  p.out = -1;
+}
+
+struct Figures {
+  double wall = 0, cpu = 0, cpuNs = 0, simCpu = 0;
+  int frames = 0;
+  int threads = 0;
+  int monitored = 0;  // monitor headers the program fetched from the TNC
+  std::string error;
+};
+
+Figures Measure(const std::string& scenario, double settleSeconds) {
+  Figures fig;
+  char pattern[] = "/tmp/qvrx-bench-idle-XXXXXX";
+  const char* made = ::mkdtemp(pattern);
+  if (!made) {
+    fig.error = "no temporary directory";
+    return fig;
+  }
+  const fs::path dir = made;
+  const fs::path station = dir / "station";
+  const fs::path transcript = dir / "transcript.txt";
+  WriteStation(station);
+
+  std::vector<std::string> simArgs{(ExeDir() / "quorvex-tncsim").string(), "--no-stdin",
+                                   "--transcript", transcript.string()};
+  if (!scenario.empty()) {
+    std::ofstream(dir / "load.scn") << scenario;
+    simArgs.push_back("--scenario");
+    simArgs.push_back((dir / "load.scn").string());
+  }
+  Process sim = Spawn(simArgs, dir, true);
+  Process program;
+  const std::string slave = sim.pid > 0 ? ReadLine(sim.out, 5) : "";
+  if (slave.empty()) {
+    fig.error = "the simulator did not start";
+  } else {
+    program = Spawn({(ExeDir() / "quorvex").string(), "--com2", slave}, station, false);
+    // Synchronised and initialised: the link-status requests of all four sessions went out,
+    // and the monitor is being polled after them.
+    bool ready = false;
+    const auto until = Clock::now() + std::chrono::seconds(kStartDeadlineSeconds);
+    while (!ready && Clock::now() < until && program.pid > 0 && ::kill(program.pid, 0) == 0) {
+      const std::string t = ReadFile(transcript);
+      const std::size_t init = t.find("CMD ch=4 'l'");
+      ready = init != std::string::npos && t.find("CMD ch=0 'g'", init) != std::string::npos;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ready) fig.error = "the program did not synchronise with the simulator";
+  }
+
+  if (fig.error.empty()) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(settleSeconds));
+    const std::string before = ReadFile(transcript);
+    const int framesBefore = CountLines(before, " CMD ") + CountLines(before, " INFO ");
+    const int monitoredBefore = CountLines(before, " ANS ch=0 code=5 ");
+    const double cpu0 = CpuSecondsFromStat(program.pid);
+    const auto threads0 = ThreadSeconds(program.pid);
+    const double sim0 = CpuSecondsFromStat(sim.pid);
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(kMeasureSeconds));
+    const double cpu1 = CpuSecondsFromStat(program.pid);
+    const auto threads1 = ThreadSeconds(program.pid);
+    const double sim1 = CpuSecondsFromStat(sim.pid);
+    fig.wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const std::string t = ReadFile(transcript);
+    fig.frames = CountLines(t, " CMD ") + CountLines(t, " INFO ") - framesBefore;
+    fig.monitored = CountLines(t, " ANS ch=0 code=5 ") - monitoredBefore;
+    fig.cpu = cpu1 - cpu0;
+    fig.cpuNs = ThreadSecondsBetween(threads0, threads1);
+    fig.threads = static_cast<int>(threads1.size());
+    fig.simCpu = sim1 - sim0;
+    if (cpu0 < 0 || cpu1 < 0) fig.error = "the program ended during the measurement";
+  }
+  End(program);
+  End(sim);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return fig;
+}
+
+void Report(benchmark::State& state, const std::string& scenario, const std::string& name) {
+  const double settle = static_cast<double>(state.range(0));
+  for (auto _ : state) {
+    const Figures fig = Measure(scenario, settle);
+    if (!fig.error.empty()) {
+      state.SkipWithError(fig.error.c_str());
+      return;
+    }
+    state.SetIterationTime(fig.wall);
+    state.counters["cpu_pct"] = 100.0 * fig.cpu / fig.wall;
+    state.counters["cpu_pct_ns"] = 100.0 * fig.cpuNs / fig.wall;
+    state.counters["frames_per_s"] = fig.frames / fig.wall;
+    state.counters["sim_cpu_pct"] = 100.0 * fig.simCpu / fig.wall;
+    state.counters["monitored_per_s"] = fig.monitored / fig.wall;
+    state.counters["threads"] = fig.threads;
+    std::printf(
+        "%s, from %.0f s after the sync: program %.2f %% of one core (%.2f %% by schedstat) over "
+        "%.1f s, "
+        "%.1f frames/s to the TNC, %.1f monitored frames/s shown; simulator %.2f %%\n",
+        name.c_str(), settle, 100.0 * fig.cpu / fig.wall, 100.0 * fig.cpuNs / fig.wall, fig.wall,
+        fig.frames / fig.wall, fig.monitored / fig.wall, 100.0 * fig.simCpu / fig.wall);
+  }
+}
+
+void IdleCpu(benchmark::State& state) { Report(state, "", "idle"); }
+
+void BusyMonitorCpu(benchmark::State& state) {
+  Report(state,
+         "clock hostmode\n"
+         "every 0.1 monitor DL1AAA CQ UI F0 Monitor traffic for the busy benchmark 0123\n",
+         "busy monitor");
+}
+
+// Right after the start the channels still poll at their active rates (the echoed
+// initialisation commands count as received text); 25 s later (StandbyWaitSec) they are all
+// back at their standby rates.
+BENCHMARK(IdleCpu)
+    ->ArgName("settle_s")
+    ->Arg(2)
+    ->Arg(28)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BusyMonitorCpu)
+    ->ArgName("settle_s")
+    ->Arg(2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
