@@ -82,6 +82,9 @@ bool TncInit::QueueSyncRequest(int mode) {
     return false;
   }
   if (state_.SyncBusy != 0) return false;
+  // A new synchronisation starts without the abort of an earlier one. Cleared here rather than
+  // by the worker, so that an abort made before the worker takes the request still counts.
+  if (mode != kInitModeHostModeTest) state_.InitAbort = 0;
   state_.HostLinkUp = 0;
   // Held across emptying and storing, so the request is the first one the worker finds.
   std::lock_guard producers(state_.TxQueue.ProducerMutex());

@@ -177,7 +177,7 @@ int V24Worker::Resynchronise() {
 }
 
 void V24Worker::ResyncTnc() {
-  state_.InitAbort = 0;
+  // InitAbort was cleared when the request was queued; an abort since then ends this one.
   state_.HostLinkUp = 0;
   state_.TncSynced = 0;
   state_.SyncBusy = 1;
@@ -205,7 +205,6 @@ void V24Worker::SendSwitchCommand() {
 
 void V24Worker::SwitchHostModeOn() {
   state_.SyncBusy = 1;
-  state_.InitAbort = 0;
   state_.TncSynced = 0;
   state_.HostLinkUp = 0;
   port_.ReportNextFailure();

@@ -181,6 +181,23 @@ TEST_F(TncInitTest, QueueSyncRequestReplacesWhateverWaitsWithOneRequestOfTheMode
   }
 }
 
+TEST_F(TncInitTest, QueueSyncRequestClearsTheAbortOfAnEarlierSynchronisation) {
+  for (const auto& [mode, cleared] :
+       {std::pair{kInitModeResync, true}, {kInitModeHostModeOn, true},
+        {kInitModeHostModeTest, false}}) {
+    SCOPED_TRACE(mode);
+    state.InitAbort = 1;
+    EXPECT_TRUE(init.QueueSyncRequest(mode));
+    EXPECT_EQ(state.InitAbort, cleared ? 0 : 1);
+    TakeAll();
+  }
+  // A synchronisation that is running keeps its abort.
+  state.InitAbort = 1;
+  state.SyncBusy = 1;
+  EXPECT_FALSE(init.QueueSyncRequest(kInitModeHostModeOn));
+  EXPECT_EQ(state.InitAbort, 1);
+}
+
 TEST_F(TncInitTest, QueueSyncRequestWhileSyncBusyQueuesNothing) {
   init.RequestLinkStatus(1);
   state.SyncBusy = 1;

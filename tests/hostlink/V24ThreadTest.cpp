@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -271,7 +272,6 @@ TEST_F(V24WorkerTest, SwitchingOnFromTerminalMode) {
     SCOPED_TRACE(showing);
     assembler.hostMode = false;
     state.InitDlgShowing = showing;
-    state.InitAbort = 1;  // left from an earlier abort: cleared by the request
     RecordingLinkEvents posted;
     V24Worker w(state, port, tones, posted);
     tnc->ClearRecords();
@@ -383,6 +383,36 @@ TEST_F(V24WorkerTest, SynchronisationWaitsForTheDialog) {
   abort.join();
   EXPECT_EQ(posted.Calls(), Calls{"InitProgress 6"});
   EXPECT_EQ(tnc->Written(), "");
+}
+
+TEST_F(V24WorkerTest, AnAbortMadeBeforeTheWorkerTakesTheRequestEndsIt) {
+  // The user (or a signal) aborted while the request still waited in the queue.
+  assembler.answer = nullptr;
+  for (int kind : {kKindResync, kKindHostModeOn}) {
+    SCOPED_TRACE(kind);
+    state.InitAbort = 1;
+    RecordingLinkEvents posted;
+    V24Worker w(state, port, tones, posted);
+    // Should the abort be lost, the search would go on for ever: a second abort after a few
+    // seconds ends it, and the test fails.
+    std::atomic<bool> served{false}, lost{false};
+    std::thread watchdog([&] {
+      for (int i = 0; i < 500 && !served; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!served) {
+        lost = true;
+        state.InitAbort = 1;
+      }
+    });
+    w.Serve(Frame(kind));
+    served = true;
+    watchdog.join();
+    EXPECT_FALSE(lost);
+    ASSERT_FALSE(posted.Calls().empty());
+    EXPECT_EQ(posted.Calls().back(), "InitProgress 6");
+    EXPECT_EQ(state.InitAbort, 1);
+    EXPECT_EQ(state.SyncBusy, 0);
+  }
 }
 
 TEST_F(V24WorkerTest, LeavingHostModeWritesTheLeaveFrameAndReadsNothing) {
