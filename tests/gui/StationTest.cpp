@@ -530,5 +530,22 @@ TEST_F(StationTest, ExitWithoutASynchronisedTncSendsNoTncExiAndShowsNoWait) {
   for (int ch = 0; ch < kChannels; ++ch) EXPECT_TRUE(fs::exists(SessionBufferFileName(ch)));
 }
 
+TEST_F(StationTest, ALostSyncReportedAsTheProgramEndsOpensNoDialog) {
+  ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
+  // Any dialog that comes up is closed at once, so that the test cannot hang on one.
+  std::vector<std::string> modals;
+  ModalWatch watch([&](QWidget* modal) {
+    modals.push_back(modal->metaObject()->className());
+    if (auto* d = qobject_cast<QDialog*>(modal)) d->done(0);
+  });
+  station->host.ConfirmExit();
+  // What the worker posts when the port closes under a read at shutdown, or when the TNC fell
+  // silent just before: the resynchronisation. Its dialog would wait for a worker that is
+  // ending, and the program would never end.
+  station->linkEvents.PostCommand(195);
+  EXPECT_EQ(RunAndShutdown(), 0);
+  EXPECT_TRUE(modals.empty()) << testing::PrintToString(modals);
+}
+
 }  // namespace
 }  // namespace qvrx

@@ -30,6 +30,10 @@ Station::~Station() = default;
 
 void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   linkEvents.onCommand = [this](int command) {
+    // Once the exit is confirmed the worker's requests open nothing: a lost sync as the port
+    // closes would otherwise start a resynchronisation whose dialog waits for a worker that
+    // is ending, and the program would never end.
+    if (state.KeepRunning == 0) return;
     if (!tncInitUi.HandleCommand(command)) commands.Dispatch(command);
   };
   linkEvents.onQrvMatch = [this](int entry) {
