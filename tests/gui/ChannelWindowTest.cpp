@@ -25,6 +25,7 @@
 #include "session/ui/InputDialogs.h"
 #include "support/FakeWindows.h"
 #include "support/TempDir.h"
+#include "support/QueueProbe.h"
 
 namespace qvrx {
 namespace {
@@ -53,24 +54,9 @@ protected:
     return *owned.back();
   }
 
-  std::vector<std::string> Frames() {
-    std::vector<std::string> out;
-    TxFrame f;
-    while (state.TxQueue.Take(f))
-      out.push_back(std::to_string(f.Channel) + " " + std::to_string(f.Code) + " " +
-                    std::string(f.FrameBytes()));
-    return out;
-  }
+  std::vector<std::string> Frames() { return test::TakeFrames(state); }
 
-  std::string Ring(int channel) {
-    std::string out;
-    const RxRing& r = state.channels[channel].Ring;
-    for (std::uint32_t i = r.ReadIndex(); i != r.WriteIndex(); i = (i + 1) % kRxRingSize) {
-      out += static_cast<char>(r.DataAt(i));
-      out += static_cast<char>('0' + r.MarkAt(i));
-    }
-    return out;
-  }
+  std::string Ring(int channel) { return test::RingContents(state, channel); }
 
   // Runs `action` on the input dialog that the key opens.
   template <class Dialog>

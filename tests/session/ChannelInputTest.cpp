@@ -11,6 +11,7 @@
 #include "hostlink/TxFrameQueue.h"
 #include "platform/Tones.h"
 #include "session/ChannelInput.h"
+#include "support/QueueProbe.h"
 
 namespace qvrx {
 namespace {
@@ -53,26 +54,9 @@ protected:
     return AskForInput(state, prompts, tones, channel, key, dialogs);
   }
 
-  // The queued frames as "channel code text".
-  std::vector<std::string> Frames() {
-    std::vector<std::string> out;
-    TxFrame f;
-    while (state.TxQueue.Take(f))
-      out.push_back(std::to_string(f.Channel) + " " + std::to_string(f.Code) + " " +
-                    std::string(f.FrameBytes()));
-    return out;
-  }
+  std::vector<std::string> Frames() { return test::TakeFrames(state); }
 
-  // What the ring of `channel` holds, each byte with its mark: "H1a1...".
-  std::string Ring(int channel) {
-    std::string out;
-    const RxRing& r = state.channels[channel].Ring;
-    for (std::uint32_t i = r.ReadIndex(); i != r.WriteIndex(); i = (i + 1) % kRxRingSize) {
-      out += static_cast<char>(r.DataAt(i));
-      out += static_cast<char>('0' + r.MarkAt(i));
-    }
-    return out;
-  }
+  std::string Ring(int channel) { return test::RingContents(state, channel); }
 
   ProgramState state;
   ScriptedPrompts prompts;
