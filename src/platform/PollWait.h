@@ -3,8 +3,11 @@
 
 #include <poll.h>
 
+#include <sys/types.h>
+
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 
 namespace qvrx {
 
@@ -27,6 +30,35 @@ inline int PollUntil(int fd, short events, PollClock::time_point deadline) {
 // Converts hundredths of a second into a deadline from now.
 inline PollClock::time_point DeadlineIn(int hundredths) {
   return PollClock::now() + std::chrono::milliseconds(hundredths > 0 ? hundredths * 10 : 0);
+}
+
+// Hands all `length` bytes to `put` (write or send on `fd`) before `deadline`, waiting with poll()
+// while the output is full or held by flow control. False on a time-out or an error; `lost` is set
+// when `gone(errno)` says the device or the peer has gone, or poll reports one of `lostEvents`.
+template <typename Put, typename Gone, typename LostFlag>
+bool WriteAllUntil(int fd, const void* data, std::size_t length, PollClock::time_point deadline,
+                   int lostEvents, Put put, Gone gone, LostFlag& lost) {
+  auto p = static_cast<const unsigned char*>(data);
+  while (length > 0) {
+    const ssize_t n = put(fd, p, length);
+    if (n > 0) {
+      p += n;
+      length -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      if (gone(errno)) lost = true;
+      return false;
+    }
+    const int ev = PollUntil(fd, POLLOUT, deadline);
+    if (ev <= 0) return false;
+    if (ev & lostEvents) {
+      lost = true;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace qvrx

@@ -50,28 +50,10 @@ public:
   // One send for the whole buffer; a rest is only left when the socket buffer is full.
   bool Write(const void* data, std::size_t length) override {
     if (fd_ < 0 || lost_) return false;
-    auto p = static_cast<const unsigned char*>(data);
-    const auto deadline = DeadlineIn(dcb_.writeTimeout);
-    while (length > 0) {
-      const ssize_t n = send(fd_, p, length, MSG_NOSIGNAL);
-      if (n > 0) {
-        p += n;
-        length -= static_cast<std::size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-        if (PeerGone(errno)) lost_ = true;
-        return false;
-      }
-      const int ev = PollUntil(fd_, POLLOUT, deadline);
-      if (ev <= 0) return false;
-      if (ev & (POLLERR | POLLNVAL)) {
-        lost_ = true;
-        return false;
-      }
-    }
-    return true;
+    return WriteAllUntil(
+        fd_, data, length, DeadlineIn(dcb_.writeTimeout), POLLERR | POLLNVAL,
+        [](int fd, const void* p, std::size_t n) { return send(fd, p, n, MSG_NOSIGNAL); },
+        [](int err) { return PeerGone(err); }, lost_);
   }
 
   int ReadByte() override {

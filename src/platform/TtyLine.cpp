@@ -120,31 +120,13 @@ public:
 
   DeviceControl QueryDeviceControl() const override { return dcb_; }
 
+  // Waits for room while the output buffer is full or the line is held by flow control.
   bool Write(const void* data, std::size_t length) override {
     if (fd_ < 0 || lost_) return false;
-    auto p = static_cast<const unsigned char*>(data);
-    const auto deadline = DeadlineIn(dcb_.writeTimeout);
-    while (length > 0) {
-      const ssize_t n = write(fd_, p, length);
-      if (n > 0) {
-        p += n;
-        length -= static_cast<std::size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN) {
-        if (GoneError(errno)) lost_ = true;
-        return false;
-      }
-      // Output buffer full (or the line is held by flow control): wait for room.
-      const int ev = PollUntil(fd_, POLLOUT, deadline);
-      if (ev <= 0) return false;
-      if (ev & (POLLHUP | POLLERR | POLLNVAL)) {
-        lost_ = true;
-        return false;
-      }
-    }
-    return true;
+    return WriteAllUntil(
+        fd_, data, length, DeadlineIn(dcb_.writeTimeout), POLLHUP | POLLERR | POLLNVAL,
+        [](int fd, const void* p, std::size_t n) { return write(fd, p, n); },
+        [](int err) { return GoneError(err); }, lost_);
   }
 
   int ReadByte() override {
