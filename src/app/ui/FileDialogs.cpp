@@ -37,6 +37,37 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
   return row;
 }
 
+// The labelled entry field of dialogs 590 and 619 (id 551), started with `text`.
+QLineEdit* AddEntryRow(QDialog* dialog, QVBoxLayout* layout, const char* labelText, int id,
+                       int maxLength, int widthChars, const std::string& text) {
+  auto* row = new QHBoxLayout;
+  QLabel* label = MakeLabel(dialog, labelText);
+  auto* entry = new QLineEdit(dialog);
+  SetControlId(entry, id);
+  entry->setMaxLength(maxLength);
+  entry->setMinimumWidth(entry->fontMetrics().averageCharWidth() * widthChars);
+  entry->setText(QString::fromStdString(text));
+  label->setBuddy(entry);
+  row->addWidget(label);
+  row->addWidget(entry, 1);
+  layout->addLayout(row);
+  return entry;
+}
+
+// "~Eingabe" (the default button, enabled only while the entry is not empty) and "~Abbruch".
+void AddEingabeAbbruch(QDialog* dialog, QVBoxLayout* layout, QLineEdit* entry, int okId,
+                       int cancelId, QPushButton*& ok, QPushButton*& cancel) {
+  ok = MakeButton(dialog, okId, "~Eingabe");
+  cancel = MakeButton(dialog, cancelId, "~Abbruch");
+  ok->setDefault(true);
+  layout->addLayout(ButtonRow({ok, cancel}));
+  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  EnableWhileNotEmpty(entry, ok);
+  entry->setFocus();
+  entry->selectAll();
+}
+
 }  // namespace
 
 // --- 696 -------------------------------------------------------------------------------------
@@ -72,17 +103,7 @@ FileNameDialog::FileNameDialog(const std::string& title, const std::string& name
   setWindowTitle(title.empty() ? QStringLiteral("ASCII-Datei speichern")
                                : QString::fromStdString(title));
   auto* layout = new QVBoxLayout(this);
-  auto* row = new QHBoxLayout;
-  QLabel* label = MakeLabel(this, "Dateiname ");
-  entry_ = new QLineEdit(this);
-  SetControlId(entry_, kEntry);
-  entry_->setMaxLength(kMaxName);
-  entry_->setMinimumWidth(entry_->fontMetrics().averageCharWidth() * 40);
-  entry_->setText(QString::fromStdString(name));
-  label->setBuddy(entry_);
-  row->addWidget(label);
-  row->addWidget(entry_, 1);
-  layout->addLayout(row);
+  entry_ = AddEntryRow(this, layout, "Dateiname ", kEntry, kMaxName, 40, name);
 
   wordWrap_ = new QCheckBox(MenuText("~Wortumbruch speichern"), this);
   SetControlId(wordWrap_, kWordWrap);
@@ -90,15 +111,7 @@ FileNameDialog::FileNameDialog(const std::string& title, const std::string& name
   wordWrap_->setEnabled(wordWrapEnabled);
   layout->addWidget(wordWrap_);
 
-  ok_ = MakeButton(this, kOk, "~Eingabe");
-  cancel_ = MakeButton(this, kCancel, "~Abbruch");
-  ok_->setDefault(true);
-  layout->addLayout(ButtonRow({ok_, cancel_}));
-  connect(ok_, &QPushButton::clicked, this, &FileNameDialog::accept);
-  connect(cancel_, &QPushButton::clicked, this, &FileNameDialog::reject);
-  EnableWhileNotEmpty(entry_, ok_);
-  entry_->setFocus();
-  entry_->selectAll();
+  AddEingabeAbbruch(this, layout, entry_, kOk, kCancel, ok_, cancel_);
 }
 
 std::string FileNameDialog::Name() const { return entry_->text().toStdString(); }
@@ -118,27 +131,8 @@ LineInputDialog::LineInputDialog(const std::string& title, const std::string& te
   setWindowTitle(title.empty() ? QStringLiteral("Rufzeichen suchen")
                                : QString::fromStdString(title));
   auto* layout = new QVBoxLayout(this);
-  auto* row = new QHBoxLayout;
-  QLabel* label = MakeLabel(this, " Rufzeichen ");
-  entry_ = new QLineEdit(this);
-  SetControlId(entry_, kEntry);
-  entry_->setMaxLength(kMaxText);
-  entry_->setMinimumWidth(entry_->fontMetrics().averageCharWidth() * 24);
-  entry_->setText(QString::fromStdString(text));
-  label->setBuddy(entry_);
-  row->addWidget(label);
-  row->addWidget(entry_, 1);
-  layout->addLayout(row);
-
-  ok_ = MakeButton(this, kOk, "~Eingabe");
-  cancel_ = MakeButton(this, kCancel, "~Abbruch");
-  ok_->setDefault(true);
-  layout->addLayout(ButtonRow({ok_, cancel_}));
-  connect(ok_, &QPushButton::clicked, this, &LineInputDialog::accept);
-  connect(cancel_, &QPushButton::clicked, this, &LineInputDialog::reject);
-  EnableWhileNotEmpty(entry_, ok_);
-  entry_->setFocus();
-  entry_->selectAll();
+  entry_ = AddEntryRow(this, layout, " Rufzeichen ", kEntry, kMaxText, 24, text);
+  AddEingabeAbbruch(this, layout, entry_, kOk, kCancel, ok_, cancel_);
 }
 
 std::string LineInputDialog::Text() const { return entry_->text().toStdString(); }
