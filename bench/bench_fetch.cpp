@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
-#include "app/ScriptedPrompts.h"
-#include "hostlink/RxRing.h"
+#include "support/RecordingTones.h"
+#include "core/ProgramState.h"
+#include "support/ScriptedPrompts.h"
+#include "core/RxRing.h"
 #include "platform/Tones.h"
 #include "session/ui/ChannelWindow.h"
 

@@ -11,12 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/ProgramState.h"
+#include "support/RecordingLinkEvents.h"
+#include "support/RecordingTones.h"
+#include "core/ProgramState.h"
 #include "hostlink/HostLink.h"
 #include "hostlink/LinkEvents.h"
 #include "hostlink/Port.h"
-#include "hostlink/RxRing.h"
-#include "hostlink/TxFrameQueue.h"
+#include "core/RxRing.h"
+#include "core/TxFrameQueue.h"
 #include "hostlink/V24Thread.h"
 #include "platform/ComNames.h"
 #include "platform/Tones.h"

@@ -26,7 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "control/Settings.h"
+#include "control/SettingsDefaults.h"
+#include "core/Settings.h"
 #include "control/SettingsFile.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/FileHelpers.h"
-#include "app/ProgramState.h"
-#include "app/Prompts.h"
+#include "core/FileHelpers.h"
+#include "core/ProgramState.h"
+#include "core/Prompts.h"
 #include "control/MyCallCommand.h"
 #include "control/SettingsStore.h"
 #include "hostlink/Port.h"

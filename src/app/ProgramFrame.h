@@ -2,6 +2,8 @@
 // The windows are reached through FrameHost (the Qt side, or a recording double in tests).
 #pragma once
 
+#include "core/Texts.h"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -77,7 +79,5 @@ class ProgramFrame {
 };
 
 inline constexpr std::size_t kV24StackSize = 38192;
-inline constexpr const char* kControlTitle = "Quorvex/2 - Steuerfenster";
-inline constexpr const char* kEditorTitle = "Edit-Window";
 
 }  // namespace qvrx

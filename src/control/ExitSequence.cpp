@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/ProgramState.h"
-#include "app/Prompts.h"
+#include "core/ProgramState.h"
+#include "core/Prompts.h"
 #include "control/SettingsStore.h"
 #include "hostlink/TncInit.h"
 #include "session/SessionBuffers.h"

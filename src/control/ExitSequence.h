@@ -7,6 +7,8 @@
 //   if (exit.Run(ExitMessage::Close) == ExitResult::Confirmed) /* end the main loop */;
 #pragma once
 
+#include "core/Texts.h"
+
 #include <functional>
 
 namespace qvrx {
@@ -36,7 +38,6 @@ enum class ExitResult {
   Confirmed,
 };
 
-inline constexpr const char* kExitNoticeTitle = "Hinweis zum Abschluß";
 inline constexpr const char* kSendRunningText =
     "Achtung: Es ist momentan ein Filetransfer aktiv !\n\nWenn Sie Quorvex/2 jetzt beenden, "
     "kann der Transfer nicht erfolgreich abgeschlossen werden.\n\nWollen Sie das Programm "

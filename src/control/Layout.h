@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "control/Settings.h"
+#include "core/Settings.h"
 
 namespace qvrx {
 

@@ -1,8 +1,8 @@
 #include "control/MyCallCommand.h"
 
-#include "app/FileHelpers.h"
-#include "app/ProgramState.h"
-#include "app/Prompts.h"
+#include "core/FileHelpers.h"
+#include "core/ProgramState.h"
+#include "core/Prompts.h"
 #include "hostlink/TncInit.h"
 
 namespace qvrx {

@@ -1,8 +1,8 @@
 #include "control/PollClock.h"
 
-#include "app/ProgramState.h"
-#include "app/Prompts.h"
-#include "hostlink/RxRing.h"
+#include "core/ProgramState.h"
+#include "core/Prompts.h"
+#include "core/RxRing.h"
 #include "platform/Tones.h"
 #include "session/InfoTexts.h"
 #include "session/LinkStatusLine.h"

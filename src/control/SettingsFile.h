@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "control/Settings.h"
+#include "core/Settings.h"
 
 namespace qvrx {
 

@@ -1,11 +1,12 @@
+#include "control/SettingsDefaults.h"
 #include "control/SettingsStore.h"
 
 #include <string>
 
-#include "app/ProgramState.h"
-#include "app/Prompts.h"
-#include "app/TextView.h"
-#include "app/WindowSystem.h"
+#include "core/ProgramState.h"
+#include "core/Prompts.h"
+#include "core/TextView.h"
+#include "core/WindowSystem.h"
 #include "control/Layout.h"
 #include "control/SettingsFile.h"
 

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "app/ProgramState.h"
-#include "app/SharedText.h"
+#include "core/ProgramState.h"
+#include "core/SharedText.h"
 #include "hostlink/LinkEvents.h"
-#include "hostlink/RxRing.h"
+#include "core/RxRing.h"
 #include "platform/Tones.h"
-#include "session/ChannelState.h"
-#include "session/LinkStatus.h"
-#include "session/QrvCheck.h"
+#include "core/ChannelState.h"
+#include "hostlink/LinkStatus.h"
+#include "hostlink/QrvCheck.h"
 
 namespace qvrx {
 

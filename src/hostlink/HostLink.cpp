@@ -4,9 +4,9 @@
 #include <mutex>
 #include <string>
 
-#include "app/ProgramState.h"
-#include "hostlink/RxRing.h"
-#include "hostlink/TxFrameQueue.h"
+#include "core/ProgramState.h"
+#include "core/RxRing.h"
+#include "core/TxFrameQueue.h"
 #include "platform/Tones.h"
 
 namespace qvrx {

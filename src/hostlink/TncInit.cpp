@@ -1,3 +1,4 @@
+#include "core/Texts.h"
 #include "hostlink/TncInit.h"
 
 #include <cstdio>
@@ -5,11 +6,10 @@
 #include <mutex>
 #include <utility>
 
-#include "app/ProgramFrame.h"
-#include "app/ProgramState.h"
-#include "app/Prompts.h"
+#include "core/ProgramState.h"
+#include "core/Prompts.h"
 #include "hostlink/HostLink.h"
-#include "hostlink/TxFrameQueue.h"
+#include "core/TxFrameQueue.h"
 #include "platform/Cp850.h"
 #include "platform/Tones.h"
 
@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* kCommandFileError =
     "Tut mir leid, die TNC-Befehlsdatei kann nicht geöffnet werden.";
-constexpr const char* kHostModeNoticeTitle = "Hinweis zum Abschluß";
 constexpr const char* kHostModeNoticeText =
     "Der TNC ließ sich nicht in den Terminalmodus zurücksetzen und ist daher vermutlich noch im "
     "Hostmodus !\n\n";
@@ -182,7 +181,7 @@ void TncInit::ResetTncAtExit(bool resetChecked) {
 
 bool TncInit::ShowHostModeNotice() {
   if (state_.HostModeLeft != 0) return false;
-  prompts_.Message(kHostModeNoticeTitle, kHostModeNoticeText, BoxIcon::Error);
+  prompts_.Message(kExitNoticeTitle, kHostModeNoticeText, BoxIcon::Error);
   return true;
 }
 

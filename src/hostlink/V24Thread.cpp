@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "hostlink/LinkEvents.h"
 #include "hostlink/Port.h"
 #include "platform/Tones.h"

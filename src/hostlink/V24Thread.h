@@ -5,7 +5,7 @@
 #pragma once
 
 #include "hostlink/FrameReader.h"
-#include "hostlink/TxFrameQueue.h"
+#include "core/TxFrameQueue.h"
 
 namespace qvrx {
 

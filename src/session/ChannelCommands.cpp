@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "app/FileHelpers.h"
-#include "app/ProgramState.h"
-#include "app/Prompts.h"
-#include "app/TextView.h"
-#include "app/WindowSystem.h"
+#include "core/FileHelpers.h"
+#include "core/ProgramState.h"
+#include "core/Prompts.h"
+#include "core/TextView.h"
+#include "core/WindowSystem.h"
 #include "hostlink/HostLink.h"
 
 namespace qvrx {

@@ -1,7 +1,7 @@
 #include "session/ChannelInput.h"
 
-#include "app/FileHelpers.h"
-#include "app/ProgramState.h"
+#include "core/FileHelpers.h"
+#include "core/ProgramState.h"
 #include "hostlink/HostLink.h"
 #include "platform/Cp850.h"
 

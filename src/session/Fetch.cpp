@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <span>
 
-#include "app/ProgramState.h"
-#include "app/TextView.h"
-#include "hostlink/RxRing.h"
+#include "core/ProgramState.h"
+#include "core/TextView.h"
+#include "core/RxRing.h"
 #include "platform/Tones.h"
 
 namespace qvrx {

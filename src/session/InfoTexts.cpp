@@ -1,6 +1,6 @@
 #include "session/InfoTexts.h"
 
-#include "app/Prompts.h"
+#include "core/Prompts.h"
 #include "platform/Cp850.h"
 
 namespace qvrx {

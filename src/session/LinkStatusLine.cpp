@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <thread>
 
-#include "app/ProgramState.h"
-#include "app/Prompts.h"
+#include "core/ProgramState.h"
+#include "core/Prompts.h"
 
 namespace qvrx {
 

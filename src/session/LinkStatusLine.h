@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Texts.h"
 #include "hostlink/HostLink.h"
 
 namespace qvrx {
@@ -90,7 +91,7 @@ private:
 };
 
 // The box after switching the status line on (UTF-8).
-inline constexpr const char* kLinkLineRestartTitle = "Information";
+inline constexpr const char* kLinkLineRestartTitle = kInformationTitle;
 inline constexpr const char* kLinkLineRestartText =
     "Damit die Aktivierung der Link-Statuszeile wirksam wird, müssen Sie Quorvex/2 beenden und "
     "erneut starten.\n\n";

@@ -1,6 +1,6 @@
 #include "session/PopupMenus.h"
 
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "session/ChannelCommands.h"
 
 namespace qvrx {

@@ -6,11 +6,11 @@
 #include <memory>
 #include <system_error>
 
-#include "app/FileHelpers.h"
-#include "app/MemoryTextView.h"
-#include "app/ProgramState.h"
-#include "app/Prompts.h"
-#include "app/TextView.h"
+#include "core/FileHelpers.h"
+#include "core/MemoryTextView.h"
+#include "core/ProgramState.h"
+#include "core/Prompts.h"
+#include "core/TextView.h"
 
 namespace qvrx {
 

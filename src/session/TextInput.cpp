@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/FileHelpers.h"
-#include "app/ProgramState.h"
+#include "core/FileHelpers.h"
+#include "core/ProgramState.h"
 
 namespace qvrx {
 

@@ -1,6 +1,6 @@
 #include "session/ViewHelpers.h"
 
-#include "app/TextView.h"
+#include "core/TextView.h"
 
 namespace qvrx {
 

@@ -5,9 +5,10 @@
 #include <fstream>
 #include <thread>
 
+#include "control/SettingsDefaults.h"
 #include "app/ProgramFrame.h"
-#include "app/ProgramState.h"
-#include "app/ScriptedPrompts.h"
+#include "core/ProgramState.h"
+#include "support/ScriptedPrompts.h"
 #include "control/SettingsFile.h"
 #include "hostlink/Port.h"
 #include "platform/ComNames.h"

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
-#include "app/ScriptedPrompts.h"
+#include "support/RecordingTones.h"
+#include "core/ProgramState.h"
+#include "support/ScriptedPrompts.h"
 #include "control/ExitSequence.h"
 #include "hostlink/TncInit.h"
-#include "hostlink/TxFrameQueue.h"
+#include "core/TxFrameQueue.h"
 #include "platform/Tones.h"
 #include "session/SessionBuffers.h"
 #include "support/FakeWindows.h"

@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
-#include "app/ScriptedPrompts.h"
+#include "support/RecordingTones.h"
+#include "core/ProgramState.h"
+#include "support/ScriptedPrompts.h"
 #include "control/MyCallCommand.h"
 #include "hostlink/TncInit.h"
-#include "hostlink/TxFrameQueue.h"
+#include "core/TxFrameQueue.h"
 #include "platform/Tones.h"
 
 namespace qvrx {

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
-#include "app/ScriptedPrompts.h"
+#include "control/SettingsDefaults.h"
+#include "support/RecordingTones.h"
+#include "core/ProgramState.h"
+#include "support/ScriptedPrompts.h"
 #include "control/PollClock.h"
-#include "hostlink/RxRing.h"
+#include "core/RxRing.h"
 #include "platform/Tones.h"
 #include "session/LinkStatusLine.h"
 

@@ -1,3 +1,4 @@
+#include "control/SettingsDefaults.h"
 #include "control/SettingsFile.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "control/Settings.h"
+#include "core/Settings.h"
 
 namespace qvrx {
 namespace {

@@ -7,8 +7,8 @@
 #include <QScrollBar>
 
 #include "GuiTestSupport.h"
-#include "app/ProgramState.h"
-#include "app/ui/UiText.h"
+#include "core/ProgramState.h"
+#include "core/ui/UiText.h"
 #include "session/ui/AnswerDialog.h"
 
 namespace qvrx {

@@ -15,11 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/RecordingTones.h"
 #include "GuiTestSupport.h"
-#include "app/ProgramState.h"
-#include "app/ScriptedPrompts.h"
-#include "app/ui/UiText.h"
-#include "hostlink/RxRing.h"
+#include "core/ProgramState.h"
+#include "support/ScriptedPrompts.h"
+#include "core/ui/UiText.h"
+#include "core/RxRing.h"
 #include "platform/Tones.h"
 #include "session/ui/ChannelWindow.h"
 #include "session/ui/InputDialogs.h"

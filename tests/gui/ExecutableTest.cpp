@@ -11,7 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "app/ProgramState.h"
+#include "control/SettingsDefaults.h"
+#include "core/ProgramState.h"
 #include "control/SettingsFile.h"
 #include "support/Pty.h"
 #include "support/TempDir.h"

@@ -11,11 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/RecordingTones.h"
 #include "GuiTestSupport.h"
-#include "app/MemoryTextView.h"
-#include "app/ProgramState.h"
-#include "app/ui/QtTextView.h"
-#include "hostlink/RxRing.h"
+#include "core/MemoryTextView.h"
+#include "core/ProgramState.h"
+#include "core/ui/QtTextView.h"
+#include "core/RxRing.h"
 #include "platform/Tones.h"
 #include "session/Fetch.h"
 

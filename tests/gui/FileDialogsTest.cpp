@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
-#include "app/Prompts.h"
-#include "app/ui/UiText.h"
+#include "core/Prompts.h"
+#include "core/ui/UiText.h"
 
 namespace qvrx {
 namespace {

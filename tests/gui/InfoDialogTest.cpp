@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
-#include "app/ui/UiText.h"
+#include "core/ui/UiText.h"
 
 namespace qvrx {
 namespace {

@@ -1,3 +1,4 @@
+#include "support/RecordingTones.h"
 #include "hostlink/ui/InitDialog.h"
 
 #include <QElapsedTimer>
@@ -18,13 +19,13 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
-#include "app/MemoryTextView.h"
-#include "app/ProgramState.h"
-#include "app/ScriptedPrompts.h"
-#include "app/ui/QtTextView.h"
-#include "app/ui/UiText.h"
+#include "core/MemoryTextView.h"
+#include "core/ProgramState.h"
+#include "support/ScriptedPrompts.h"
+#include "core/ui/QtTextView.h"
+#include "core/ui/UiText.h"
 #include "hostlink/TncInit.h"
-#include "hostlink/TxFrameQueue.h"
+#include "core/TxFrameQueue.h"
 #include "hostlink/ui/ExitWaitDialog.h"
 #include "hostlink/ui/QtLinkEvents.h"
 #include "hostlink/ui/TncInitUi.h"

@@ -3,9 +3,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "control/SettingsDefaults.h"
 #include "GuiTestSupport.h"
-#include "app/ui/UiText.h"
-#include "control/Settings.h"
+#include "core/ui/UiText.h"
+#include "core/Settings.h"
 #include "control/ui/PollTimingDialog.h"
 
 namespace qvrx {

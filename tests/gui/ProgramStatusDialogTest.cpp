@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
-#include "app/ProgramState.h"
-#include "app/ui/UiText.h"
+#include "core/ProgramState.h"
+#include "core/ui/UiText.h"
 #include "control/ui/ProgramStatusDialog.h"
 
 namespace qvrx {

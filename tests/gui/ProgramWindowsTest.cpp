@@ -7,10 +7,11 @@
 #include <fstream>
 #include <thread>
 
+#include "control/SettingsDefaults.h"
 #include "GuiTestSupport.h"
 #include "app/ProgramFrame.h"
-#include "app/ProgramState.h"
-#include "app/ScriptedPrompts.h"
+#include "core/ProgramState.h"
+#include "support/ScriptedPrompts.h"
 #include "app/ui/ControlWindow.h"
 #include "app/ui/EditorWindow.h"
 #include "app/ui/QtFrameHost.h"

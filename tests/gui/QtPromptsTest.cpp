@@ -16,7 +16,7 @@
 
 #include "GuiTestSupport.h"
 #include "app/ui/FileDialogs.h"
-#include "app/ui/UiText.h"
+#include "core/ui/UiText.h"
 #include "hostlink/ui/PortDialog.h"
 #include "session/ui/InfoDialog.h"
 

@@ -10,8 +10,10 @@
 #include <set>
 #include <thread>
 
+#include "support/RecordingTones.h"
+#include "control/SettingsDefaults.h"
 #include "GuiTestSupport.h"
-#include "app/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "app/ui/Station.h"
 #include "control/SettingsFile.h"
 #include "platform/Tones.h"

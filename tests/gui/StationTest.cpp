@@ -24,12 +24,14 @@
 #include <sstream>
 #include <thread>
 
+#include "support/RecordingTones.h"
+#include "control/SettingsDefaults.h"
 #include "GuiTestSupport.h"
-#include "app/ProgramState.h"
-#include "app/ScriptedPrompts.h"
+#include "core/ProgramState.h"
+#include "support/ScriptedPrompts.h"
 #include "app/ui/ControlWindow.h"
 #include "app/ui/Station.h"
-#include "app/ui/UiText.h"
+#include "core/ui/UiText.h"
 #include "control/SettingsFile.h"
 #include "control/SettingsStore.h"
 #include "control/ui/ExitDialog.h"

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
-#include "app/MemoryTextView.h"
-#include "app/ui/QtTextView.h"
-#include "app/ui/UiText.h"
+#include "core/MemoryTextView.h"
+#include "core/ui/QtTextView.h"
+#include "core/ui/UiText.h"
 
 namespace qvrx {
 namespace {

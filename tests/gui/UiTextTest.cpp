@@ -1,4 +1,4 @@
-#include "app/ui/UiText.h"
+#include "core/ui/UiText.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

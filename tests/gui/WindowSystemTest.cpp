@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
-#include "app/ui/FrameWindow.h"
+#include "core/ui/FrameWindow.h"
 #include "app/ui/QtWindowSystem.h"
 
 namespace qvrx {

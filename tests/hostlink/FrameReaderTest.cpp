@@ -1,3 +1,5 @@
+#include "support/RecordingLinkEvents.h"
+#include "support/RecordingTones.h"
 #include "hostlink/FrameReader.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "hostlink/LinkEvents.h"
-#include "hostlink/RxRing.h"
+#include "core/RxRing.h"
 #include "platform/Tones.h"
 
 namespace qvrx {

@@ -1,3 +1,4 @@
+#include "support/RecordingTones.h"
 #include "hostlink/HostLink.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/ProgramState.h"
-#include "hostlink/RxRing.h"
-#include "hostlink/TxFrameQueue.h"
+#include "core/ProgramState.h"
+#include "core/RxRing.h"
+#include "core/TxFrameQueue.h"
 #include "platform/Tones.h"
 
 namespace qvrx {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "app/ProgramState.h"
-#include "app/ScriptedPrompts.h"
+#include "core/ProgramState.h"
+#include "support/ScriptedPrompts.h"
 #include "hostlink/FakeLine.h"
 #include "platform/ComNames.h"
 

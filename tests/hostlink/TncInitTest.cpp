@@ -1,3 +1,4 @@
+#include "support/RecordingTones.h"
 #include "hostlink/TncInit.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
-#include "app/ScriptedPrompts.h"
-#include "hostlink/RxRing.h"
-#include "hostlink/TxFrameQueue.h"
+#include "core/ProgramState.h"
+#include "support/ScriptedPrompts.h"
+#include "core/RxRing.h"
+#include "core/TxFrameQueue.h"
 #include "platform/Tones.h"
 #include "support/TempDir.h"
 

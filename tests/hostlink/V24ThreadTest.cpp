@@ -1,3 +1,5 @@
+#include "support/RecordingLinkEvents.h"
+#include "support/RecordingTones.h"
 #include "hostlink/V24Thread.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "hostlink/FakeLine.h"
 #include "hostlink/HostLink.h"
 #include "hostlink/LinkEvents.h"

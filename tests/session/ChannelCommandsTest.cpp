@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/MemoryTextView.h"
-#include "app/ProgramState.h"
-#include "app/ScriptedPrompts.h"
+#include "support/RecordingTones.h"
+#include "core/MemoryTextView.h"
+#include "core/ProgramState.h"
+#include "support/ScriptedPrompts.h"
 #include "platform/Tones.h"
 #include "session/ChannelCommands.h"
 #include "session/PopupMenus.h"

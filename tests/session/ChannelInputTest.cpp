@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
-#include "app/ScriptedPrompts.h"
-#include "hostlink/RxRing.h"
-#include "hostlink/TxFrameQueue.h"
+#include "support/RecordingTones.h"
+#include "core/ProgramState.h"
+#include "support/ScriptedPrompts.h"
+#include "core/RxRing.h"
+#include "core/TxFrameQueue.h"
 #include "platform/Tones.h"
 #include "session/ChannelInput.h"
 #include "support/QueueProbe.h"

@@ -7,8 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/ProgramState.h"
-#include "app/ScriptedPrompts.h"
+#include "support/RecordingTones.h"
+#include "core/ProgramState.h"
+#include "support/ScriptedPrompts.h"
 #include "platform/Tones.h"
 #include "session/LinkStatusLine.h"
 

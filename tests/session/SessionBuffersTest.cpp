@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "app/MemoryTextView.h"
-#include "app/ProgramState.h"
-#include "app/ScriptedPrompts.h"
+#include "core/MemoryTextView.h"
+#include "core/ProgramState.h"
+#include "support/ScriptedPrompts.h"
 #include "session/SessionBuffers.h"
 #include "support/TempDir.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
-#include "app/ScriptedPrompts.h"
+#include "core/ProgramState.h"
+#include "support/ScriptedPrompts.h"
 #include "session/InputLayout.h"
 #include "session/TextInput.h"
 

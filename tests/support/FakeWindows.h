@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/MemoryTextView.h"
+#include "core/MemoryTextView.h"
 #include "app/ProgramFrame.h"
-#include "app/ProgramState.h"
-#include "app/WindowSystem.h"
+#include "core/ProgramState.h"
+#include "core/WindowSystem.h"
 
 namespace qvrx::test {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
-#include "hostlink/RxRing.h"
-#include "hostlink/TxFrameQueue.h"
+#include "core/ProgramState.h"
+#include "core/RxRing.h"
+#include "core/TxFrameQueue.h"
 
 namespace qvrx::test {
 

@@ -4,8 +4,8 @@
 #include <QPainter>
 
 #include "app/ProgramFrame.h"
-#include "app/ProgramState.h"
-#include "app/ui/UiText.h"
+#include "core/ProgramState.h"
+#include "core/ui/UiText.h"
 #include "control/Layout.h"
 
 namespace qvrx {

@@ -7,7 +7,7 @@
 #include <array>
 #include <functional>
 
-#include "app/ui/FrameWindow.h"
+#include "core/ui/FrameWindow.h"
 
 namespace qvrx {
 

@@ -4,8 +4,8 @@
 #include <QPlainTextEdit>
 #include <memory>
 
-#include "app/ui/FrameWindow.h"
-#include "app/ui/QtTextView.h"
+#include "core/ui/FrameWindow.h"
+#include "core/ui/QtTextView.h"
 
 namespace qvrx {
 

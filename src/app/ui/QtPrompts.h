@@ -8,8 +8,8 @@
 #include <array>
 #include <string>
 
-#include "app/Prompts.h"
-#include "control/Settings.h"
+#include "core/Prompts.h"
+#include "core/Settings.h"
 
 class QFileDialog;
 

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/ui/QtTextView.h"
+#include "core/ui/QtTextView.h"
 
 namespace qvrx {
 

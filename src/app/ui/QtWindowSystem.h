@@ -6,8 +6,8 @@
 #include <QRect>
 #include <array>
 
-#include "app/WindowSystem.h"
-#include "app/ui/FrameWindow.h"
+#include "core/WindowSystem.h"
+#include "core/ui/FrameWindow.h"
 
 namespace qvrx {
 

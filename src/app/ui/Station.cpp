@@ -2,11 +2,11 @@
 
 #include <QMetaObject>
 
-#include "app/Prompts.h"
+#include "core/Prompts.h"
 #include "app/ui/ControlWindow.h"
 #include "app/ui/EditorWindow.h"
 #include "app/ui/QtWindowSystem.h"
-#include "app/ui/UiText.h"
+#include "core/ui/UiText.h"
 #include "hostlink/V24Thread.h"
 #include "session/Fetch.h"
 #include "session/SessionBuffers.h"

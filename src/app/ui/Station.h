@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/ProgramFrame.h"
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "app/ui/QtFrameHost.h"
 #include "control/ui/ControlCommands.h"
 #include "hostlink/Port.h"

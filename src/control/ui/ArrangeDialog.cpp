@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/ui/UiText.h"
+#include "core/ui/UiText.h"
 
 namespace qvrx {
 

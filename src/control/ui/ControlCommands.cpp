@@ -4,16 +4,16 @@
 #include <QMetaObject>
 #include <cstdio>
 
-#include "app/FileHelpers.h"
-#include "app/ProgramState.h"
-#include "app/Prompts.h"
-#include "app/TextView.h"
+#include "core/FileHelpers.h"
+#include "core/ProgramState.h"
+#include "core/Prompts.h"
+#include "core/TextView.h"
 #include "app/ui/ControlWindow.h"
 #include "app/ui/EditorWindow.h"
 #include "app/ui/QtFrameHost.h"
-#include "app/ui/UiText.h"
+#include "core/ui/UiText.h"
 #include "control/ArrangeCommand.h"
-#include "control/MenuStates.h"
+#include "session/MenuStates.h"
 #include "control/MyCallCommand.h"
 #include "control/SettingsStore.h"
 #include "control/ui/AcceleratorTable.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ui/UiText.h"
+#include "core/ui/UiText.h"
 
 namespace qvrx {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/ui/UiText.h"
+#include "core/ui/UiText.h"
 
 namespace qvrx {
 

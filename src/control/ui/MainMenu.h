@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "control/MenuStates.h"
+#include "session/MenuStates.h"
 #include "control/ui/AcceleratorTable.h"
 
 class QAction;

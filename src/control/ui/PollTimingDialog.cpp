@@ -7,8 +7,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/ui/UiText.h"
-#include "control/Settings.h"
+#include "core/ui/UiText.h"
+#include "core/Settings.h"
 
 namespace qvrx {
 

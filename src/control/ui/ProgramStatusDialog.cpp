@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "app/ProgramState.h"
-#include "app/ui/UiText.h"
+#include "core/ProgramState.h"
+#include "core/ui/UiText.h"
 
 namespace qvrx {
 

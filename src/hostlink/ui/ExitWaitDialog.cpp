@@ -1,16 +1,17 @@
+#include "core/Texts.h"
 #include "hostlink/ui/ExitWaitDialog.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 
 namespace qvrx {
 
 ExitWaitDialog::ExitWaitDialog(ProgramState& state, QWidget* parent)
     : QDialog(parent), state_(state) {
   setObjectName("ExitWaitDialog");
-  setWindowTitle(QStringLiteral("Information"));
+  setWindowTitle(QString::fromUtf8(kInformationTitle));
   auto* layout = new QVBoxLayout(this);
   text_ = new QLabel(QStringLiteral("  Bitte warten - TNC wird zurückgesetzt...  "), this);
   text_->setAlignment(Qt::AlignCenter);

@@ -7,11 +7,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/ProgramState.h"
-#include "app/ui/QtTextView.h"
-#include "app/ui/UiText.h"
+#include "core/ProgramState.h"
+#include "core/ui/QtTextView.h"
+#include "core/ui/UiText.h"
 #include "hostlink/TncInit.h"
-#include "session/DialogText.h"
+#include "core/DialogText.h"
 
 namespace qvrx {
 

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/ui/UiText.h"
+#include "core/ui/UiText.h"
 
 namespace qvrx {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "control/Settings.h"
+#include "core/Settings.h"
 
 class QButtonGroup;
 class QGroupBox;

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/ProgramState.h"
+#include "core/ProgramState.h"
 #include "hostlink/TncInit.h"
 #include "hostlink/ui/ExitWaitDialog.h"
 #include "hostlink/ui/InitDialog.h"

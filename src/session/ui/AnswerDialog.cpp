@@ -8,12 +8,12 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/ProgramState.h"
-#include "app/SharedText.h"
-#include "app/ui/QtTextView.h"
-#include "app/ui/UiText.h"
+#include "core/ProgramState.h"
+#include "core/SharedText.h"
+#include "core/ui/QtTextView.h"
+#include "core/ui/UiText.h"
 #include "session/ui/TimeoutRow.h"
-#include "control/Settings.h"
+#include "core/Settings.h"
 
 namespace qvrx {
 

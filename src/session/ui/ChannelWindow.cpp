@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "app/FileHelpers.h"
-#include "app/ProgramState.h"
-#include "app/ui/UiText.h"
-#include "control/MenuStates.h"
+#include "core/FileHelpers.h"
+#include "core/ProgramState.h"
+#include "core/ui/UiText.h"
+#include "session/MenuStates.h"
 #include "platform/Cp850.h"
 #include "session/PopupMenus.h"
 #include "session/ViewHelpers.h"

@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/ui/FrameWindow.h"
-#include "app/ui/QtTextView.h"
+#include "core/ui/FrameWindow.h"
+#include "core/ui/QtTextView.h"
 #include "session/ChannelCommands.h"
 #include "session/ChannelInput.h"
 #include "session/Fetch.h"

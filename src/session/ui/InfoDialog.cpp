@@ -1,3 +1,4 @@
+#include "core/Texts.h"
 #include "session/ui/InfoDialog.h"
 
 #include <QCheckBox>
@@ -6,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ui/UiText.h"
+#include "core/ui/UiText.h"
 #include "session/ui/TimeoutRow.h"
 
 namespace qvrx {
@@ -14,7 +15,7 @@ namespace qvrx {
 InfoDialog::InfoDialog(const std::string& title, const std::string& firstLine,
                        const std::string& secondLine, int timeoutSec, QWidget* parent)
     : QDialog(parent), timeoutSec_(timeoutSec) {
-  setWindowTitle(title.empty() ? QStringLiteral("Information") : QString::fromStdString(title));
+  setWindowTitle(title.empty() ? QString::fromUtf8(kInformationTitle) : QString::fromStdString(title));
   auto* layout = new QVBoxLayout(this);
   first_ = new QLabel(QString::fromStdString(firstLine), this);
   second_ = new QLabel(QString::fromStdString(secondLine), this);

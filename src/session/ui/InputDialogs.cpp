@@ -15,9 +15,9 @@
 
 #include <cmath>
 
-#include "app/ProgramState.h"
-#include "app/ui/QtTextView.h"
-#include "app/ui/UiText.h"
+#include "core/ProgramState.h"
+#include "core/ui/QtTextView.h"
+#include "core/ui/UiText.h"
 #include "session/TextInput.h"
 
 namespace qvrx {

@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "app/ui/UiText.h"
+#include "core/ui/UiText.h"
 
 namespace qvrx {
 

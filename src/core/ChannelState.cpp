@@ -1,0 +1,37 @@
+#include "core/ChannelState.h"
+
+namespace qvrx {
+
+namespace {
+constexpr std::array<int, kChannels> kLinkMenuIds{0, 41, 42, 42, 44};
+constexpr std::array<int, kChannels> kCntLinkPoll{0, 48, 46, 44, 42};
+constexpr std::array<int, kChannels> kPollState{1, 1, 1, 0, 0};
+}  // namespace
+
+ChannelState::ChannelState(int channel)
+    : Channel(channel),
+      TextCtlId(20 + channel),
+      TextLimit(channel == 0 ? kMonitorTextLimit : kSessionTextLimit),
+      LinkMenuId(kLinkMenuIds[channel]),
+      RemoteAllowed(channel == 0 ? 0 : 1),
+      CntLinkPoll(kCntLinkPoll[channel]),
+      LinkState(channel == 0 ? 0 : kUnknownLinkState),
+      PollTick(channel),
+      PollState(kPollState[channel]) {
+  TextBuf.reserve(TextLimit + 1);
+  CaptureLine.reserve(256);
+  if (channel > 0) ConnectStatusText.Set("(" + std::to_string(channel) + ") UNKNOWN");
+}
+
+void ChannelState::TakeSettings(const ChannelSettings& s) {
+  BellMs = s.BellMs;
+  ClickOnRx = s.ClickOnRx;
+  PopupBeep = s.PopupBeep;
+  ConnectBell = s.ConnectBell;
+  TextFont = s.TextFont;
+  TextColor = s.TextColor;
+  BackColor = s.BackColor;
+  RemoteAllowed = Channel == 0 ? 0 : s.RemoteAllowed;
+}
+
+}  // namespace qvrx

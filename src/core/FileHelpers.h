@@ -1,0 +1,56 @@
+// Small helpers every subsystem uses: message boxes, string and file tests, file masks and the
+// writer that puts the selection of a text control into a file.
+#pragma once
+
+#include "core/Texts.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qvrx {
+
+class Prompts;
+class TextView;
+struct ProgramState;
+
+inline constexpr std::size_t kTransferChunk = 15000;
+inline constexpr std::size_t kTransferBufferSize = 63501;
+
+// Error boxes (OK button, error icon).
+void ShowError(Prompts& prompts, const std::string& title, const std::string& text);
+void ShowCreateError(Prompts& prompts, const std::string& fileName);
+void ShowReadError(Prompts& prompts, const std::string& fileName);
+
+// Code page 850 strings.
+void UpperCase(std::string& text);
+// Position of the first case-insensitive occurrence; an empty pattern matches at the end.
+std::optional<std::size_t> FindNoCase(std::string_view text, std::string_view pattern);
+void AppendChar(std::string& text, char ch);
+void StripCR(std::string& text);
+
+// 1 when the file can be opened for reading.
+int FileExists(const std::string& name);
+// 1 when a file can be created in the directory ("." is the current directory).
+int TestDirectory(const std::string& directory);
+// Size in bytes; a file that cannot be opened or queried gives a box and 0.
+std::uint32_t GetFileSize(Prompts& prompts, const std::string& name);
+
+// C:/TEXTE/BRIEF.TXT -> C:/TEXTE/*.TXT; a path without a directory or without an extension
+// stays as it is.
+void MakeFileMask(std::string& path);
+// The standard file dialogs; on a confirmed choice `mask` becomes the start mask of the next one.
+int OpenFileDlg(Prompts& prompts, std::string& result, const std::string& title, std::string& mask);
+int SaveAsFileDlg(Prompts& prompts, std::string& result, const std::string& title,
+                  std::string& mask);
+
+// Writes the control's selection (WriteSelection) or its whole text (WriteEditorBuffer) to
+// `name`, asking first whether to append or overwrite when the file exists (unless noAsk).
+// Returns 1 when written.
+int WriteSelection(ProgramState& state, Prompts& prompts, TextView& control,
+                   const std::string& name, bool noAsk);
+int WriteEditorBuffer(ProgramState& state, Prompts& prompts, TextView& control,
+                      const std::string& name, bool noAsk);
+
+}  // namespace qvrx

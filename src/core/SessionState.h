@@ -1,0 +1,41 @@
+// What the monitor and session windows share for the whole run: the one input dialog and its
+// result, the buffer a fetch drains a ring into, and the dialogs that may be open only once.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "core/RxRing.h"
+
+namespace qvrx {
+
+inline constexpr char kKeyEscape = 27;  // asks for a command
+inline constexpr char kKeyEnter = 13;   // asks for text (an empty dialog)
+
+// The dialogs that may be open only once at a time, as far as the menus follow them. Text and
+// command input is ProgramState::InputActive.
+struct DialogFlags {
+  int AsciiDlgChannel = 0;  // channel whose ASCII send or parameter dialog is open, 0 = none
+  bool FontDlgOpen = false;
+  bool ConnectListOpen = false;
+  bool BellsDlgOpen = false;
+  bool ChannelInfoOpen = false;
+};
+
+struct SessionState {
+  char InputKey = 0;    // the key that asked for input
+  int CommandMode = 0;  // the open input dialog is the command dialog
+  std::string InputLine;  // result of the input dialog (code page 850)
+  int InputEcho = 0;      // echo state of the dialog last accepted
+  int EchoMemoryText = 1;  // last echo state of the text dialog
+  int EchoMemoryCmd = 0;   // and of the command dialog
+  // Set by the open input dialog (InputDialog): brings it to the front.
+  std::function<void()> FocusInputDialog;
+
+  std::array<char, kReadBufSize> ReadBuf{};  // what a fetch takes out of a ring
+
+  DialogFlags Dialogs;
+};
+
+}  // namespace qvrx

@@ -1,0 +1,110 @@
+// The settings record: every value the program keeps from one run to the next.
+// Strings are UTF-8 in memory; QVRX.INI holds them in code page 850.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qvrx {
+
+// A font description in the attribute-record layout that QVRX.INI stores (the record length,
+// always 56, is not stored). Fields that only identify a font on the original display are kept
+// as loaded and written back unchanged.
+struct FontAttrs {
+  std::uint16_t fsSelection = 0;  // 0x01 italic, 0x02 underscore, 0x08 outline, 0x10 strikeout, 0x20 bold
+  std::int32_t lMatch = 7;
+  std::string szFacename = "Courier";  // at most 31 characters
+  std::uint16_t idRegistry = 416;
+  std::uint16_t usCodePage = 437;
+  std::int32_t lMaxBaselineExt = 13;  // character cell height in pixels
+  std::int32_t lAveCharWidth = 8;     // average character width in pixels
+  std::uint16_t fsType = 0;
+  std::uint16_t fsFontUse = 2;
+  bool operator==(const FontAttrs&) const = default;
+};
+
+// Frame geometry as the file counts it: origin at the lower left of the screen, the position is
+// the lower left corner of the frame.
+struct FrameRect {
+  std::int32_t x = 0, y = 0, cx = 0, cy = 0;
+  bool operator==(const FrameRect&) const = default;
+};
+
+inline constexpr int kShown = 8;  // FrameShown / EditorShown value of a visible frame
+
+struct ChannelSettings {
+  FrameRect FramePos;
+  std::int32_t FrameShown = kShown;
+  std::int32_t TextColor = -1;
+  std::int32_t BackColor = 15;
+  std::int32_t BellMs = 80;
+  std::uint16_t ClickOnRx = 1;
+  std::uint16_t ConnectBell = 1;
+  std::uint16_t PopupBeep = 1;
+  std::int32_t PollBusy = 6;
+  std::int32_t PollActive = 10;
+  std::int32_t PollStandby = 30;
+  FontAttrs TextFont;
+  std::uint16_t RemoteAllowed = 1;
+  std::int32_t AsciiRate = 20;
+  bool operator==(const ChannelSettings&) const = default;
+};
+
+struct Settings {
+  FrameRect ControlPos{100, 100, 376, 128};
+  std::array<ChannelSettings, 5> Channel;  // 0 monitor, 1..4 sessions
+  FrameRect EditorPos;
+  std::int32_t EditorShown = kShown;
+  std::int32_t EditorTextColor = -1;
+  std::int32_t EditorBackColor = 15;
+  FontAttrs EditorFont;
+  FontAttrs DialogFont;
+  std::uint16_t SetLineParams = 1;
+  std::int32_t PortButton = 510;
+  std::int32_t BaudButton = 518;
+  std::int32_t DataBitsButton = 522;
+  std::int32_t ParityButton = 523;
+  std::int32_t StopBitsButton = 526;
+  std::int32_t HandshakeButton = 760;
+  std::uint16_t TextHistoryOn = 1;
+  std::uint16_t CmdHistoryOn = 0;
+  std::int32_t StandbyWaitSec = 25;
+  std::int32_t LinkPollInterval = 50;
+  std::uint16_t LinkStatusLine = 1;
+  std::uint16_t NoScrollInMenu = 1;
+  std::uint16_t KeepCursor = 0;
+  std::uint16_t MleAutoResize = 1;
+  std::uint16_t RememberEcho = 0;
+  std::uint16_t MleAccelFlag = 1;
+  std::int32_t MaxReadRetries = 4;
+  std::uint16_t DialogTimeoutSec = 5;
+  std::uint16_t CrSendsAtOnce = 0;
+  std::int32_t EchoTncCommands = 1;
+  std::uint16_t Max80Columns = 1;
+  std::int32_t DcbFlags1 = 2;
+  std::int32_t DcbFlags2 = 64;
+  std::int32_t DcbFlags3 = 2;
+  std::uint16_t AsciiFrameMax = 250;
+  std::uint16_t SevenPlusAutoSave = 1;
+  std::uint16_t SevenPlusBackup = 1;
+  std::uint16_t GoTextAutoSave = 1;
+  std::uint16_t GoTextBackup = 1;
+  std::uint16_t ConnectTextActive = 1;
+  std::string ConnectTextFile = "QVRX.CTX";
+  std::string MyCall;  // at most 12 characters; fewer than 4 count as not set
+  std::uint16_t QrvShowInTitle = 1;
+  std::uint16_t QrvBeep = 1;
+  std::array<std::uint16_t, 5> QrvEnabled{};
+  std::array<std::string, 5> QrvCall{"fm NOCALL", "", "", "", ""};  // at most 28 characters each
+  std::string EditorFileMask = "*.TXT";
+  std::string AsciiFileMask = "*.TXT";
+  std::string LogFileMask = "*.LOG";
+  std::string BlockFileMask = "*.BLK";
+  std::string PrinterDevice = "LPT1";
+  std::string SevenPlusDir = ".";
+  std::string GoTextDir = ".";
+  bool operator==(const Settings&) const = default;
+};
+
+}  // namespace qvrx

@@ -1,0 +1,100 @@
+#include "core/TxFrameQueue.h"
+
+#include <chrono>
+
+namespace qvrx {
+
+bool TxFrameQueue::TryStore(const TxFrame& frame) {
+  {
+    std::lock_guard lock(mutex_);
+    if (FullLocked()) return false;
+    entries_[head_] = frame;
+    head_ = Next(head_);
+  }
+  changed_.notify_all();
+  return true;
+}
+
+bool TxFrameQueue::WaitForRoom(int ms, std::uint64_t interruptsSeen) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, std::chrono::milliseconds(ms),
+                    [&] { return !FullLocked() || interrupts_ != interruptsSeen; });
+  return !FullLocked();
+}
+
+void TxFrameQueue::InterruptWaits() {
+  {
+    std::lock_guard lock(mutex_);
+    ++interrupts_;
+  }
+  changed_.notify_all();
+}
+
+std::uint64_t TxFrameQueue::InterruptCount() const {
+  std::lock_guard lock(mutex_);
+  return interrupts_;
+}
+
+bool TxFrameQueue::Take(TxFrame& out) {
+  {
+    std::lock_guard lock(mutex_);
+    if (head_ == tail_) return false;
+    out = entries_[tail_];
+    tail_ = Next(tail_);
+  }
+  changed_.notify_all();
+  return true;
+}
+
+bool TxFrameQueue::WaitTake(TxFrame& out, int ms) {
+  {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return head_ != tail_; }))
+      return false;
+    out = entries_[tail_];
+    tail_ = Next(tail_);
+  }
+  changed_.notify_all();
+  return true;
+}
+
+void TxFrameQueue::EmptyQueue() {
+  {
+    std::lock_guard lock(mutex_);
+    head_ = 0;
+    tail_ = 0;
+  }
+  changed_.notify_all();
+}
+
+int TxFrameQueue::FreeEntries() const {
+  std::lock_guard lock(mutex_);
+  return kTxQueueSize - WaitingLocked();
+}
+
+int TxFrameQueue::Waiting() const {
+  std::lock_guard lock(mutex_);
+  return WaitingLocked();
+}
+
+bool TxFrameQueue::IsEmpty() const {
+  std::lock_guard lock(mutex_);
+  return head_ == tail_;
+}
+
+bool TxFrameQueue::IsFull() const {
+  std::lock_guard lock(mutex_);
+  return FullLocked();
+}
+
+std::uint32_t TxFrameQueue::HeadIndex() const {
+  std::lock_guard lock(mutex_);
+  return head_;
+}
+
+std::uint32_t TxFrameQueue::TailIndex() const {
+  std::lock_guard lock(mutex_);
+  return tail_;
+}
+
+}  // namespace qvrx

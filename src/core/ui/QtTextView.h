@@ -1,0 +1,80 @@
+// The text view on a QPlainTextEdit. Text crosses as code page 850 bytes, one byte per
+// character, and is decoded for display; positions are the document's character positions.
+// Every byte stays one position: a CR and a lone LF become block separators (a CR one marks
+// its block with kEndsWithCr), the LF of CR LF a zero-width space, so the view shows one line
+// end for each of CR, LF and CR LF, as MemoryTextView counts them.
+#pragma once
+
+#include <QColor>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+#include <memory>
+
+#include "core/TextView.h"
+
+namespace qvrx {
+
+class QtTextView : public TextView {
+public:
+  // Works on an edit owned by someone else (usually a window's child).
+  explicit QtTextView(QPlainTextEdit* edit);
+  // Creates its own edit with the given parent; without a parent the view deletes it again,
+  // unless it has been given a parent by then.
+  static std::unique_ptr<QtTextView> Create(QWidget* parent = nullptr);
+  ~QtTextView() override;
+  QtTextView(const QtTextView&) = delete;
+  QtTextView& operator=(const QtTextView&) = delete;
+
+  QPlainTextEdit* Edit() const { return edit_; }
+
+  int TextLimit() const override { return limit_; }
+  void SetTextLimit(int limit) override;
+  int Length() const override;
+
+  int InsertionPoint() const override;
+  void SetInsertionPoint(int pos) override;
+  void GetSelection(int& anchor, int& cursor) const override;
+  void SetSelection(int anchor, int cursor) override;
+  // The character at the top left of the viewport, and scrolling its line to the top.
+  int FirstVisibleChar() const override;
+  void SetFirstVisibleChar(int pos) override;
+
+  void Insert(std::string_view text) override;
+  void SetText(std::string_view text) override;
+  std::string Text() const override;
+  std::string ExportSelection() const override;
+
+  bool Changed() const override;
+  void SetChanged(bool changed) override;
+  bool ReadOnly() const override;
+  void SetReadOnly(bool readOnly) override;
+
+  void SetFont(const FontAttrs& font) override;
+  FontAttrs Font() const override { return font_; }
+  void SetColors(std::int32_t textColor, std::int32_t backColor) override;
+  std::int32_t TextColor() const override { return textColor_; }
+  std::int32_t BackColor() const override { return backColor_; }
+
+  // The user state of a block whose separator came from a CR.
+  static constexpr int kEndsWithCr = 1;
+
+private:
+  QtTextView(QPlainTextEdit* edit, bool owned);
+  int Clamp(int pos) const;
+  // True when the character before `pos` is a line end that came from a CR.
+  bool CrLineEndBefore(int pos) const;
+  // Inserts `bytes` at the cursor, which has no selection, and marks the new blocks.
+  void InsertBytes(QTextCursor& cursor, std::string_view bytes);
+
+  QPointer<QPlainTextEdit> edit_;
+  bool owned_ = false;
+  int limit_;
+  FontAttrs font_;
+  std::int32_t textColor_ = -3;
+  std::int32_t backColor_ = -3;
+  QColor defaultText_;
+  QColor defaultBase_;
+};
+
+}  // namespace qvrx

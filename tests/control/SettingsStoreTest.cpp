@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "control/SettingsDefaults.h"
+#include "core/ProgramState.h"
+#include "support/ScriptedPrompts.h"
+#include "control/ArrangeCommand.h"
+#include "control/SettingsFile.h"
+#include "control/SettingsStore.h"
+#include "support/FakeWindows.h"
+#include "support/TempDir.h"
+
+namespace qvrx {
+namespace {
+
+using test::FakeWindows;
+
+std::string ReadAll(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  SettingsStoreTest() {
+    for (int w = 0; w < kWindows; ++w) windows.exists[w] = true;
+  }
+  test::ScopedTempDir dir;
+  ProgramState state;
+  ScriptedPrompts prompts;
+  FakeWindows windows;
+};
+
+TEST_F(SettingsStoreTest, NoFileGivesTheWelcomeAndTheDefaultLayout) {
+  windows.exists.fill(false);
+  windows.exists[kWinControl] = windows.exists[kWinEditor] = true;
+  EXPECT_EQ(LoadSettings(state, prompts, windows), 0);
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].icon, BoxIcon::Information);
+  EXPECT_NE(prompts.shown[0].text.find("W I L L K O M M E N"), std::string::npos);
+  // The control window starts at 100,100 and is moved to the top left corner.
+  EXPECT_EQ(windows.log[0], "Place 5 100,100,376,128");
+  EXPECT_EQ(windows.rect[kWinControl], (FrameRect{16, 624, 376, 128}));
+  EXPECT_EQ(windows.rect[kWinEditor], (FrameRect{600, 448, 408, 304}));
+  EXPECT_TRUE(windows.visible[kWinEditor]);
+  EXPECT_EQ(windows.log.back(), "Activate 6");
+  EXPECT_EQ(state.settings.Channel[0].FramePos, (FrameRect{392, 448, 408, 304}));
+  EXPECT_EQ(state.settings.Channel[4].FramePos, (FrameRect{352, 18, 656, 405}));
+  for (int ch = 0; ch < 5; ++ch) EXPECT_EQ(state.settings.Channel[ch].FrameShown, kShown);
+}
+
+TEST_F(SettingsStoreTest, AFormatErrorNamesTheCountAndPutsAllDefaultsInForce) {
+  Settings s;
+  SetDefaults(s, 1024, 768);
+  s.MyCall = "DL1ABC";
+  s.Channel[2].PollStandby = 77;
+  ASSERT_TRUE(WriteSettingsFile(kSettingsFile, s, nullptr));
+  std::string text = ReadAll(kSettingsFile);
+  std::size_t pos = 0;
+  for (int i = 0; i < 100; ++i) pos = text.find("\r\n", pos) + 2;
+  std::ofstream(kSettingsFile, std::ios::binary) << text.substr(0, pos);
+
+  EXPECT_EQ(LoadSettings(state, prompts, windows), 0);
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].title, "QVRX.INI (100 Zeilen)");
+  EXPECT_EQ(prompts.shown[0].text,
+            "Tut mir leid - Formatfehler in der Konfigurationsdatei.\nEs werden Standardwerte "
+            "verwendet.\n\n");
+  EXPECT_EQ(state.settings.Channel[2].PollStandby, 50);  // the value read before the cut is gone
+  EXPECT_EQ(state.settings.MyCall, "");
+}
+
+TEST_F(SettingsStoreTest, AValidFilePlacesTheControlWindowAndTheEditor) {
+  Settings s;
+  SetDefaults(s, 1024, 768);
+  s.ControlPos = {40, 500, 400, 140};
+  s.EditorPos = {500, 300, 300, 200};
+  s.EditorShown = kShown;
+  s.EditorTextColor = 2;
+  s.EditorBackColor = 7;  // neutral: the editor keeps its own background
+  ASSERT_TRUE(WriteSettingsFile(kSettingsFile, s, nullptr));
+  windows.text[kWinEditor].SetColors(-1, 13);
+
+  EXPECT_EQ(LoadSettings(state, prompts, windows), 1);
+  EXPECT_TRUE(prompts.shown.empty());
+  EXPECT_EQ(windows.rect[kWinControl], s.ControlPos);
+  EXPECT_EQ(windows.rect[kWinEditor], s.EditorPos);
+  EXPECT_TRUE(windows.visible[kWinEditor]);
+  EXPECT_EQ(windows.text[kWinEditor].TextColor(), 2);
+  EXPECT_EQ(windows.text[kWinEditor].BackColor(), 13);
+}
+
+TEST_F(SettingsStoreTest, SaveTakesTheLiveWindowsAndALaterLoadGivesTheSameNumbers) {
+  SetDefaults(state.settings, 1024, 768);
+  for (int w = 0; w < kWindows; ++w) {
+    windows.rect[w] = {10 * w, 20 * w, 300 + w, 200 + w};
+    windows.visible[w] = true;
+  }
+  windows.visible[3] = false;
+  windows.text[1].SetColors(4, -1);
+  FontAttrs font;
+  font.szFacename = "DejaVu Sans Mono";
+  font.lMaxBaselineExt = 17;
+  windows.text[2].SetFont(font);
+
+  ASSERT_TRUE(SaveSettings(state, prompts, windows));
+  ProgramState again;
+  bool opened = false;
+  ASSERT_EQ(ReadSettingsFile(kSettingsFile, again.settings, &opened), kSettingsLines);
+  const Settings& r = again.settings;
+  EXPECT_EQ(r.ControlPos, windows.rect[kWinControl]);
+  EXPECT_EQ(r.EditorPos, windows.rect[kWinEditor]);
+  for (int ch = 0; ch < 5; ++ch) EXPECT_EQ(r.Channel[ch].FramePos, windows.rect[ch]);
+  EXPECT_EQ(r.Channel[3].FrameShown, 0);
+  EXPECT_EQ(r.Channel[2].FrameShown, kShown);
+  EXPECT_EQ(r.Channel[1].TextColor, 4);
+  EXPECT_EQ(r.Channel[1].BackColor, -1);
+  EXPECT_EQ(r.Channel[2].TextFont, font);
+  EXPECT_EQ(state.settings.Channel[2].TextFont, font);  // the live font is kept in the settings
+}
+
+TEST_F(SettingsStoreTest, AFailedSaveLeavesTheOldFileAndShowsTheBox) {
+  std::ofstream(kSettingsFile, std::ios::binary) << "old contents\r\n";
+  // A file size limit makes the write of the new file fail part way, for any user.
+  struct rlimit before {};
+  ::getrlimit(RLIMIT_FSIZE, &before);
+  struct rlimit small = before;
+  small.rlim_cur = 256;
+  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const bool saved = SaveSettings(state, prompts, windows);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadAll(kSettingsFile), "old contents\r\n");
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].title, "QVRX.INI");
+  EXPECT_EQ(prompts.shown[0].text,
+            "Sorry - Konfigurationsdatei kann nicht angelegt werden,\ndie Konfigurationsdaten "
+            "werden nicht gespeichert.\n\n");
+  // Nothing half-written is left beside it.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(".")) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(SettingsStoreTest, ArrangeAppliedShowsAllAndBringsThemForwardInOrder) {
+  windows.rect[kWinControl] = {100, 100, 376, 128};
+  ArrangeWindows(state, windows, 1, true);
+  EXPECT_EQ(windows.rect[1], (FrameRect{16, 320, 496, 304}));
+  EXPECT_EQ(windows.rect[4], (FrameRect{512, 16, 496, 304}));
+  std::vector<std::string> activations;
+  for (const auto& l : windows.log) {
+    if (l.rfind("Activate", 0) == 0) activations.push_back(l);
+  }
+  EXPECT_EQ(activations, (std::vector<std::string>{"Activate 0", "Activate 1", "Activate 2",
+                                                   "Activate 3", "Activate 4", "Activate 6"}));
+  EXPECT_EQ(state.settings.Channel[3].FramePos, windows.rect[3]);
+}
+
+TEST_F(SettingsStoreTest, RestoreFromTheFileNeverHidesAVisibleWindow) {
+  Settings s;
+  SetDefaults(s, 1024, 768);
+  s.Channel[3].FrameShown = 0;
+  s.Channel[3].FramePos = {1, 2, 300, 200};
+  ASSERT_TRUE(WriteSettingsFile(kSettingsFile, s, nullptr));
+  windows.visible.fill(true);
+  const Settings before = state.settings;
+
+  EXPECT_EQ(RestoreWindowPositions(windows), 1);
+  EXPECT_EQ(windows.rect[3], (FrameRect{1, 2, 300, 200}));
+  EXPECT_TRUE(windows.visible[3]);
+  EXPECT_EQ(windows.rect[kWinControl], s.ControlPos);
+  EXPECT_EQ(state.settings, before);  // the settings themselves are not changed
+
+  std::filesystem::remove(kSettingsFile);
+  EXPECT_EQ(RestoreWindowPositions(windows), 0);
+}
+
+TEST_F(SettingsStoreTest, TheArrangeDialogsAnswerPicksTheArrangement) {
+  struct Case {
+    int choice;
+    FrameRect session1;
+  } cases[] = {
+      {705, {16, 320, 496, 304}},  // side by side
+      {707, {16, 472, 992, 152}},  // one below the other
+      {706, {16, 219, 656, 405}},  // overlapping
+  };
+  for (const Case& c : cases) {
+    windows.rect[kWinControl] = {100, 100, 376, 128};
+    ApplyArrangeChoice(state, windows, c.choice);
+    EXPECT_EQ(windows.rect[1], c.session1) << c.choice;
+  }
+  windows.log.clear();
+  ApplyArrangeChoice(state, windows, 0);  // cancelled
+  EXPECT_TRUE(windows.log.empty());
+}
+
+}  // namespace
+}  // namespace qvrx

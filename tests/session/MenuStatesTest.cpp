@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/ProgramState.h"
+#include "session/MenuStates.h"
+
+namespace qvrx {
+namespace {
+
+using Setup = std::function<void(ProgramState&, DialogFlags&)>;
+
+// Every item the popup routine decides, so that each row checks all of them.
+const std::vector<int> kPopupItems{105, 106, 109, 198, 191, 192, 194, 196, 215,
+                                   107, 108, 145, 170, 171, 183, 184, 112, 203};
+
+std::set<int> Disabled(const MenuStates& m) {
+  std::set<int> out;
+  for (const auto& [id, st] : m)
+    if (!st.enabled) out.insert(id);
+  return out;
+}
+
+std::set<int> Checked(const MenuStates& m) {
+  std::set<int> out;
+  for (const auto& [id, st] : m)
+    if (st.checked) out.insert(id);
+  return out;
+}
+
+std::set<int> Keys(const MenuStates& m) {
+  std::set<int> out;
+  for (const auto& [id, st] : m) out.insert(id);
+  return out;
+}
+
+struct PopupRow {
+  std::string name;
+  int channel;
+  Setup setup;
+  bool hasSelection;
+  std::set<int> disabled;
+  std::set<int> checked;
+};
+
+// Items that need the TNC, whatever else holds.
+const std::set<int> kTncDown{198, 191, 192, 194, 196, 215, 107};
+
+void TncUp(ProgramState& s) { s.TncSynced = 1; }
+
+TEST(PopupMenuStates, EveryRowOfTheTable) {
+  const std::vector<PopupRow> rows = {
+      {"TNC down, session idle",
+       1,
+       [](ProgramState&, DialogFlags&) {},
+       false,
+       {198, 191, 192, 194, 196, 215, 107, 108, 109, 145, 170, 171},
+       {203}},
+      {"TNC down, session connected",
+       2,
+       [](ProgramState& s, DialogFlags&) { s.channels[2].LinkState = 4; },
+       false,
+       {198, 191, 192, 194, 196, 215, 107, 108, 109, 145, 170, 171},
+       {203}},
+      {"TNC up, session idle (unknown link state)",
+       1,
+       [](ProgramState& s, DialogFlags&) { TncUp(s); },
+       false,
+       {215, 107, 108, 109, 145, 170, 171},
+       {203}},
+      {"TNC up, session disconnected",
+       3,
+       [](ProgramState& s, DialogFlags&) {
+         TncUp(s);
+         s.channels[3].LinkState = 0;
+       },
+       false,
+       {215, 107, 108, 109, 145, 170, 171},
+       {203}},
+      {"TNC up, session connected",
+       1,
+       [](ProgramState& s, DialogFlags&) {
+         TncUp(s);
+         s.channels[1].LinkState = 4;
+       },
+       false,
+       {198, 108, 109, 145, 170, 171},
+       {203}},
+      {"TNC up, highest connected state",
+       1,
+       [](ProgramState& s, DialogFlags&) {
+         TncUp(s);
+         s.channels[1].LinkState = 15;
+       },
+       false,
+       {198, 108, 109, 145, 170, 171},
+       {203}},
+      {"TNC up, link being set up (neither idle nor connected)",
+       1,
+       [](ProgramState& s, DialogFlags&) {
+         TncUp(s);
+         s.channels[1].LinkState = 1;
+       },
+       false,
+       {198, 215, 107, 108, 109, 145, 170, 171},
+       {203}},
+      {"a send runs on this channel",
+       4,
+       [](ProgramState& s, DialogFlags&) {
+         TncUp(s);
+         s.channels[4].LinkState = 4;
+         s.channels[4].SendActive = 1;
+       },
+       false,
+       {198, 196, 107, 109, 145, 170, 171},
+       {203}},
+      {"a send runs on another channel",
+       1,
+       [](ProgramState& s, DialogFlags&) {
+         TncUp(s);
+         s.channels[1].LinkState = 4;
+         s.channels[2].SendActive = 1;
+       },
+       false,
+       {198, 108, 109, 145, 170, 171},
+       {203}},
+      {"an ASCII send dialog is open (other channel)",
+       1,
+       [](ProgramState& s, DialogFlags& d) {
+         TncUp(s);
+         s.channels[1].LinkState = 4;
+         s.channels[1].SendActive = 1;
+         d.AsciiDlgChannel = 2;
+       },
+       false,
+       {198, 196, 215, 107, 108, 109, 145, 170, 171},
+       {203}},
+      {"an input dialog is open",
+       2,
+       [](ProgramState& s, DialogFlags&) {
+         TncUp(s);
+         s.InputActive = 1;
+       },
+       false,
+       {194, 196, 215, 107, 108, 109, 145, 170, 171},
+       {203}},
+      {"the connect list is open",
+       1,
+       [](ProgramState& s, DialogFlags& d) {
+         TncUp(s);
+         d.ConnectListOpen = true;
+       },
+       false,
+       {198, 215, 107, 108, 109, 145, 170, 171},
+       {203}},
+      {"bells, font and information dialogs open",
+       1,
+       [](ProgramState& s, DialogFlags& d) {
+         TncUp(s);
+         d.BellsDlgOpen = d.FontDlgOpen = d.ChannelInfoOpen = true;
+       },
+       false,
+       {183, 184, 112, 215, 107, 108, 109, 145, 170, 171},
+       {203}},
+      {"a logfile is open, text selected",
+       2,
+       [](ProgramState& s, DialogFlags&) {
+         TncUp(s);
+         s.channels[2].LogActive = 1;
+       },
+       true,
+       {105, 106, 215, 107, 108},
+       {203}},
+      {"remote commands not allowed",
+       3,
+       [](ProgramState& s, DialogFlags&) {
+         TncUp(s);
+         s.channels[3].RemoteAllowed = 0;
+       },
+       false,
+       {215, 107, 108, 109, 145, 170, 171},
+       {}},
+      {"monitor, TNC up",
+       0,
+       [](ProgramState& s, DialogFlags&) { TncUp(s); },
+       false,
+       {215, 107, 108, 109, 145, 170, 171},
+       {}},
+  };
+  for (const PopupRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto state = std::make_unique<ProgramState>();
+    DialogFlags dialogs;
+    row.setup(*state, dialogs);
+    const MenuStates m = SetPopupMenuStates(*state, row.channel, dialogs, row.hasSelection);
+    EXPECT_EQ(Keys(m), std::set<int>(kPopupItems.begin(), kPopupItems.end()));
+    EXPECT_EQ(Disabled(m), row.disabled);
+    EXPECT_EQ(Checked(m), row.checked);
+  }
+}
+
+TEST(PopupMenuStates, TncDownLeavesOwnConditionsToTheOtherItems) {
+  // Logfile, block, sounds, font and information items do not depend on the TNC.
+  auto state = std::make_unique<ProgramState>();
+  state->channels[1].LogActive = 1;
+  DialogFlags dialogs;
+  dialogs.FontDlgOpen = true;
+  const std::set<int> disabled = Disabled(SetPopupMenuStates(*state, 1, dialogs, true));
+  for (int id : kTncDown) EXPECT_TRUE(disabled.count(id)) << id;
+  EXPECT_TRUE(disabled.count(105));
+  EXPECT_FALSE(disabled.count(109));
+  EXPECT_FALSE(disabled.count(145));
+  EXPECT_TRUE(disabled.count(184));
+  EXPECT_FALSE(disabled.count(183));
+}
+
+TEST(PopupMenuStates, ChannelOutsideTheRangeDecidesNothing) {
+  auto state = std::make_unique<ProgramState>();
+  EXPECT_TRUE(SetPopupMenuStates(*state, 5, {}, false).empty());
+  EXPECT_TRUE(SetPopupMenuStates(*state, -1, {}, false).empty());
+}
+
+struct BarRow {
+  std::string name;
+  Setup setup;
+  EditorFacts editor;
+  std::set<int> controlDisabled;
+  std::set<int> controlChecked;
+  std::set<int> editorDisabled;
+  std::set<int> editorChecked;
+};
+
+const std::set<int> kControlItems{190, 191, 192, 187, 175, 200, 173, 174};
+const std::set<int> kEditorItems{306, 301, 302, 308, 313, 305, 312, 309, 310, 184};
+// Settings defaults: link-status line and NoScroll on, KeepCursor off.
+const std::set<int> kDefaultChecks{200, 173};
+const std::set<int> kEditorAllOff{301, 302, 308, 313, 305, 312, 309, 310};
+
+void ReadyToSend(ProgramState& s) {
+  s.PortOpen = 1;
+  s.TncSynced = 1;
+  s.CurrentChannel = 2;
+}
+
+const EditorFacts kTextAndSelection{false, true, true, false};
+
+TEST(MenuBarStates, EveryRowOfBothTables) {
+  const std::vector<BarRow> rows = {
+      {"port closed, nothing in the editor",
+       [](ProgramState&, DialogFlags&) {},
+       {},
+       {190, 191, 192, 187},
+       kDefaultChecks,
+       kEditorAllOff,
+       {}},
+      {"port open, TNC down",
+       [](ProgramState& s, DialogFlags&) { s.PortOpen = 1; },
+       {},
+       {191, 192, 187},
+       kDefaultChecks,
+       kEditorAllOff,
+       {}},
+      {"TNC up with an answer waiting",
+       [](ProgramState& s, DialogFlags&) {
+         s.PortOpen = 1;
+         s.TncSynced = 1;
+         s.AnswerText.Set("INVALID COMMAND");
+       },
+       {},
+       {},
+       kDefaultChecks,
+       kEditorAllOff,
+       {}},
+      {"font dialog open",
+       [](ProgramState& s, DialogFlags& d) {
+         ReadyToSend(s);
+         d.FontDlgOpen = true;
+       },
+       kTextAndSelection,
+       {187, 175},
+       kDefaultChecks,
+       {310, 184},
+       {}},
+      {"switches the other way round",
+       [](ProgramState& s, DialogFlags&) {
+         s.PortOpen = 1;
+         s.settings.LinkStatusLine = 0;
+         s.settings.NoScrollInMenu = 0;
+         s.settings.KeepCursor = 1;
+       },
+       {true, false, false, true},
+       {191, 192, 187},
+       {174},
+       {301, 302, 308, 313, 305, 312, 309},
+       {306}},
+      {"editor text, session current, TNC up",
+       [](ProgramState& s, DialogFlags&) { ReadyToSend(s); },
+       {false, true, false, false},
+       {187},
+       kDefaultChecks,
+       {313, 305, 312, 309, 310},
+       {}},
+      {"editor text and selection, session current, TNC up",
+       [](ProgramState& s, DialogFlags&) { ReadyToSend(s); },
+       kTextAndSelection,
+       {187},
+       kDefaultChecks,
+       {310},
+       {}},
+      {"monitor current",
+       [](ProgramState& s, DialogFlags&) {
+         ReadyToSend(s);
+         s.CurrentChannel = 0;
+       },
+       kTextAndSelection,
+       {187},
+       kDefaultChecks,
+       {308, 313, 310},
+       {}},
+      {"TNC down",
+       [](ProgramState& s, DialogFlags&) {
+         ReadyToSend(s);
+         s.TncSynced = 0;
+       },
+       kTextAndSelection,
+       {191, 192, 187},
+       kDefaultChecks,
+       {308, 313, 310},
+       {}},
+      {"ASCII send dialog open",
+       [](ProgramState& s, DialogFlags& d) {
+         ReadyToSend(s);
+         d.AsciiDlgChannel = 3;
+       },
+       kTextAndSelection,
+       {187},
+       kDefaultChecks,
+       {308, 313, 310},
+       {}},
+      {"a send runs on the current channel",
+       [](ProgramState& s, DialogFlags&) {
+         ReadyToSend(s);
+         s.channels[2].SendActive = 1;
+       },
+       kTextAndSelection,
+       {187},
+       kDefaultChecks,
+       {308, 313, 310},
+       {}},
+      {"a send runs on another channel",
+       [](ProgramState& s, DialogFlags&) {
+         ReadyToSend(s);
+         s.channels[1].SendActive = 1;
+       },
+       kTextAndSelection,
+       {187},
+       kDefaultChecks,
+       {310},
+       {}},
+      {"only the clipboard holds text",
+       [](ProgramState& s, DialogFlags&) { ReadyToSend(s); },
+       {false, false, false, true},
+       {187},
+       kDefaultChecks,
+       {301, 302, 308, 313, 305, 312, 309},
+       {}},
+  };
+  for (const BarRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto state = std::make_unique<ProgramState>();
+    DialogFlags dialogs;
+    row.setup(*state, dialogs);
+    const MenuBarStates bars = SetMenuBarStates(*state, dialogs, row.editor);
+    EXPECT_EQ(Keys(bars.control), kControlItems);
+    EXPECT_EQ(Disabled(bars.control), row.controlDisabled);
+    EXPECT_EQ(Checked(bars.control), row.controlChecked);
+    EXPECT_EQ(Keys(bars.editor), kEditorItems);
+    EXPECT_EQ(Disabled(bars.editor), row.editorDisabled);
+    EXPECT_EQ(Checked(bars.editor), row.editorChecked);
+
+    // The editor's popup has five of these items and follows the same rules.
+    const MenuStates popup = SetEditorPopupStates(*state, dialogs, row.editor);
+    EXPECT_EQ(Keys(popup), (std::set<int>{301, 308, 313, 309, 310}));
+    for (const auto& [id, st] : popup) EXPECT_EQ(st, bars.editor.at(id)) << id;
+  }
+}
+
+}  // namespace
+}  // namespace qvrx

@@ -1,0 +1,33 @@
+// Test double of the worker's event sink: keeps every call in order.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/RecordingLinkEvents.h"
+#include "hostlink/LinkEvents.h"
+
+namespace qvrx {
+
+// Test double: keeps every call in order, e.g. "InitProgress 4", "PostCommand 195".
+class RecordingLinkEvents : public LinkEvents {
+ public:
+  void InitProgress(int line) override { Add("InitProgress " + std::to_string(line)); }
+  void PostCommand(int command) override { Add("PostCommand " + std::to_string(command)); }
+  void QrvMatch(int entry) override { Add("QrvMatch " + std::to_string(entry)); }
+  std::vector<std::string> Calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+
+ private:
+  void Add(std::string call) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(call));
+  }
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
+};
+
+}  // namespace qvrx
