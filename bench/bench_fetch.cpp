@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "support/RecordingTones.h"
 #include "core/ProgramState.h"
-#include "support/ScriptedPrompts.h"
 #include "core/RxRing.h"
 #include "platform/Tones.h"
 #include "session/ui/ChannelWindow.h"
+#include "support/RecordingTones.h"
+#include "support/ScriptedPrompts.h"
 
 namespace {
 
@@ -80,10 +79,11 @@ void Report(benchmark::State& st, const char* name, std::vector<double>& ms,
   st.counters["worst_ms"] = worst;
   st.counters["worst_of_tick_%"] = 100.0 * worst / kTickMs;
   st.counters["fetch_median_ms"] = fetchOnly[fetchOnly.size() / 2];
-  std::printf("%s: %zu fetches with repaint, median %.3f ms, worst %.3f ms (%.1f %% of the 25 ms "
-              "tick); the fetch alone: median %.3f ms, worst %.3f ms\n",
-              name, ms.size(), median, worst, 100.0 * worst / kTickMs,
-              fetchOnly[fetchOnly.size() / 2], fetchOnly.back());
+  std::printf(
+      "%s: %zu fetches with repaint, median %.3f ms, worst %.3f ms (%.1f %% of the 25 ms "
+      "tick); the fetch alone: median %.3f ms, worst %.3f ms\n",
+      name, ms.size(), median, worst, 100.0 * worst / kTickMs, fetchOnly[fetchOnly.size() / 2],
+      fetchOnly.back());
 }
 
 void FetchWithTrim(benchmark::State& st) {

@@ -11,24 +11,24 @@
 #include <thread>
 #include <vector>
 
-#include "support/RecordingLinkEvents.h"
-#include "support/RecordingTones.h"
 #include "core/ProgramState.h"
+#include "core/RxRing.h"
+#include "core/TxFrameQueue.h"
 #include "hostlink/HostLink.h"
 #include "hostlink/LinkEvents.h"
 #include "hostlink/Port.h"
-#include "core/RxRing.h"
-#include "core/TxFrameQueue.h"
 #include "hostlink/V24Thread.h"
 #include "platform/ComNames.h"
 #include "platform/Tones.h"
+#include "support/RecordingLinkEvents.h"
+#include "support/RecordingTones.h"
 #include "tncsim/Simulator.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kFramePayload = 256;      // the simulated station's frames (its paclen)
+constexpr int kFramePayload = 256;  // the simulated station's frames (its paclen)
 constexpr std::size_t kRefill = 64 * 1024;
 
 // The program's host link against one simulator: the port on its pty, the worker thread, the
@@ -53,19 +53,21 @@ struct Rig {
     qvrx::TxFrame on;
     on.Kind = qvrx::kKindHostModeOn;
     state.TxQueue.TryStore(on);
-    if (!Wait([&] { return state.TxQueue.IsEmpty() && state.SyncBusy == 0 && state.TncSynced == 1; },
-              30s)) {
+    if (!Wait(
+            [&] { return state.TxQueue.IsEmpty() && state.SyncBusy == 0 && state.TncSynced == 1; },
+            30s)) {
       failure = "no host mode";
       return;
     }
     sim.Connect(1, "DL2BBB");
     // Take the connect message off the channel.
-    if (!Wait([&] {
-          link.SendHostCmd(1, "G", 0);
-          std::this_thread::sleep_for(20ms);
-          return state.channels[1].ConnectStatusChanged == 1;
-        },
-        10s)) {
+    if (!Wait(
+            [&] {
+              link.SendHostCmd(1, "G", 0);
+              std::this_thread::sleep_for(20ms);
+              return state.channels[1].ConnectStatusChanged == 1;
+            },
+            10s)) {
       failure = "no connect";
     }
     Drain();
@@ -135,12 +137,14 @@ void BM_PollRoundTrip(benchmark::State& st) {
   }
   qvrx::ProgramState& s = rig.state;
   rig.sim.Disconnect(1);
-  Rig::Wait([&] {
-    rig.link.SendHostCmd(1, "G", 0);
-    std::this_thread::sleep_for(20ms);
-    return s.channels[1].ConnectStatusChanged == 1 &&
-           s.channels[1].ConnectStatusText.Get().find("DISCONNECTED") != std::string::npos;
-  }, 10s);
+  Rig::Wait(
+      [&] {
+        rig.link.SendHostCmd(1, "G", 0);
+        std::this_thread::sleep_for(20ms);
+        return s.channels[1].ConnectStatusChanged == 1 &&
+               s.channels[1].ConnectStatusText.Get().find("DISCONNECTED") != std::string::npos;
+      },
+      10s);
   rig.Drain();
   // The TNC's answers are counted by the bytes they leave: none for code 0, so completion is
   // seen through the transmit counter of the next frame: every frame waits for the answer of
@@ -158,15 +162,18 @@ void BM_PollRoundTrip(benchmark::State& st) {
   s.channels[1].LinkStatusText.Set("-");
   rig.link.SendHostCmd(1, "L", 0);
   Rig::Wait([&] { return s.channels[1].LinkStatusText.Get() != "-"; }, 10s);
-  st.counters["round_trips/s"] = benchmark::Counter(static_cast<double>(trips), benchmark::Counter::kIsRate);
+  st.counters["round_trips/s"] =
+      benchmark::Counter(static_cast<double>(trips), benchmark::Counter::kIsRate);
   if (baud > 0) st.counters["bytes_on_line/trip"] = 6;  // 4 out, 2 back
   SetLineCounters(st, baud);
   rig.sim.Connect(1, "DL2BBB");
-  Rig::Wait([&] {
-    rig.link.SendHostCmd(1, "G", 0);
-    std::this_thread::sleep_for(20ms);
-    return s.channels[1].ConnectStatusText.Get().find("CONNECTED to") != std::string::npos;
-  }, 10s);
+  Rig::Wait(
+      [&] {
+        rig.link.SendHostCmd(1, "G", 0);
+        std::this_thread::sleep_for(20ms);
+        return s.channels[1].ConnectStatusText.Get().find("CONNECTED to") != std::string::npos;
+      },
+      10s);
   rig.Drain();
 }
 
@@ -202,14 +209,26 @@ void BM_ReceivePayload(benchmark::State& st) {
     received += n;
     rig.stationReceived += n;
   }
-  st.counters["payload_B/s"] = benchmark::Counter(static_cast<double>(received), benchmark::Counter::kIsRate);
-  st.counters["frames/s"] = benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
+  st.counters["payload_B/s"] =
+      benchmark::Counter(static_cast<double>(received), benchmark::Counter::kIsRate);
+  st.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
   if (baud > 0) st.counters["bytes_on_line/frame"] = 4 + 3 + kFramePayload;
   SetLineCounters(st, baud);
 }
 
-BENCHMARK(BM_PollRoundTrip)->Arg(0)->Arg(9600)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_ReceivePayload)->Arg(0)->Arg(9600)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_PollRoundTrip)
+    ->Arg(0)
+    ->Arg(9600)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_ReceivePayload)
+    ->Arg(0)
+    ->Arg(9600)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(3.0);
 
 }  // namespace
 

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "control/SettingsDefaults.h"
-#include "core/Settings.h"
 #include "control/SettingsFile.h"
+#include "core/Settings.h"
 
 namespace {
 

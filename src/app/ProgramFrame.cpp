@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <thread>
 
+#include "control/MyCallCommand.h"
+#include "control/SettingsStore.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
-#include "control/MyCallCommand.h"
-#include "control/SettingsStore.h"
 #include "hostlink/Port.h"
 #include "platform/Thread.h"
 

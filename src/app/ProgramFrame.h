@@ -2,12 +2,12 @@
 // The windows are reached through FrameHost (the Qt side, or a recording double in tests).
 #pragma once
 
-#include "core/Texts.h"
-
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "core/Texts.h"
 
 namespace qvrx {
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "control/SettingsStore.h"
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
-#include "control/SettingsStore.h"
 #include "hostlink/TncInit.h"
 #include "session/SessionBuffers.h"
 

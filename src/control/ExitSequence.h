@@ -7,9 +7,9 @@
 //   if (exit.Run(ExitMessage::Close) == ExitResult::Confirmed) /* end the main loop */;
 #pragma once
 
-#include "core/Texts.h"
-
 #include <functional>
+
+#include "core/Texts.h"
 
 namespace qvrx {
 

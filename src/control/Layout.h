@@ -18,8 +18,8 @@ inline constexpr int kArrangeOneBelowOther = 2;
 inline constexpr int kArrangeOverlapping = 3;
 
 struct Arrangement {
-  FrameRect control;                // control window, moved to the top left corner, size kept
-  std::array<FrameRect, 5> channel; // 0 monitor, 1..4 sessions
+  FrameRect control;                 // control window, moved to the top left corner, size kept
+  std::array<FrameRect, 5> channel;  // 0 monitor, 1..4 sessions
   FrameRect editor;
   bool operator==(const Arrangement&) const = default;
 };

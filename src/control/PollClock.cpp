@@ -12,13 +12,13 @@ namespace qvrx {
 namespace {
 
 class TickGuard {
-public:
+ public:
   explicit TickGuard(bool& flag) : flag_(flag) { flag_ = true; }
   ~TickGuard() { flag_ = false; }
   TickGuard(const TickGuard&) = delete;
   TickGuard& operator=(const TickGuard&) = delete;
 
-private:
+ private:
   bool& flag_;
 };
 

@@ -68,7 +68,7 @@ struct PollClockHooks {
 };
 
 class PollClock {
-public:
+ public:
   PollClock(ProgramState& state, Tones& tones, Prompts& prompts, LinkStatusLine& links,
             PollClockHooks hooks = {});
 
@@ -88,7 +88,7 @@ public:
   std::uint32_t LastActivity = 0;  // RxByteTotal + TxByteTotal + ReadAttempts at the last redraw
   bool PollGate = false;           // frames may be queued on this tick
 
-private:
+ private:
   void PollChannel(int channel);
   void SampleRates();
   void Check();

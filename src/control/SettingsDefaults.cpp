@@ -1,7 +1,7 @@
 #include "control/SettingsDefaults.h"
-#include "core/Settings.h"
 
 #include "control/Layout.h"
+#include "core/Settings.h"
 
 namespace qvrx {
 

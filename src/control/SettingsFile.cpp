@@ -42,8 +42,8 @@ constexpr void VisitRect(S& r, V& v) {
 
 template <class S, class V>
 constexpr void VisitSettings(S& s, V& v) {
-  VisitRect(s.ControlPos, v);                        // 1-4
-  for (auto& c : s.Channel) {                        // 5-119, 23 lines each
+  VisitRect(s.ControlPos, v);  // 1-4
+  for (auto& c : s.Channel) {  // 5-119, 23 lines each
     VisitRect(c.FramePos, v);
     v.Int(c.FrameShown);
     v.Colour(c.TextColor);
@@ -57,62 +57,62 @@ constexpr void VisitSettings(S& s, V& v) {
     v.Int(c.PollStandby);
     VisitFont(c.TextFont, v);
   }
-  VisitRect(s.EditorPos, v);                         // 120-123
-  v.Int(s.EditorShown);                              // 124
-  v.Colour(s.EditorTextColor);                       // 125
-  v.Colour(s.EditorBackColor);                       // 126
-  VisitFont(s.EditorFont, v);                        // 127-135
-  VisitFont(s.DialogFont, v);                        // 136-144
-  v.U16(s.SetLineParams);                            // 145
-  v.Int(s.PortButton);                               // 146-151
+  VisitRect(s.EditorPos, v);    // 120-123
+  v.Int(s.EditorShown);         // 124
+  v.Colour(s.EditorTextColor);  // 125
+  v.Colour(s.EditorBackColor);  // 126
+  VisitFont(s.EditorFont, v);   // 127-135
+  VisitFont(s.DialogFont, v);   // 136-144
+  v.U16(s.SetLineParams);       // 145
+  v.Int(s.PortButton);          // 146-151
   v.Int(s.BaudButton);
   v.Int(s.DataBitsButton);
   v.Int(s.ParityButton);
   v.Int(s.StopBitsButton);
   v.Int(s.HandshakeButton);
   for (int ch = 1; ch <= 4; ++ch) v.Int(s.Channel[ch].AsciiRate);  // 152-155
-  v.U16(s.TextHistoryOn);                            // 156
-  v.U16(s.CmdHistoryOn);                             // 157
-  v.Int(s.StandbyWaitSec);                           // 158
-  v.Int(s.LinkPollInterval);                         // 159
-  v.U16(s.LinkStatusLine);                           // 160
-  v.U16(s.NoScrollInMenu);                           // 161
-  v.U16(s.KeepCursor);                               // 162
-  v.U16(s.MleAutoResize);                            // 163
-  v.U16(s.RememberEcho);                             // 164
-  v.U16(s.MleAccelFlag);                             // 165
-  v.Int(s.MaxReadRetries);                           // 166
-  v.U16(s.DialogTimeoutSec);                         // 167
-  v.U16(s.CrSendsAtOnce);                            // 168
-  v.Int(s.EchoTncCommands);                          // 169
-  v.U16(s.Max80Columns);                             // 170
-  v.Int(s.DcbFlags1);                                // 171-173
+  v.U16(s.TextHistoryOn);                                          // 156
+  v.U16(s.CmdHistoryOn);                                           // 157
+  v.Int(s.StandbyWaitSec);                                         // 158
+  v.Int(s.LinkPollInterval);                                       // 159
+  v.U16(s.LinkStatusLine);                                         // 160
+  v.U16(s.NoScrollInMenu);                                         // 161
+  v.U16(s.KeepCursor);                                             // 162
+  v.U16(s.MleAutoResize);                                          // 163
+  v.U16(s.RememberEcho);                                           // 164
+  v.U16(s.MleAccelFlag);                                           // 165
+  v.Int(s.MaxReadRetries);                                         // 166
+  v.U16(s.DialogTimeoutSec);                                       // 167
+  v.U16(s.CrSendsAtOnce);                                          // 168
+  v.Int(s.EchoTncCommands);                                        // 169
+  v.U16(s.Max80Columns);                                           // 170
+  v.Int(s.DcbFlags1);                                              // 171-173
   v.Int(s.DcbFlags2);
   v.Int(s.DcbFlags3);
-  v.U16(s.AsciiFrameMax);                            // 174
-  v.U16(s.SevenPlusAutoSave);                        // 175-178
+  v.U16(s.AsciiFrameMax);      // 174
+  v.U16(s.SevenPlusAutoSave);  // 175-178
   v.U16(s.SevenPlusBackup);
   v.U16(s.GoTextAutoSave);
   v.U16(s.GoTextBackup);
-  v.U16(s.ConnectTextActive);                        // 179
-  v.Str(s.ConnectTextFile, kIniLineMax);             // 180
-  v.Str(s.MyCall, kIniLineMax);                      // 181
+  v.U16(s.ConnectTextActive);                                          // 179
+  v.Str(s.ConnectTextFile, kIniLineMax);                               // 180
+  v.Str(s.MyCall, kIniLineMax);                                        // 181
   for (int ch = 1; ch <= 4; ++ch) v.U16(s.Channel[ch].RemoteAllowed);  // 182-185
-  v.U16(s.QrvShowInTitle);                           // 186
-  v.U16(s.QrvBeep);                                  // 187
-  for (auto& e : s.QrvEnabled) v.U16(e);             // 188-192
-  for (auto& q : s.QrvCall) v.Str(q, kQrvCallMax);   // 193-197
-  v.Str(s.EditorFileMask, kIniLineMax);              // 198-202
+  v.U16(s.QrvShowInTitle);                                             // 186
+  v.U16(s.QrvBeep);                                                    // 187
+  for (auto& e : s.QrvEnabled) v.U16(e);                               // 188-192
+  for (auto& q : s.QrvCall) v.Str(q, kQrvCallMax);                     // 193-197
+  v.Str(s.EditorFileMask, kIniLineMax);                                // 198-202
   v.Str(s.AsciiFileMask, kIniLineMax);
   v.Str(s.LogFileMask, kIniLineMax);
   v.Str(s.BlockFileMask, kIniLineMax);
   v.Str(s.PrinterDevice, kIniLineMax);
-  v.Str(s.SevenPlusDir, kIniLineMax);                // 203, 204
+  v.Str(s.SevenPlusDir, kIniLineMax);  // 203, 204
   v.Str(s.GoTextDir, kIniLineMax);
 }
 
 class FieldReader {
-public:
+ public:
   explicit FieldReader(IniLineReader& in) : in_(in) {}
 
   void Int(std::int32_t& f) {
@@ -137,7 +137,7 @@ public:
 
   int Count() const { return count_; }
 
-private:
+ private:
   bool Number(std::uint32_t& v) {
     if (!ok_) return false;
     if (!in_.Next(line_) || !ParseIniNumber(line_, v)) {
@@ -155,7 +155,7 @@ private:
 };
 
 class FieldWriter {
-public:
+ public:
   void Int(std::int32_t f) { Line(std::to_string(f)); }
   void Colour(std::int32_t f) { Line(std::to_string(static_cast<std::uint32_t>(f))); }
   void U16(std::uint16_t f) { Line(std::to_string(f)); }
@@ -168,7 +168,7 @@ public:
   }
   std::string& Text() { return text_; }
 
-private:
+ private:
   void Line(const std::string& s) {
     text_ += s;
     text_ += "\r\n";

@@ -52,7 +52,7 @@ bool ParseIniNumber(std::string_view line, std::uint32_t& value);
 // line end is not part of the line, a CR elsewhere is. A line longer than kIniLineMax is returned
 // as several lines; a last line without a line end is still a line.
 class IniLineReader {
-public:
+ public:
   IniLineReader() = default;
   IniLineReader(const IniLineReader&) = delete;
   IniLineReader& operator=(const IniLineReader&) = delete;
@@ -63,7 +63,7 @@ public:
   // The next line; false at the end of the file or after a read error.
   bool Next(std::string& line);
 
-private:
+ private:
   int Peek();
   int Get();
   bool Fill();

@@ -1,14 +1,14 @@
-#include "control/SettingsDefaults.h"
 #include "control/SettingsStore.h"
 
 #include <string>
 
+#include "control/Layout.h"
+#include "control/SettingsDefaults.h"
+#include "control/SettingsFile.h"
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
 #include "core/TextView.h"
 #include "core/WindowSystem.h"
-#include "control/Layout.h"
-#include "control/SettingsFile.h"
 
 namespace qvrx {
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/SharedText.h"
-#include "core/Settings.h"
 #include "core/RxRing.h"
+#include "core/Settings.h"
+#include "core/SharedText.h"
 #include "platform/TimedLock.h"
 
 namespace qvrx {
@@ -37,7 +37,7 @@ struct ChannelState {
   // Lock order: TextMutex before the ring lock.
   TimedRecursiveLock TextMutex;
   TimedRecursiveLock RingLock;
-  RxRing Ring;  // received text and echo, guarded by RingLock
+  RxRing Ring;                            // received text and echo, guarded by RingLock
   std::atomic<std::uint32_t> RxBytes{0};  // bytes stored into Ring since the last rate sample
 
   int FirstPaint = 1;

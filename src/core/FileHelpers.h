@@ -2,12 +2,12 @@
 // writer that puts the selection of a text control into a file.
 #pragma once
 
-#include "core/Texts.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/Texts.h"
 
 namespace qvrx {
 

@@ -93,7 +93,7 @@ std::string MemoryTextView::ExportSelection() const {
   const int from = std::min(anchor_, cursor_);
   const int to = std::max(anchor_, cursor_);
   return ExportLineEnds(std::string_view(text_).substr(static_cast<std::size_t>(from),
-                                                      static_cast<std::size_t>(to - from)),
+                                                       static_cast<std::size_t>(to - from)),
                         from > 0 && text_[static_cast<std::size_t>(from) - 1] == '\r');
 }
 

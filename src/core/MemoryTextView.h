@@ -25,7 +25,7 @@ std::string ViewText(std::string_view stored);
 std::string ExportLineEnds(std::string_view stored, bool afterCr);
 
 class MemoryTextView : public TextView {
-public:
+ public:
   MemoryTextView() = default;
 
   int TextLimit() const override { return limit_; }
@@ -56,7 +56,7 @@ public:
   std::int32_t TextColor() const override { return textColor_; }
   std::int32_t BackColor() const override { return backColor_; }
 
-private:
+ private:
   int Clamp(int pos) const;
 
   std::string text_;

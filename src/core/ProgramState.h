@@ -9,24 +9,24 @@
 #include <memory>
 #include <string>
 
-#include "core/SharedText.h"
-#include "core/StatusLine.h"
-#include "core/Settings.h"
-#include "core/TxFrameQueue.h"
 #include "core/ChannelState.h"
 #include "core/SessionState.h"
+#include "core/Settings.h"
+#include "core/SharedText.h"
+#include "core/StatusLine.h"
+#include "core/TxFrameQueue.h"
 
 namespace qvrx {
 
 class ChannelArray {
-public:
+ public:
   ChannelArray() {
     for (int ch = 0; ch < kChannels; ++ch) channels_[ch] = std::make_unique<ChannelState>(ch);
   }
   ChannelState& operator[](int ch) { return *channels_.at(ch); }
   const ChannelState& operator[](int ch) const { return *channels_.at(ch); }
 
-private:
+ private:
   std::array<std::unique_ptr<ChannelState>, kChannels> channels_;
 };
 

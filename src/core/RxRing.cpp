@@ -52,7 +52,7 @@ bool ValidChannel(ProgramState& state, int channel, const char* routine) {
 
 // Holds the channel's ring lock for a scope, or reports that it could not be had.
 class RingLockScope {
-public:
+ public:
   RingLockScope(ProgramState& state, int channel, const char* failure)
       : lock_(state.channels[channel].RingLock),
         held_(lock_.Request(state.channels[channel].Ring.LockWaitMs)) {
@@ -64,7 +64,7 @@ public:
   RingLockScope(const RingLockScope&) = delete;
   RingLockScope& operator=(const RingLockScope&) = delete;
 
-private:
+ private:
   TimedRecursiveLock& lock_;
   const bool held_;
 };

@@ -28,7 +28,7 @@ inline constexpr int kMarkEcho = 1;      // echo of the user's own command or te
 inline constexpr int kMarkStatusLf = 2;  // line feed stored before a link status message
 
 class RxRing {
-public:
+ public:
   // Waits, in milliseconds; tests shorten them.
   int LockWaitMs = kRingLockWaitMs;  // for the channel's RingLock
   int FullWaitMs = 50;               // one pause of a producer that finds the ring full
@@ -56,8 +56,10 @@ public:
   void NoteConsumer() { consumer_.store(std::this_thread::get_id()); }
   void SetOverflowing(bool on) { overflowing_.store(on); }
 
-private:
-  static std::uint32_t Next(std::uint32_t index) { return index + 1 == kRxRingSize ? 0 : index + 1; }
+ private:
+  static std::uint32_t Next(std::uint32_t index) {
+    return index + 1 == kRxRingSize ? 0 : index + 1;
+  }
   static int Distance(std::uint32_t from, std::uint32_t to) {
     return static_cast<int>(to >= from ? to - from : to + kRxRingSize - from);
   }

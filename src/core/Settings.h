@@ -12,7 +12,8 @@ namespace qvrx {
 // always 56, is not stored). Fields that only identify a font on the original display are kept
 // as loaded and written back unchanged.
 struct FontAttrs {
-  std::uint16_t fsSelection = 0;  // 0x01 italic, 0x02 underscore, 0x08 outline, 0x10 strikeout, 0x20 bold
+  std::uint16_t fsSelection =
+      0;  // 0x01 italic, 0x02 underscore, 0x08 outline, 0x10 strikeout, 0x20 bold
   std::int32_t lMatch = 7;
   std::string szFacename = "Courier";  // at most 31 characters
   std::uint16_t idRegistry = 416;

@@ -38,7 +38,7 @@ struct TxFrame {
 };
 
 class TxFrameQueue {
-public:
+ public:
   // Length of one wait of a producer on a full queue: the two 50 ms tones and the 400 ms pause.
   // Tests shorten it.
   int FullWaitMs = 500;
@@ -73,8 +73,10 @@ public:
   // sender may hold it around several WriteFrameBuf calls.
   std::recursive_mutex& ProducerMutex() { return producers_; }
 
-private:
-  static std::uint32_t Next(std::uint32_t index) { return index + 1 == kTxQueueSize ? 0 : index + 1; }
+ private:
+  static std::uint32_t Next(std::uint32_t index) {
+    return index + 1 == kTxQueueSize ? 0 : index + 1;
+  }
   bool FullLocked() const { return Next(head_) == tail_; }
   int WaitingLocked() const {
     return static_cast<int>(head_ >= tail_ ? head_ - tail_ : head_ + kTxQueueSize - tail_);

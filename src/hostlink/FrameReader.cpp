@@ -2,14 +2,14 @@
 
 #include <string>
 
+#include "core/ChannelState.h"
 #include "core/ProgramState.h"
+#include "core/RxRing.h"
 #include "core/SharedText.h"
 #include "hostlink/LinkEvents.h"
-#include "core/RxRing.h"
-#include "platform/Tones.h"
-#include "core/ChannelState.h"
 #include "hostlink/LinkStatus.h"
 #include "hostlink/QrvCheck.h"
+#include "platform/Tones.h"
 
 namespace qvrx {
 

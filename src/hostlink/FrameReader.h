@@ -16,7 +16,7 @@ struct ProgramState;
 
 // Where the reader takes its bytes from: the port in the program, a byte string in tests.
 class ByteSource {
-public:
+ public:
   virtual ~ByteSource() = default;
   // The next byte, or -1 when none arrived within the read time-out.
   virtual int ReadByte() = 0;
@@ -24,8 +24,8 @@ public:
   virtual void FlushInput() = 0;
 };
 
-inline constexpr std::size_t kFrameTextSize = 300;   // at most 299 characters kept
-inline constexpr std::size_t kQrvHeaderSize = 132;   // at most 131 characters kept
+inline constexpr std::size_t kFrameTextSize = 300;  // at most 299 characters kept
+inline constexpr std::size_t kQrvHeaderSize = 132;  // at most 131 characters kept
 inline constexpr std::size_t kAnswerTrimAbove = 1500;
 inline constexpr std::size_t kAnswerTrimCount = 500;
 inline constexpr int kMaxChannel = 4;
@@ -36,7 +36,7 @@ inline constexpr int kMaxCode = 7;
 void AppendAnswerText(SharedText& answer, std::string_view text);
 
 class FrameReader {
-public:
+ public:
   FrameReader(ProgramState& state, Tones& tones, LinkEvents& events);
 
   // Reads one answer frame and dispatches it. 1 when a complete, valid frame was read; 0 when
@@ -49,7 +49,7 @@ public:
   // The last monitor header (its first 131 characters), as the watched-call test saw it.
   const std::string& QrvHeader() const { return qrvHeader_; }
 
-private:
+ private:
   void Keep(int byte);
   void RouteCommandAnswer(int channel);
 

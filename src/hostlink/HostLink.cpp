@@ -21,7 +21,8 @@ bool SessionChannel(ProgramState& state, int channel, const char* routine) {
 }
 }  // namespace
 
-int HostLink::WriteFrameBuf(int kind, int channel, int code, int lenByte, std::string_view payload) {
+int HostLink::WriteFrameBuf(int kind, int channel, int code, int lenByte,
+                            std::string_view payload) {
   if (payload.size() >= static_cast<std::size_t>(kTxPayloadSize)) {
     state_.status.ReportInternalError("WriteFrameBuf: payload too long",
                                       static_cast<int>(payload.size()));
@@ -54,10 +55,12 @@ void HostLink::SendHostCmd(int channel, std::string_view text, int echo) {
   if (text.empty()) return;
   if (!SessionChannel(state_, channel, "SendHostCmd")) return;
   if (text.size() > static_cast<std::size_t>(kMaxFramePayload)) {
-    state_.status.ReportInternalError("SendHostCmd: Command too long !", static_cast<int>(text.size()));
+    state_.status.ReportInternalError("SendHostCmd: Command too long !",
+                                      static_cast<int>(text.size()));
     return;
   }
-  if (WriteFrameBuf(kKindFrame, channel, kCodeCommand, static_cast<int>(text.size()) - 1, text) == 0) {
+  if (WriteFrameBuf(kKindFrame, channel, kCodeCommand, static_cast<int>(text.size()) - 1, text) ==
+      0) {
     state_.status.ReportInternalError("SendHostCmd: TxFrame-Queue full !", 0);
     return;
   }
@@ -79,7 +82,8 @@ void HostLink::SendHostData(int channel, std::string_view text, int echo) {
     std::lock_guard producers(state_.TxQueue.ProducerMutex());
     while (sent < text.size()) {
       const std::string_view piece = text.substr(sent, kMaxFramePayload);
-      if (WriteFrameBuf(kKindFrame, channel, kCodeInfo, static_cast<int>(piece.size()) - 1, piece) == 0) {
+      if (WriteFrameBuf(kKindFrame, channel, kCodeInfo, static_cast<int>(piece.size()) - 1,
+                        piece) == 0) {
         full = true;
         break;
       }

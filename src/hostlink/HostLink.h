@@ -16,7 +16,7 @@ struct ProgramState;
 class Tones;
 
 class HostLink {
-public:
+ public:
   HostLink(ProgramState& state, Tones& tones) : state_(state), tones_(tones) {}
 
   // Stores one request. While the queue is full it waits up to five times, each time with a
@@ -38,7 +38,7 @@ public:
   // full, the rest of the text is dropped with "SendHostData: TxFrame-Queue full !".
   void SendHostData(int channel, std::string_view text, int echo);
 
-private:
+ private:
   void Echo(int channel, std::string_view text);
 
   ProgramState& state_;

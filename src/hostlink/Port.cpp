@@ -22,13 +22,20 @@ constexpr int kSoftHandshake = 761;
 
 int BaudForButton(int button) {
   switch (button) {
-    case 516: return 2400;
-    case 517: return 4800;
-    case 518: return 9600;
-    case 519: return 19200;
-    case 520: return 38400;
-    case 533: return 57600;
-    default: return 0;
+    case 516:
+      return 2400;
+    case 517:
+      return 4800;
+    case 518:
+      return 9600;
+    case 519:
+      return 19200;
+    case 520:
+      return 38400;
+    case 533:
+      return 57600;
+    default:
+      return 0;
   }
 }
 
@@ -36,10 +43,14 @@ int DataBitsForButton(int button) { return button == 521 ? 7 : button == 522 ? 8
 
 char ParityForButton(int button) {
   switch (button) {
-    case 523: return 'N';
-    case 524: return 'E';
-    case 525: return 'O';
-    default: return 0;
+    case 523:
+      return 'N';
+    case 524:
+      return 'E';
+    case 525:
+      return 'O';
+    default:
+      return 0;
   }
 }
 
@@ -72,9 +83,7 @@ DeviceControl DeviceControlFor(const ProgramState& state, int writeTimeout, int 
 }
 
 Port::Port(ProgramState& state, const ComNames& names)
-    : state_(state),
-      names_(names),
-      opener_([](const std::string& device, std::string* error) {
+    : state_(state), names_(names), opener_([](const std::string& device, std::string* error) {
         return OpenSerialLine(device, error);
       }) {}
 
@@ -104,8 +113,8 @@ int Port::Open(Prompts* prompts) {
                             (error.empty() ? names_.DeviceFor(portName_) : error));
     }
     if (prompts) {
-      prompts->Message("Quorvex/2: Problem beim Initialisieren von " + portName_,
-                       kPortProblemText, BoxIcon::Error);
+      prompts->Message("Quorvex/2: Problem beim Initialisieren von " + portName_, kPortProblemText,
+                       BoxIcon::Error);
     }
     return 0;
   }

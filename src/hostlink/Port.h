@@ -20,17 +20,17 @@ class Prompts;
 struct ProgramState;
 
 // Bit rate, data bits, parity and stop bits for the radio-button ids the settings store.
-int BaudForButton(int button);        // 0 for an unknown id
-int DataBitsForButton(int button);    // 0 for an unknown id
-char ParityForButton(int button);     // 0 for an unknown id
-int StopBitsForButton(int button);    // 0 for an unknown id
+int BaudForButton(int button);              // 0 for an unknown id
+int DataBitsForButton(int button);          // 0 for an unknown id
+char ParityForButton(int button);           // 0 for an unknown id
+int StopBitsForButton(int button);          // 0 for an unknown id
 std::string PortNameForButton(int button);  // "COM1".."COM4", "" for an unknown id
 
 // The device-control values for the settings' handshake choice.
 DeviceControl DeviceControlFor(const ProgramState& state, int writeTimeout, int readTimeout);
 
 class Port {
-public:
+ public:
   // How a device is opened. The default opens ttys and "tcp:HOST:PORT"; tests hand in lines of
   // their own.
   using LineOpener =
@@ -76,7 +76,7 @@ public:
   std::string DeviceName() const { return names_.DeviceFor(portName_); }
   std::string LastError() const { return lastError_; }
 
-private:
+ private:
   ProgramState& state_;
   const ComNames& names_;
   // Shared so that a read in progress on the worker keeps its line alive across a reset.

@@ -1,4 +1,3 @@
-#include "core/Texts.h"
 #include "hostlink/TncInit.h"
 
 #include <cstdio>
@@ -8,8 +7,9 @@
 
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
-#include "hostlink/HostLink.h"
+#include "core/Texts.h"
 #include "core/TxFrameQueue.h"
+#include "hostlink/HostLink.h"
 #include "platform/Cp850.h"
 #include "platform/Tones.h"
 
@@ -57,13 +57,20 @@ LocalDateTime SystemDateTime() {
 
 std::string ProgressLineText(int line) {
   switch (line) {
-    case 1: return "Auf Hostmode testen...\r";
-    case 2: return "Hostmode-Umschaltbefehl senden...\r";
-    case 3: return "TNC resynchronisieren...\r";
-    case 4: return "TNC ist synchronisiert !\r";
-    case 6: return "\rInitialisierung abgebrochen.\r";
-    case 7: return Utf8ToCp850("Schnittstelle zurücksetzen...\r");
-    default: return {};
+    case 1:
+      return "Auf Hostmode testen...\r";
+    case 2:
+      return "Hostmode-Umschaltbefehl senden...\r";
+    case 3:
+      return "TNC resynchronisieren...\r";
+    case 4:
+      return "TNC ist synchronisiert !\r";
+    case 6:
+      return "\rInitialisierung abgebrochen.\r";
+    case 7:
+      return Utf8ToCp850("Schnittstelle zurücksetzen...\r");
+    default:
+      return {};
   }
 }
 

@@ -21,9 +21,9 @@ class Tones;
 struct ProgramState;
 
 // Initialize_TNC modes; each is the kind of the request it queues.
-inline constexpr int kInitModeResync = 1;       // resynchronise a TNC in host mode
-inline constexpr int kInitModeHostModeOn = 3;   // reset the port, switch into host mode
-inline constexpr int kInitModeHostModeTest = 5; // test for host mode, switch it on if needed
+inline constexpr int kInitModeResync = 1;        // resynchronise a TNC in host mode
+inline constexpr int kInitModeHostModeOn = 3;    // reset the port, switch into host mode
+inline constexpr int kInitModeHostModeTest = 5;  // test for host mode, switch it on if needed
 
 inline constexpr const char* kTncIniFile = "TNC.INI";
 inline constexpr const char* kTncExiFile = "TNC.EXI";
@@ -69,7 +69,7 @@ struct InitStepHooks {
 };
 
 class TncInit {
-public:
+ public:
   TncInit(ProgramState& state, Tones& tones, Prompts& prompts,
           DateTimeSource clock = SystemDateTime);
 
@@ -106,7 +106,7 @@ public:
   // taken out of host mode. True when the box was shown.
   bool ShowHostModeNotice();
 
-private:
+ private:
   ProgramState& state_;
   Tones& tones_;
   Prompts& prompts_;

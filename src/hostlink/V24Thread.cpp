@@ -70,12 +70,23 @@ void V24Worker::Run() {
 
 void V24Worker::Serve(const TxFrame& request) {
   switch (request.Kind) {
-    case kKindResync: ResyncTnc(); break;
-    case kKindFrame: SendFrame(request); break;
-    case kKindHostModeOn: SwitchHostModeOn(); break;
-    case kKindHostModeOff: LeaveHostMode(); break;
-    case kKindHostModeTest: TestAndSwitchHostMode(); break;
-    default: break;
+    case kKindResync:
+      ResyncTnc();
+      break;
+    case kKindFrame:
+      SendFrame(request);
+      break;
+    case kKindHostModeOn:
+      SwitchHostModeOn();
+      break;
+    case kKindHostModeOff:
+      LeaveHostMode();
+      break;
+    case kKindHostModeTest:
+      TestAndSwitchHostMode();
+      break;
+    default:
+      break;
   }
 }
 

@@ -4,8 +4,8 @@
 // mode. It keeps the link flags and tells the windows through LinkEvents.
 #pragma once
 
-#include "hostlink/FrameReader.h"
 #include "core/TxFrameQueue.h"
+#include "hostlink/FrameReader.h"
 
 namespace qvrx {
 
@@ -29,7 +29,7 @@ void V24thread(ProgramState& state, Port& port, Tones& tones, LinkEvents& events
 
 // The worker's pieces, used by the thread entry and by tests.
 class V24Worker {
-public:
+ public:
   V24Worker(ProgramState& state, Port& port, Tones& tones, LinkEvents& events);
 
   void Run();
@@ -52,14 +52,14 @@ public:
 
   FrameReader& Reader() { return reader_; }
 
-private:
+ private:
   class PortSource : public ByteSource {
-  public:
+   public:
     PortSource(Port& port, const std::atomic<int>& abort) : port_(port), abort_(abort) {}
     int ReadByte() override;
     void FlushInput() override;
 
-  private:
+   private:
     Port& port_;
     const std::atomic<int>& abort_;
   };

@@ -1,8 +1,9 @@
 #include "platform/ComNames.h"
 
+#include <strings.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace qvrx {
 
@@ -23,8 +24,8 @@ void ComNames::Set(int com, const std::string& device) {
 }
 
 std::string ComNames::DeviceFor(const std::string& portName) const {
-  if (portName.size() == 4 && strncasecmp(portName.c_str(), "COM", 3) == 0 &&
-      portName[3] >= '1' && portName[3] <= '4')
+  if (portName.size() == 4 && strncasecmp(portName.c_str(), "COM", 3) == 0 && portName[3] >= '1' &&
+      portName[3] <= '4')
     return devices_[portName[3] - '1'];
   return portName;
 }

@@ -8,7 +8,7 @@
 namespace qvrx {
 
 class ComNames {
-public:
+ public:
   ComNames();  // the built-in defaults
   // Takes QVRX_COM1..QVRX_COM4 from the environment where they are set and not empty.
   void ApplyEnvironment();
@@ -17,7 +17,7 @@ public:
   std::string DeviceFor(const std::string& portName) const;
   const std::string& Device(int com) const;  // com = 1..4
 
-private:
+ private:
   std::array<std::string, 4> devices_;
 };
 

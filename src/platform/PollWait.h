@@ -2,7 +2,6 @@
 #pragma once
 
 #include <poll.h>
-
 #include <sys/types.h>
 
 #include <cerrno>

@@ -24,7 +24,7 @@ struct DeviceControl {
 };
 
 class SerialLine {
-public:
+ public:
   virtual ~SerialLine() = default;
 
   // Line settings; a TCP link accepts and ignores them. Parity is 'N', 'E' or 'O'.

@@ -35,7 +35,7 @@ bool PeerGone(int err) {
 }
 
 class TcpLine : public SerialLine {
-public:
+ public:
   explicit TcpLine(int fd) : fd_(fd) {}
   ~TcpLine() override { Close(); }
 
@@ -90,7 +90,7 @@ public:
     pos_ = len_ = 0;
   }
 
-private:
+ private:
   int fd_;
   DeviceControl dcb_;
   std::atomic<bool> lost_{false};
@@ -102,8 +102,8 @@ private:
 // Connects one address without blocking longer than `deadline`. Returns the socket or -1
 // with errno set (ETIMEDOUT when the deadline passed).
 int ConnectOne(const addrinfo* ai, PollClock::time_point deadline) {
-  const int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                        ai->ai_protocol);
+  const int fd =
+      socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
   if (fd < 0) return -1;
   if (connect(fd, ai->ai_addr, ai->ai_addrlen) == 0) return fd;
   if (errno != EINPROGRESS) {

@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -48,10 +48,10 @@ struct ThreadState {
   std::condition_variable cv;
   std::function<void()> entry;
   std::string name;
-  long tid = 0;            // kernel thread id, published by the thread on start
-  bool gateOpen = false;   // Resume() or release by the destructor
-  bool runEntry = false;   // what to do once the gate opens
-  bool finished = false;   // the start routine is about to return
+  long tid = 0;           // kernel thread id, published by the thread on start
+  bool gateOpen = false;  // Resume() or release by the destructor
+  bool runEntry = false;  // what to do once the gate opens
+  bool finished = false;  // the start routine is about to return
 };
 
 struct SuspendedThread::Impl {
@@ -59,7 +59,7 @@ struct SuspendedThread::Impl {
   pthread_t thread{};
   bool created = false;
   std::atomic<bool> started{false};  // Resume() was called
-  bool handedOff = false; // joined or detached: the pthread handle is no longer ours
+  bool handedOff = false;            // joined or detached: the pthread handle is no longer ours
 };
 
 namespace {

@@ -8,7 +8,7 @@
 namespace qvrx {
 
 class SuspendedThread {
-public:
+ public:
   // Creates the thread suspended: `entry` runs only after Resume(). `Id()` is -1 when the
   // system refused to create it. The stack holds at least `stackSize` bytes (the C library's
   // own share of a thread stack comes on top); `name` is cut to the 15 characters Linux keeps.
@@ -20,9 +20,9 @@ public:
   SuspendedThread(const SuspendedThread&) = delete;
   SuspendedThread& operator=(const SuspendedThread&) = delete;
 
-  long Id() const;  // the kernel's thread id, or -1
+  long Id() const;       // the kernel's thread id, or -1
   bool Started() const;  // Resume() was called
-  void Resume();          // lets the entry run; further calls do nothing
+  void Resume();         // lets the entry run; further calls do nothing
   // Raises the thread to the highest scheduling priority the system grants to this user:
   // real-time (SCHED_FIFO, else SCHED_RR) at the highest level allowed, else the lowest nice
   // value allowed, else it stays normal. May be called before Resume().
@@ -34,7 +34,7 @@ public:
   // Leaves a thread that did not end running in the background at program exit.
   void Detach();
 
-private:
+ private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

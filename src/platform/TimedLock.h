@@ -6,12 +6,12 @@
 namespace qvrx {
 
 class TimedRecursiveLock {
-public:
+ public:
   // Waits at most `ms` milliseconds; true when the lock is now held by the caller.
   bool Request(int ms) { return mutex_.try_lock_for(std::chrono::milliseconds(ms)); }
   void Release() { mutex_.unlock(); }
 
-private:
+ private:
   std::recursive_timed_mutex mutex_;
 };
 

@@ -28,9 +28,9 @@ constexpr std::size_t kMaxQueued = 32;
 
 ToneWave::ToneWave(int frequencyHz, int durationMs, int sampleRate) {
   const int rate = std::max(sampleRate, 1);
-  total_ = durationMs > 0 ? static_cast<std::size_t>(
-                                static_cast<long long>(durationMs) * rate / 1000)
-                          : 0;
+  total_ = durationMs > 0
+               ? static_cast<std::size_t>(static_cast<long long>(durationMs) * rate / 1000)
+               : 0;
   silent_ = frequencyHz <= 0 || 2LL * frequencyHz >= rate;
   step_ = silent_ ? 0.0 : 2.0 * kPi * frequencyHz / rate;
   fade_ = std::min<std::size_t>(static_cast<std::size_t>(rate) * kFadeMs / 1000, total_ / 3);
@@ -57,7 +57,7 @@ std::size_t ToneWave::Fill(std::int16_t* out, std::size_t count) {
 namespace {
 
 class TonePlayer : public Tones {
-public:
+ public:
   explicit TonePlayer(std::unique_ptr<ToneOutput> output) : output_(std::move(output)) {
     thread_ = std::thread([this] { Run(); });
   }
@@ -82,7 +82,7 @@ public:
     if (wait) cv_.wait(lock, [&] { return playedSeq_ >= seq || stop_; });
   }
 
-private:
+ private:
   struct Tone {
     int frequencyHz;
     int durationMs;
@@ -165,7 +165,7 @@ void QuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
 // The "default" PCM of ALSA (which also reaches PulseAudio and PipeWire), 44.1 kHz mono.
 class AlsaOutput : public ToneOutput {
-public:
+ public:
   AlsaOutput() {
     // A missing device is normal here (no sound card, a server without audio); keep ALSA
     // from printing its complaints on every attempt.
@@ -182,8 +182,8 @@ public:
       pcm_ = nullptr;
       return false;
     }
-    if (snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate,
-                           1, 100000) < 0) {
+    if (snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate, 1,
+                           100000) < 0) {
       Close();
       return false;
     }
@@ -230,14 +230,14 @@ public:
     pcm_ = nullptr;
   }
 
-private:
+ private:
   static constexpr unsigned kRate = 44100;
   snd_pcm_t* pcm_ = nullptr;
 };
 
 // No device at all: every tone is silent and keeps its duration.
 class SilentOutput : public ToneOutput {
-public:
+ public:
   int SampleRate() const override { return 44100; }
   bool Open() override { return false; }
   bool Write(const std::int16_t*, std::size_t) override { return false; }

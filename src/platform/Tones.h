@@ -11,7 +11,7 @@
 namespace qvrx {
 
 class Tones {
-public:
+ public:
   virtual ~Tones() = default;
   // Queues a tone and returns at once. With `wait` the caller returns when it has sounded
   // (or, with no sound device, after its duration).
@@ -25,7 +25,7 @@ std::unique_ptr<Tones> MakeAlsaTones();
 // Where a tone player sends its samples (16-bit signed, mono): the ALSA device in the program,
 // a recorder in tests. Called from the player thread only.
 class ToneOutput {
-public:
+ public:
   virtual ~ToneOutput() = default;
   virtual int SampleRate() const = 0;
   // Gets the device ready before a run of tones; false when there is none (the run is silent).
@@ -45,13 +45,13 @@ std::unique_ptr<Tones> MakeTonePlayer(std::unique_ptr<ToneOutput> output);
 // The samples of one tone: a sine with a short fade in and out against clicks. A frequency the
 // sample rate cannot carry (at or above half of it) gives silence of the same length.
 class ToneWave {
-public:
+ public:
   ToneWave(int frequencyHz, int durationMs, int sampleRate);
   std::size_t Total() const { return total_; }
   // Fills up to `count` samples and returns how many; 0 once the tone is complete.
   std::size_t Fill(std::int16_t* out, std::size_t count);
 
-private:
+ private:
   double step_;  // phase step per sample, in radians
   std::size_t total_;
   std::size_t fade_;

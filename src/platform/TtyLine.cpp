@@ -57,7 +57,7 @@ bool SpeedFor(int bitsPerSecond, speed_t& speed) {
 bool GoneError(int err) { return err == EIO || err == ENXIO || err == ENODEV || err == EBADF; }
 
 class TtyLine : public SerialLine {
-public:
+ public:
   explicit TtyLine(int fd) : fd_(fd) {}
   ~TtyLine() override { Close(); }
 
@@ -74,11 +74,20 @@ public:
   bool SetLineControl(int dataBits, char parity, int stopBits) override {
     tcflag_t size;
     switch (dataBits) {
-      case 5: size = CS5; break;
-      case 6: size = CS6; break;
-      case 7: size = CS7; break;
-      case 8: size = CS8; break;
-      default: return false;
+      case 5:
+        size = CS5;
+        break;
+      case 6:
+        size = CS6;
+        break;
+      case 7:
+        size = CS7;
+        break;
+      case 8:
+        size = CS8;
+        break;
+      default:
+        return false;
     }
     if (stopBits != 1 && stopBits != 2) return false;
     if (parity != 'N' && parity != 'E' && parity != 'O') return false;
@@ -168,7 +177,7 @@ public:
     pos_ = len_ = 0;
   }
 
-private:
+ private:
   void SetModemLine(int line, bool on) {
     int bits = line;
     ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits);

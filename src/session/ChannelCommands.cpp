@@ -18,13 +18,13 @@ constexpr int kLinkPollSoon = 5;
 
 // MenuOpen is 1 while a file dialog of a channel command is up.
 class MenuOpenScope {
-public:
+ public:
   explicit MenuOpenScope(ChannelState& c) : c_(c) { c_.MenuOpen = 1; }
   ~MenuOpenScope() { c_.MenuOpen = 0; }
   MenuOpenScope(const MenuOpenScope&) = delete;
   MenuOpenScope& operator=(const MenuOpenScope&) = delete;
 
-private:
+ private:
   ChannelState& c_;
 };
 
@@ -51,8 +51,8 @@ void SaveBlock(ProgramState& state, Prompts& prompts, int channel, TextView& vie
     WriteSelection(state, prompts, view, name, false);
 }
 
-void PrintBlock(ProgramState& state, Prompts& prompts, const ChannelCommands& commands,
-                int channel, TextView& view) {
+void PrintBlock(ProgramState& state, Prompts& prompts, const ChannelCommands& commands, int channel,
+                TextView& view) {
   MenuOpenScope open(state.channels[channel]);
   state.fileNameTitle = kPrintBlockTitle;
   std::string name = state.settings.PrinterDevice;
@@ -73,14 +73,22 @@ void PrintBlock(ProgramState& state, Prompts& prompts, const ChannelCommands& co
 
 int WindowForShowCommand(int command) {
   switch (command) {
-    case cmd::kShowMonitor: return kWinMonitor;
-    case cmd::kShowSession1: return 1;
-    case cmd::kShowSession2: return 2;
-    case cmd::kShowSession3: return 3;
-    case cmd::kShowSession4: return 4;
-    case cmd::kShowEditor: return kWinEditor;
-    case cmd::kControlWindow: return kWinControl;
-    default: return -1;
+    case cmd::kShowMonitor:
+      return kWinMonitor;
+    case cmd::kShowSession1:
+      return 1;
+    case cmd::kShowSession2:
+      return 2;
+    case cmd::kShowSession3:
+      return 3;
+    case cmd::kShowSession4:
+      return 4;
+    case cmd::kShowEditor:
+      return kWinEditor;
+    case cmd::kControlWindow:
+      return kWinControl;
+    default:
+      return -1;
   }
 }
 
@@ -93,8 +101,10 @@ bool IsControlCommand(int command) {
     case cmd::kSessionTiming:
     case cmd::kProgramStatus:
     case cmd::kHostModeHelp:
-    case cmd::kExit: return true;
-    default: return false;
+    case cmd::kExit:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -140,9 +150,8 @@ void SendAsciiFileCommand(ProgramState& state, Prompts& prompts, const ChannelCo
   d.AsciiDlgChannel = 0;
 }
 
-bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones,
-                       WindowSystem* windows, const ChannelCommands& commands, int channel,
-                       int command, TextView& view) {
+bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones, WindowSystem* windows,
+                       const ChannelCommands& commands, int channel, int command, TextView& view) {
   ChannelState& c = state.channels[channel];
   DialogFlags& d = state.session.Dialogs;
   if (const int win = WindowForShowCommand(command); win >= 0) {
@@ -164,8 +173,12 @@ bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones,
       Call(commands.createLogfileFromCursor, channel);
       break;
     }
-    case cmd::kLogClose: Call(commands.closeLogfile, channel); break;
-    case cmd::kSendAscii: SendAsciiFileCommand(state, prompts, commands, channel); break;
+    case cmd::kLogClose:
+      Call(commands.closeLogfile, channel);
+      break;
+    case cmd::kSendAscii:
+      SendAsciiFileCommand(state, prompts, commands, channel);
+      break;
     case cmd::kSendParameters:
       if (c.SendActive && d.AsciiDlgChannel == 0) {
         d.AsciiDlgChannel = channel;
@@ -173,7 +186,9 @@ bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones,
         d.AsciiDlgChannel = 0;
       }
       break;
-    case cmd::kConnect: ConnectFromList(state, prompts, tones, commands, channel); break;
+    case cmd::kConnect:
+      ConnectFromList(state, prompts, tones, commands, channel);
+      break;
     case cmd::kMonitorOn:
       HostLink(state, tones).SendHostCmd(0, kMonitorOnCommand, state.settings.EchoTncCommands);
       state.MonitorOn = 1;
@@ -182,9 +197,15 @@ bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones,
       HostLink(state, tones).SendHostCmd(0, kMonitorOffCommand, state.settings.EchoTncCommands);
       state.MonitorOn = 0;
       break;
-    case cmd::kClearBuffer: ClearBuffer(state, prompts, channel, view); break;
-    case cmd::kBlockSave: SaveBlock(state, prompts, channel, view); break;
-    case cmd::kBlockPrint: PrintBlock(state, prompts, commands, channel, view); break;
+    case cmd::kClearBuffer:
+      ClearBuffer(state, prompts, channel, view);
+      break;
+    case cmd::kBlockSave:
+      SaveBlock(state, prompts, channel, view);
+      break;
+    case cmd::kBlockPrint:
+      PrintBlock(state, prompts, commands, channel, view);
+      break;
     case cmd::kTextFont:
       if (!d.FontDlgOpen) Call(commands.textFont, channel);
       break;
@@ -195,8 +216,11 @@ bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones,
     case cmd::kChannelInfoKey:
       if (!d.ChannelInfoOpen) Call(commands.channelInfo, channel);
       break;
-    case cmd::kRemoteAllowed: c.RemoteAllowed = c.RemoteAllowed.load() ? 0 : 1; break;
-    default: return false;
+    case cmd::kRemoteAllowed:
+      c.RemoteAllowed = c.RemoteAllowed.load() ? 0 : 1;
+      break;
+    default:
+      return false;
   }
   return true;
 }

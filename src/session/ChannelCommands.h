@@ -90,9 +90,8 @@ struct ChannelCommands {
 // Runs `command` for the window of `channel`, whose text view is `view`. Returns false for the
 // commands that are not handled here (the popup, the input commands, the clipboard commands),
 // which the window runs itself.
-bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones,
-                       WindowSystem* windows, const ChannelCommands& commands, int channel,
-                       int command, TextView& view);
+bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones, WindowSystem* windows,
+                       const ChannelCommands& commands, int channel, int command, TextView& view);
 
 // Command 198 without its menu: the checks, QVRX.CON, the connect-list dialog, the command
 // it gives and the link-status request soon after.
@@ -109,7 +108,8 @@ inline constexpr const char* kNoConnectFileText =
     "verfügbar.\n\n";
 inline constexpr const char* kAsciiFileTitle = "ASCII-Datei versenden";
 inline constexpr const char* kFileNotFoundText = "Tut mir leid, diese Datei kann ich nicht finden.";
-inline constexpr const char* kClearBufferText = "Soll der Session-Buffer wirklich gelöscht werden ?\n";
+inline constexpr const char* kClearBufferText =
+    "Soll der Session-Buffer wirklich gelöscht werden ?\n";
 inline constexpr const char* kClearBufferTitle = "Session-Buffer %d löschen";
 inline constexpr const char* kSaveBlockTitle = "Textblock speichern";
 inline constexpr const char* kPrintBlockTitle = "Block drucken";

@@ -18,20 +18,20 @@ char UpperFirst(const std::string& line) {
 
 // Clears InputActive however the dialog ends.
 class InputActiveScope {
-public:
+ public:
   explicit InputActiveScope(ProgramState& state) : state_(state) { state_.InputActive = 1; }
   ~InputActiveScope() { state_.InputActive = 0; }
   InputActiveScope(const InputActiveScope&) = delete;
   InputActiveScope& operator=(const InputActiveScope&) = delete;
 
-private:
+ private:
   ProgramState& state_;
 };
 
 }  // namespace
 
-InputOutcome AskForInput(ProgramState& state, Prompts& prompts, Tones& tones, int channel,
-                         char key, InputDialogs& dialogs) {
+InputOutcome AskForInput(ProgramState& state, Prompts& prompts, Tones& tones, int channel, char key,
+                         InputDialogs& dialogs) {
   SessionState& s = state.session;
   s.InputKey = key;
   if (state.TncSynced.load() == 0) {

@@ -11,7 +11,7 @@ class Tones;
 // The two modal input dialogs as the asking needs them. Each returns true when accepted, with
 // SessionState::InputLine and InputEcho set.
 class InputDialogs {
-public:
+ public:
   virtual ~InputDialogs() = default;
   virtual bool RunCommandDialog() = 0;  // dialog 659
   virtual bool RunTextDialog() = 0;     // dialog 552, starting with InputKey
@@ -25,8 +25,8 @@ inline bool AsksForInput(char key) { return key != 0; }
 // Asks for input in the window of `channel` with `key` (Escape: a command; Enter or any other
 // character: text). Refused while the TNC is not synchronised, for text while an ASCII send
 // runs on the channel, and while another input dialog is open (which is brought forward).
-InputOutcome AskForInput(ProgramState& state, Prompts& prompts, Tones& tones, int channel,
-                         char key, InputDialogs& dialogs);
+InputOutcome AskForInput(ProgramState& state, Prompts& prompts, Tones& tones, int channel, char key,
+                         InputDialogs& dialogs);
 
 // What an accepted dialog sends for CurrentChannel. A command: a leading C (a connect) sets
 // CntDisableCTEXT to 5 and resets QrgText; a leading L makes its answer go to the TNC answer

@@ -5,8 +5,8 @@
 #include <span>
 
 #include "core/ProgramState.h"
-#include "core/TextView.h"
 #include "core/RxRing.h"
+#include "core/TextView.h"
 #include "platform/Tones.h"
 
 namespace qvrx {

@@ -24,7 +24,7 @@ inline constexpr int kBellHz = 1000;
 
 // What the fetch needs from the channel's frame window.
 class FetchFrame {
-public:
+ public:
   virtual ~FetchFrame() = default;
   // Shown and not minimised.
   virtual bool FrameVisible() const = 0;

@@ -20,7 +20,8 @@ InputPlacement Place(const Box& client, int frameHeight, bool historyOn, int inp
   p.buttonY = p.dialog.h - margin - m.buttonHeight;
   p.input = {margin, p.buttonY - kInputGap - inputH, std::max(1, inputW), inputH};
   const int historyH = p.input.y - kInputGap - margin;
-  p.history = {margin, margin, p.input.w, historyOn && historyH >= kMinHistoryHeight ? historyH : 0};
+  p.history = {margin, margin, p.input.w,
+               historyOn && historyH >= kMinHistoryHeight ? historyH : 0};
   return p;
 }
 
@@ -28,8 +29,8 @@ InputPlacement Place(const Box& client, int frameHeight, bool historyOn, int inp
 
 InputPlacement PlaceCommandDialog(const Box& client, int frameHeight, bool historyOn,
                                   const InputMetrics& m) {
-  InputPlacement p = Place(client, frameHeight, historyOn, m.entryHeight,
-                           client.w - 2 * Margin(m), m);
+  InputPlacement p =
+      Place(client, frameHeight, historyOn, m.entryHeight, client.w - 2 * Margin(m), m);
   p.history.w = p.input.w;
   return p;
 }

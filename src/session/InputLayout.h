@@ -11,14 +11,14 @@ struct Box {
 };
 
 struct InputMetrics {
-  int lineHeight = 16;     // of the input field's font
-  int avgCharWidth = 8;    // of the input field's font
+  int lineHeight = 16;   // of the input field's font
+  int avgCharWidth = 8;  // of the input field's font
   int scrollBarWidth = 16;
-  int border = 4;          // the frame's sizing border
-  int fieldFrame = 0;      // what a field needs beyond its text area, both sides together
+  int border = 4;      // the frame's sizing border
+  int fieldFrame = 0;  // what a field needs beyond its text area, both sides together
   int buttonHeight = 24;
-  int entryHeight = 24;    // the command dialog's one-line entry field
-  int width80 = 0;         // the width 80 characters take; 0: 80 average widths
+  int entryHeight = 24;  // the command dialog's one-line entry field
+  int width80 = 0;       // the width 80 characters take; 0: 80 average widths
 };
 
 inline constexpr int kMinHistoryDialogHeight = 120;
@@ -27,9 +27,9 @@ inline constexpr int kMaxColumns = 80;
 inline constexpr int kInputGap = 4;
 
 struct InputPlacement {
-  Box dialog;   // on the screen
-  Box history;  // within the dialog; height 0 when hidden
-  Box input;    // within the dialog
+  Box dialog;       // on the screen
+  Box history;      // within the dialog; height 0 when hidden
+  Box input;        // within the dialog
   int buttonY = 0;  // top of the button row within the dialog
   int columns = 0;  // the column count shown as "[%d]"
 };

@@ -46,7 +46,7 @@ std::array<std::string_view, 6> SplitTokens(std::string_view text) {
 }
 
 class BusyGuard {
-public:
+ public:
   explicit BusyGuard(std::atomic<bool>& flag) : flag_(flag) {}
   // Waits up to `ms` for the flag to come free; true once it is ours.
   bool Acquire(int ms) {
@@ -64,7 +64,7 @@ public:
   BusyGuard(const BusyGuard&) = delete;
   BusyGuard& operator=(const BusyGuard&) = delete;
 
-private:
+ private:
   std::atomic<bool>& flag_;
   bool owned_ = false;
 };

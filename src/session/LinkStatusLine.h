@@ -56,7 +56,7 @@ struct LinkStatusHooks {
 };
 
 class LinkStatusLine {
-public:
+ public:
   LinkStatusLine(ProgramState& state, Tones& tones, LinkStatusHooks hooks = {});
 
   // One tick of the request rhythm for session `channel` (1..4). Does nothing unless
@@ -83,7 +83,7 @@ public:
 
   LinkStatusHooks& Hooks() { return hooks_; }
 
-private:
+ private:
   ProgramState& state_;
   HostLink link_;
   LinkStatusHooks hooks_;

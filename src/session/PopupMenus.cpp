@@ -51,9 +51,7 @@ const std::vector<PopupItem>& PopupMenuItems(int channel) {
       {cmd::kMonitorOff, "M~onitor aus", {}},
       {cmd::kCommandInput, "Befe~hl eingeben", {}},
       {0, "~Logfile", LogfileItems()},
-      {0,
-       "Ein~stellungen",
-       {{cmd::kTextFont, "~Textfont", {}}, {cmd::kSounds, "~Geräusche", {}}}},
+      {0, "Ein~stellungen", {{cmd::kTextFont, "~Textfont", {}}, {cmd::kSounds, "~Geräusche", {}}}},
       {cmd::kBlockMenu, "~Blockbefehle", BlockItems()},
       {0, "B~ufferbefehle", BufferItems()},
   };

@@ -9,8 +9,8 @@ namespace qvrx {
 struct ProgramState;
 
 struct PopupItem {
-  int id;            // command id; a submenu without one has 0
-  const char* text;  // UTF-8 with "~" for the mnemonic and \x10 for the arrow
+  int id;                        // command id; a submenu without one has 0
+  const char* text;              // UTF-8 with "~" for the mnemonic and \x10 for the arrow
   std::vector<PopupItem> items;  // the submenu's items, empty for a command
 };
 

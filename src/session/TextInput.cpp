@@ -22,20 +22,29 @@ bool EchoAtOpen(const Settings& settings, const SessionState& session, bool comm
 
 char ControlCharForCommand(int command) {
   switch (command) {
-    case 401: return 3;
-    case 402: return 4;
-    case 403: return 7;
-    case 405: return 17;
-    case 406: return 25;
-    case 407: return 26;
-    case 408: return 24;
-    default: return 0;
+    case 401:
+      return 3;
+    case 402:
+      return 4;
+    case 403:
+      return 7;
+    case 405:
+      return 17;
+    case 406:
+      return 25;
+    case 407:
+      return 26;
+    case 408:
+      return 24;
+    default:
+      return 0;
   }
 }
 
 void RememberCommand(std::array<std::string, kCmdHistorySlots>& history, const std::string& line) {
   if (line.empty() || line == history[1]) return;
-  for (int slot = kCmdHistorySlots - 1; slot > 1; --slot) history[slot] = std::move(history[slot - 1]);
+  for (int slot = kCmdHistorySlots - 1; slot > 1; --slot)
+    history[slot] = std::move(history[slot - 1]);
   history[1] = line;
 }
 

@@ -15,9 +15,9 @@ struct Settings;
 struct SessionState;
 class Prompts;
 
-inline constexpr int kCmdHistorySlots = 16;    // slots 1..15 are used
-inline constexpr int kCommandMaxChars = 130;   // entry field 553
-inline constexpr int kTextMaxChars = 250;      // input field 588
+inline constexpr int kCmdHistorySlots = 16;            // slots 1..15 are used
+inline constexpr int kCommandMaxChars = 130;           // entry field 553
+inline constexpr int kTextMaxChars = 250;              // input field 588
 inline constexpr std::size_t kTextHistoryMax = 1999;   // TextHistory holds 2000 with its zero
 inline constexpr std::size_t kTextHistoryKeep = 1744;  // above this the oldest 256 go
 inline constexpr std::size_t kTextHistoryDrop = 256;

@@ -5,16 +5,16 @@
 #include <fstream>
 #include <thread>
 
-#include "control/SettingsDefaults.h"
 #include "app/ProgramFrame.h"
-#include "core/ProgramState.h"
-#include "support/ScriptedPrompts.h"
+#include "control/SettingsDefaults.h"
 #include "control/SettingsFile.h"
+#include "core/ProgramState.h"
 #include "hostlink/Port.h"
 #include "platform/ComNames.h"
 #include "platform/Thread.h"
 #include "support/FakeWindows.h"
 #include "support/Pty.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 namespace qvrx {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "support/RecordingTones.h"
-#include "core/ProgramState.h"
-#include "support/ScriptedPrompts.h"
 #include "control/ExitSequence.h"
-#include "hostlink/TncInit.h"
+#include "core/ProgramState.h"
 #include "core/TxFrameQueue.h"
+#include "hostlink/TncInit.h"
 #include "platform/Tones.h"
 #include "session/SessionBuffers.h"
 #include "support/FakeWindows.h"
+#include "support/RecordingTones.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 namespace qvrx {

@@ -1,11 +1,10 @@
-#include "control/Layout.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "TempDir.h"
+#include "control/Layout.h"
 #include "control/SettingsFile.h"
 
 namespace qvrx {
@@ -15,7 +14,10 @@ const FrameRect kControl{100, 100, 376, 128};
 
 // 1024 x 768 with the control window's default size: every arrangement.
 TEST(ComputeArrangement, Screen1024x768) {
-  struct Case { int type; std::array<FrameRect, 4> sessions; };
+  struct Case {
+    int type;
+    std::array<FrameRect, 4> sessions;
+  };
   const Case cases[] = {
       {kArrangeSideBySide,
        {{{16, 320, 496, 304}, {512, 320, 496, 304}, {16, 16, 496, 304}, {512, 16, 496, 304}}}},
@@ -85,7 +87,8 @@ TEST(ReadStoredPositions, TakesTheGeometryLinesOnly) {
   const std::string path = dir.File("QVRX.INI");
   Settings s;
   s.ControlPos = {1, 2, 3, 4};
-  for (int ch = 0; ch < 5; ++ch) s.Channel[ch].FramePos = {10 * ch, 10 * ch + 1, 300 + ch, 200 + ch};
+  for (int ch = 0; ch < 5; ++ch)
+    s.Channel[ch].FramePos = {10 * ch, 10 * ch + 1, 300 + ch, 200 + ch};
   s.Channel[3].FrameShown = 0;
   s.EditorPos = {-7, 8, 9, 10};
   s.EditorShown = 0;
@@ -106,7 +109,8 @@ TEST(ReadStoredPositions, TakesTheGeometryLinesOnly) {
   // A damaged value outside the geometry lines does not matter; one inside them does.
   std::string bytes = test::ReadBytes(path);
   std::vector<std::string> lines;
-  for (std::size_t pos = 0, end; (end = bytes.find("\r\n", pos)) != std::string::npos; pos = end + 2)
+  for (std::size_t pos = 0, end; (end = bytes.find("\r\n", pos)) != std::string::npos;
+       pos = end + 2)
     lines.push_back(bytes.substr(pos, end - pos));
   ASSERT_EQ(lines.size(), 204u);
   auto write = [&](std::size_t count) {
@@ -133,7 +137,9 @@ TEST(ReadStoredPositions, TakesTheGeometryLinesOnly) {
 
 TEST(ControlButtonLayout, PlacesForTwoHeights) {
   // Height 128: v = (128 - 34 - 26) / 3 = 22. Height 100: v = 13 (integer division).
-  struct Case { int h, v; };
+  struct Case {
+    int h, v;
+  };
   for (const Case c : {Case{128, 22}, Case{100, 13}}) {
     SCOPED_TRACE(c.h);
     const std::array<ButtonPlace, 6> expected = {{{51, 6, 2 * c.v + 26, 34, 34},
@@ -149,7 +155,10 @@ TEST(ControlButtonLayout, PlacesForTwoHeights) {
 }
 
 TEST(SessionButtonLabel, LinkStates) {
-  struct Case { int session, state; const char* label; };
+  struct Case {
+    int session, state;
+    const char* label;
+  };
   const Case cases[] = {{1, 0, "S1"},  {2, 1, "S2"},  {3, 2, "~S3"}, {4, 4, "~S4"},
                         {1, 16, "S1"}, {2, 3, "~S2"}, {3, 15, "~S3"}};
   for (const Case& c : cases)

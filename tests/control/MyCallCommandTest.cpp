@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "support/RecordingTones.h"
-#include "core/ProgramState.h"
-#include "support/ScriptedPrompts.h"
 #include "control/MyCallCommand.h"
-#include "hostlink/TncInit.h"
+#include "core/ProgramState.h"
 #include "core/TxFrameQueue.h"
+#include "hostlink/TncInit.h"
 #include "platform/Tones.h"
+#include "support/RecordingTones.h"
+#include "support/ScriptedPrompts.h"
 
 namespace qvrx {
 namespace {

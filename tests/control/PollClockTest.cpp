@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "control/SettingsDefaults.h"
-#include "support/RecordingTones.h"
-#include "core/ProgramState.h"
-#include "support/ScriptedPrompts.h"
 #include "control/PollClock.h"
+#include "control/SettingsDefaults.h"
+#include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "platform/Tones.h"
 #include "session/LinkStatusLine.h"
+#include "support/RecordingTones.h"
+#include "support/ScriptedPrompts.h"
 
 namespace qvrx {
 namespace {
@@ -24,7 +24,7 @@ struct Frame {
 };
 
 class PollClockTest : public ::testing::Test {
-protected:
+ protected:
   PollClockTest()
       : links(state, tones, LinkHooks()), clock(state, tones, prompts, links, ClockHooks()) {
     SetDefaults(state.settings, 1024, 768);

@@ -1,6 +1,3 @@
-#include "control/SettingsDefaults.h"
-#include "control/SettingsFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +10,8 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "control/SettingsDefaults.h"
+#include "control/SettingsFile.h"
 #include "core/Settings.h"
 
 namespace qvrx {
@@ -147,7 +146,12 @@ TEST(SetDefaults, PerChannelTableAndOverlappingGeometry) {
   Settings s = EveryFieldChanged();
   SetDefaults(s, 1024, 768);
 
-  struct Row { std::int32_t bell; std::uint16_t click, bell2, popup; std::int32_t busy, active, standby; std::uint16_t remote; };
+  struct Row {
+    std::int32_t bell;
+    std::uint16_t click, bell2, popup;
+    std::int32_t busy, active, standby;
+    std::uint16_t remote;
+  };
   const Row rows[5] = {{0, 0, 0, 1, 4, 6, 15, 0},
                        {80, 1, 1, 1, 6, 10, 30, 1},
                        {80, 1, 1, 1, 6, 10, 50, 1},
@@ -196,8 +200,12 @@ TEST(SettingsFile, RoundTripOfEveryField) {
     EXPECT_NE(lines[i], defaults[i]) << "line " << i + 1 << " still holds its default";
 
   // Code page 850 on disk; colour -1 written unsigned; the empty QRV text is an empty line.
-  EXPECT_EQ(lines[180 - 1], "Gr\x81\xE1" "e.CTX");
-  EXPECT_EQ(lines[196 - 1], "Stra\xE1" "e");
+  EXPECT_EQ(lines[180 - 1],
+            "Gr\x81\xE1"
+            "e.CTX");
+  EXPECT_EQ(lines[196 - 1],
+            "Stra\xE1"
+            "e");
   EXPECT_EQ(lines[197 - 1], "\x99VSV");
   EXPECT_EQ(lines[204 - 1], "G\x94 Text");
   EXPECT_EQ(lines[11 - 1], "4294967295");
@@ -215,8 +223,8 @@ TEST(SettingsFile, RoundTripOfEveryField) {
 // explicit signs, no line end after the last line. Numeric line N holds N, string line N holds
 // "text N", so every field shows which line it came from.
 TEST(SettingsFile, ReadsEveryLineIntoItsFieldAndWritesItBackInPlace) {
-  const std::set<int> stringLines = {21, 44, 67, 90, 113, 129, 138, 180, 181, 193, 194, 195, 196,
-                                     197, 198, 199, 200, 201, 202, 203, 204};
+  const std::set<int> stringLines = {21,  44,  67,  90,  113, 129, 138, 180, 181, 193, 194,
+                                     195, 196, 197, 198, 199, 200, 201, 202, 203, 204};
   std::vector<std::string> foreign, canonical;
   for (int n = 1; n <= 204; ++n) {
     std::string value = std::to_string(n);
@@ -228,8 +236,10 @@ TEST(SettingsFile, ReadsEveryLineIntoItsFieldAndWritesItBackInPlace) {
     if (n == 1) value = "-16";
     if (n == 10 || n == 11) value = n == 10 ? "4294967295" : "-1";  // monitor colours
     canonical.push_back(n == 11 ? "4294967295" : value);
-    if (n % 3 == 0 && value[0] != '-') value = "  +" + value;
-    else if (n % 3 == 1) value = "\t" + value + " ";
+    if (n % 3 == 0 && value[0] != '-')
+      value = "  +" + value;
+    else if (n % 3 == 1)
+      value = "\t" + value + " ";
     foreign.push_back(value);
   }
   std::string text = JoinLines(foreign, "\n");
@@ -339,7 +349,12 @@ TEST(SettingsFile, ReadsEveryLineIntoItsFieldAndWritesItBackInPlace) {
 // A damaged file: the count tells how many values were read, and the record is left alone.
 TEST(SettingsFile, DamagedFilesLeaveTheRecordUnchanged) {
   const std::vector<std::string> good = CrLfLines(FormatSettingsFile(Defaults()));
-  struct Case { const char* what; int line; const char* content; int count; };
+  struct Case {
+    const char* what;
+    int line;
+    const char* content;
+    int count;
+  };
   const Case cases[] = {
       {"letter in a number", 3, "1x0", 2},
       {"letters only", 50, "abc", 49},
@@ -367,7 +382,11 @@ TEST(SettingsFile, DamagedFilesLeaveTheRecordUnchanged) {
 TEST(SettingsFile, FileLength) {
   const std::string good = FormatSettingsFile(EveryFieldChanged());
   const std::vector<std::string> lines = CrLfLines(good);
-  struct Case { const char* what; std::string text; int count; };
+  struct Case {
+    const char* what;
+    std::string text;
+    int count;
+  };
   const Case cases[] = {
       {"cut after line 100", JoinLines({lines.begin(), lines.begin() + 100}, "\r\n"), 100},
       {"empty file", "", 0},
@@ -400,8 +419,14 @@ TEST(SettingsFile, MissingFileOrDirectoryIsNotOpened) {
 
 TEST(SettingsFile, AsciiFrameMaxAbove255BecomesDefault) {
   const std::vector<std::string> good = CrLfLines(FormatSettingsFile(Defaults()));
-  struct Case { const char* line; std::uint16_t value; };
-  const Case cases[] = {{"300", 250}, {"256", 250}, {"255", 255}, {"0", 0},
+  struct Case {
+    const char* line;
+    std::uint16_t value;
+  };
+  const Case cases[] = {{"300", 250},
+                        {"256", 250},
+                        {"255", 255},
+                        {"0", 0},
                         {"65836", 250} /* 300 once cut to 16 bits */};
   TempDir dir;
   const std::string path = dir.File("QVRX.INI");
@@ -438,7 +463,7 @@ TEST(SettingsFile, MonitorNeverTakesRemoteCommands) {
 TEST(SettingsFile, StringLengthsAndLineEndsInStrings) {
   Settings s = Defaults();
   s.Channel[2].TextFont.szFacename = "Ä" + std::string(39, 'f');  // 40 characters
-  s.QrvCall[1] = "ü" + std::string(35, 'q');                     // 36 characters
+  s.QrvCall[1] = "ü" + std::string(35, 'q');                      // 36 characters
   s.MyCall = "DL1ABC-15/P/MM";                                    // kept as read
   s.SevenPlusDir = std::string(5000, 'd');
   s.ConnectTextFile = "two\nlines\r.CTX";
@@ -457,14 +482,28 @@ TEST(SettingsFile, StringLengthsAndLineEndsInStrings) {
 }
 
 TEST(ParseIniNumber, Forms) {
-  struct Case { const char* text; bool ok; std::uint32_t value; };
+  struct Case {
+    const char* text;
+    bool ok;
+    std::uint32_t value;
+  };
   const Case cases[] = {
-      {"12", true, 12},          {"  12", true, 12},        {"\t+7 ", true, 7},
-      {"-1", true, 4294967295u}, {"4294967295", true, 4294967295u},
-      {"4294967296", true, 0},   {"4294967297", true, 1},   {"-0", true, 0},
-      {"", false, 0},            {"   ", false, 0},         {"+", false, 0},
-      {"12abc", false, 0},       {"1 2", false, 0},         {"0x10", false, 0},
-      {"- 5", false, 0},         {"abc", false, 0},
+      {"12", true, 12},
+      {"  12", true, 12},
+      {"\t+7 ", true, 7},
+      {"-1", true, 4294967295u},
+      {"4294967295", true, 4294967295u},
+      {"4294967296", true, 0},
+      {"4294967297", true, 1},
+      {"-0", true, 0},
+      {"", false, 0},
+      {"   ", false, 0},
+      {"+", false, 0},
+      {"12abc", false, 0},
+      {"1 2", false, 0},
+      {"0x10", false, 0},
+      {"- 5", false, 0},
+      {"abc", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -482,7 +521,11 @@ TEST(IniLineReader, LineEndsAndOverlongLines) {
     many += "line " + std::to_string(i) + "\r\n";
     manyLines.push_back("line " + std::to_string(i));
   }
-  struct Case { const char* what; std::string text; std::vector<std::string> lines; };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> lines;
+  };
   const Case cases[] = {
       {"mixed line ends", "a\r\nb\nc", {"a", "b", "c"}},
       {"empty lines", "a\r\n\r\n\n", {"a", "", ""}},
@@ -512,7 +555,7 @@ TEST(IniLineReader, LineEndsAndOverlongLines) {
 // ---- saving ----
 
 class SettingsSave : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     path = dir.File("QVRX.INI");
     ASSERT_TRUE(WriteSettingsFile(path, Defaults()));
@@ -538,7 +581,8 @@ TEST_F(SettingsSave, ReplacesTheFileAndKeepsItsPermissions) {
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
-                          std::filesystem::directory_iterator()), 1);
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(SettingsSave, ThroughASymbolicLinkTheTargetIsReplaced) {
@@ -558,7 +602,8 @@ TEST_F(SettingsSave, PathIsADirectory) {
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(std::filesystem::is_directory(sub + "/QVRX.INI"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sub),
-                          std::filesystem::directory_iterator()), 1);
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(SettingsSave, DirectoryMissing) {

@@ -6,13 +6,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "control/SettingsDefaults.h"
-#include "core/ProgramState.h"
-#include "support/ScriptedPrompts.h"
 #include "control/ArrangeCommand.h"
+#include "control/SettingsDefaults.h"
 #include "control/SettingsFile.h"
 #include "control/SettingsStore.h"
+#include "core/ProgramState.h"
 #include "support/FakeWindows.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 namespace qvrx {

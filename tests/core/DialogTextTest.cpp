@@ -1,7 +1,6 @@
-#include "core/DialogText.h"
-
 #include <gtest/gtest.h>
 
+#include "core/DialogText.h"
 #include "core/MemoryTextView.h"
 
 namespace qvrx {

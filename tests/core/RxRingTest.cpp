@@ -1,5 +1,3 @@
-#include "core/RxRing.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,12 +9,13 @@
 #include <vector>
 
 #include "core/ProgramState.h"
+#include "core/RxRing.h"
 
 namespace qvrx {
 namespace {
 
 class RxRingTest : public ::testing::Test {
-protected:
+ protected:
   std::string Read(int channel, const std::function<void(int, char)>& scan = {}) {
     std::array<char, kReadBufSize> buf;
     buf.fill('#');
@@ -35,7 +34,8 @@ protected:
   // Waits (bounded) until `done` holds.
   template <class F>
   static bool Eventually(F done) {
-    for (int i = 0; i < 30000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 30000 && !done(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return done();
   }
 
@@ -94,7 +94,7 @@ TEST_F(RxRingTest, ProducerGivesUpAfterItsWaitsAndThenDropsWithoutWaiting) {
 
 TEST_F(RxRingTest, AllMarksAreDeliveredButOnlyReceivedBytesAreScanned) {
   const std::vector<std::pair<char, int>> stored{
-      {'a', kMarkReceived}, {'b', kMarkEcho},     {'c', kMarkReceived}, {'\n', kMarkStatusLf},
+      {'a', kMarkReceived},  {'b', kMarkEcho},     {'c', kMarkReceived}, {'\n', kMarkStatusLf},
       {'\0', kMarkReceived}, {'d', kMarkReceived}, {'\0', kMarkEcho}};
   for (auto [c, mark] : stored) WriteRBuf(state, 3, c, mark);
   RxRing& ring = state.channels[3].Ring;

@@ -1,5 +1,3 @@
-#include "core/TxFrameQueue.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +5,8 @@
 #include <future>
 #include <string>
 #include <thread>
+
+#include "core/TxFrameQueue.h"
 
 namespace qvrx {
 namespace {

@@ -15,7 +15,7 @@ namespace qvrx {
 namespace {
 
 class AnswerDialogTest : public ::testing::Test {
-protected:
+ protected:
   AnswerDialogTest() { test::EnsureApp(); }
   // As the worker appends an answer: a line feed, then the answer.
   void AddAnswer(const std::string& text) {

@@ -1,4 +1,4 @@
-#include "control/ui/ArrangeDialog.h"
+#include <gtest/gtest.h>
 
 #include <QGroupBox>
 #include <QImage>
@@ -6,19 +6,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
-
 #include <fstream>
 
-#include <gtest/gtest.h>
-
 #include "GuiTestSupport.h"
+#include "control/ui/ArrangeDialog.h"
 #include "core/ui/UiText.h"
 
 namespace qvrx {
 namespace {
 
 class ArrangeDialogTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     test::EnsureApp();
     ASSERT_TRUE(dir.isValid());
@@ -35,7 +33,8 @@ TEST_F(ArrangeDialogTest, TextsIdsAndDisabledWindowChoice) {
   EXPECT_EQ(d.windowTitle(), "Fenster anordnen");
   QStringList headings;
   for (const QLabel* l : d.findChildren<QLabel*>()) headings << l->text();
-  EXPECT_EQ(headings, (QStringList{"Nebeneinander", "Untereinander", QString::fromUtf8("Überlappend")}));
+  EXPECT_EQ(headings,
+            (QStringList{"Nebeneinander", "Untereinander", QString::fromUtf8("Überlappend")}));
   for (int id : {705, 706, 707}) {
     ASSERT_NE(d.Button(id), nullptr) << id;
     EXPECT_FALSE(d.Button(id)->icon().isNull()) << id;

@@ -1,5 +1,7 @@
 // A session and the monitor window on the offscreen platform: typing into them, the input
 // dialogs, the popup menus, the accelerators, the status line and the popup of a hidden window.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -8,31 +10,28 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
-
 #include <functional>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "support/RecordingTones.h"
 #include "GuiTestSupport.h"
 #include "core/ProgramState.h"
-#include "support/ScriptedPrompts.h"
-#include "core/ui/UiText.h"
 #include "core/RxRing.h"
+#include "core/ui/UiText.h"
 #include "platform/Tones.h"
 #include "session/ui/ChannelWindow.h"
 #include "session/ui/InputDialogs.h"
 #include "support/FakeWindows.h"
-#include "support/TempDir.h"
 #include "support/QueueProbe.h"
+#include "support/RecordingTones.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TempDir.h"
 
 namespace qvrx {
 namespace {
 
 class ChannelWindowTest : public ::testing::Test {
-protected:
+ protected:
   ChannelWindowTest() : context{state, tones, prompts, &windows, {}, {}} {
     test::EnsureApp();
     state.TncSynced = 1;
@@ -97,7 +96,10 @@ TEST_F(ChannelWindowTest, ALetterOpensTheTextDialogAndTheTextGoesOutWithItsEcho)
   });
   EXPECT_EQ(state.InputActive, 0);
   EXPECT_EQ(Frames(), std::vector<std::string>{"2 0 xyz Tsch\x81\xe1\r"});
-  EXPECT_EQ(Ring(2), "x1y1z1 1T1s1c1h1\x81" "1\xe1" "1\r1");
+  EXPECT_EQ(Ring(2),
+            "x1y1z1 1T1s1c1h1\x81"
+            "1\xe1"
+            "1\r1");
   EXPECT_EQ(state.TextHistory[2], "\nxyz Tsch\x81\xe1");
 }
 
@@ -123,9 +125,8 @@ TEST_F(ChannelWindowTest, ALineWrappedByTheFieldIsSentAsTwoLines) {
     EXPECT_EQ(lines[0], std::string(80, 'a'));
     d->EnterButton()->click();
   });
-  EXPECT_EQ(Frames(),
-            std::vector<std::string>{"3 0 " + std::string(80, 'a') + "\r" + std::string(20, 'a') +
-                                     "\rzwei\r"});
+  EXPECT_EQ(Frames(), std::vector<std::string>{"3 0 " + std::string(80, 'a') + "\r" +
+                                               std::string(20, 'a') + "\rzwei\r"});
 }
 
 TEST_F(ChannelWindowTest, TheTextFieldTakes250CharactersAndControlKeysInsertTheirCodes) {
@@ -294,8 +295,8 @@ TEST_F(ChannelWindowTest, WithCrSendsAtOnceTheTextCommandSendsACarriageReturn) {
 TEST_F(ChannelWindowTest, AcceleratorTables31And32) {
   ChannelWindow& session = Open(1);
   const std::pair<QKeySequence, int> keys[] = {
-      {QKeySequence(Qt::Key_F1), 126}, {QKeySequence(Qt::Key_F4), 133},
-      {QKeySequence(Qt::Key_F7), 124}, {QKeySequence(Qt::Key_F8), 121},
+      {QKeySequence(Qt::Key_F1), 126},          {QKeySequence(Qt::Key_F4), 133},
+      {QKeySequence(Qt::Key_F7), 124},          {QKeySequence(Qt::Key_F8), 121},
       {QKeySequence(Qt::ALT | Qt::Key_P), 212}, {QKeySequence(Qt::ALT | Qt::Key_X), 103},
       {QKeySequence(Qt::ALT | Qt::Key_C), 198}, {QKeySequence(Qt::ALT | Qt::Key_S), 105},
       {QKeySequence(Qt::Key_Tab), 100},
@@ -308,7 +309,8 @@ TEST_F(ChannelWindowTest, AcceleratorTables31And32) {
   };
   const auto s = commandsOf(session);
   EXPECT_EQ(s.size(), 18u);
-  for (const auto& [key, command] : keys) EXPECT_EQ(s.at(key), command) << key.toString().toStdString();
+  for (const auto& [key, command] : keys)
+    EXPECT_EQ(s.at(key), command) << key.toString().toStdString();
   ChannelWindow& monitor = Open(0);
   const auto m = commandsOf(monitor);
   EXPECT_EQ(m.size(), 16u);
@@ -346,14 +348,34 @@ std::vector<std::string> MenuTexts(const QMenu* menu, const std::string& indent 
 TEST_F(ChannelWindowTest, PopupMenusCarryTheirItemsAndTheWindowMenu) {
   ChannelWindow& session = Open(2);
   const std::vector<std::string> texts = MenuTexts(session.PopupMenu());
-  const std::vector<std::string> expected{
-      "Session-&Info", "&Verbindung aufbauen", "&Text eingeben", "Befe&hl eingeben", "&Logfile",
-      "  &Anlegen", "  Ab &Cursor anlegen", "  &Schließen", "&Filetransfer",
-      "  &Asciifile versenden", "  &Parameter ändern", "Ein&stellungen", "  &Textfont",
-      "  &Geräusche", "  &Fernsteuern möglich", "&Blockbefehle", "  Block \u25BA &Clipboard",
-      "  Block &speichern", "  Block &drucken", "B&ufferbefehle", "  Buffer \u25BA Clipboard",
-      "  Buffer &löschen", "&Fenster", "  &Größe ändern", "  &Versetzen", "  Ma&ximieren",
-      "  &Ausblenden", "  &Steuerfenster"};
+  const std::vector<std::string> expected{"Session-&Info",
+                                          "&Verbindung aufbauen",
+                                          "&Text eingeben",
+                                          "Befe&hl eingeben",
+                                          "&Logfile",
+                                          "  &Anlegen",
+                                          "  Ab &Cursor anlegen",
+                                          "  &Schließen",
+                                          "&Filetransfer",
+                                          "  &Asciifile versenden",
+                                          "  &Parameter ändern",
+                                          "Ein&stellungen",
+                                          "  &Textfont",
+                                          "  &Geräusche",
+                                          "  &Fernsteuern möglich",
+                                          "&Blockbefehle",
+                                          "  Block \u25BA &Clipboard",
+                                          "  Block &speichern",
+                                          "  Block &drucken",
+                                          "B&ufferbefehle",
+                                          "  Buffer \u25BA Clipboard",
+                                          "  Buffer &löschen",
+                                          "&Fenster",
+                                          "  &Größe ändern",
+                                          "  &Versetzen",
+                                          "  Ma&ximieren",
+                                          "  &Ausblenden",
+                                          "  &Steuerfenster"};
   EXPECT_EQ(texts, expected);
   ChannelWindow& monitor = Open(0);
   const std::vector<std::string> m = MenuTexts(monitor.PopupMenu());
@@ -482,11 +504,12 @@ TEST_F(ChannelWindowTest, InputSettingsDialogShowsAndStoresTheSevenSettings) {
   EXPECT_EQ(d.Box(765)->text(), MenuText("CR s~ofort senden "));
   // Cancelled: nothing changes.
   const Settings before = s;
-  EXPECT_EQ(test::ExecWith(d, [&] {
-              d.Box(593)->setChecked(false);
-              d.Radio(148)->setChecked(true);
-              d.reject();
-            }),
+  EXPECT_EQ(test::ExecWith(d,
+                           [&] {
+                             d.Box(593)->setChecked(false);
+                             d.Radio(148)->setChecked(true);
+                             d.reject();
+                           }),
             QDialog::Rejected);
   EXPECT_EQ(s, before);
   InputSettingsDialog again(s);

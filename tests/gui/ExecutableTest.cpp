@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "control/SettingsDefaults.h"
-#include "core/ProgramState.h"
 #include "control/SettingsFile.h"
+#include "core/ProgramState.h"
 #include "support/Pty.h"
 #include "support/TempDir.h"
 

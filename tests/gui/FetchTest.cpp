@@ -1,24 +1,23 @@
 // The fetch of received text on both text views: the in-memory one and the Qt one.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTextBlock>
-
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "support/RecordingTones.h"
 #include "GuiTestSupport.h"
 #include "core/MemoryTextView.h"
 #include "core/ProgramState.h"
-#include "core/ui/QtTextView.h"
 #include "core/RxRing.h"
+#include "core/ui/QtTextView.h"
 #include "platform/Tones.h"
 #include "session/Fetch.h"
+#include "support/RecordingTones.h"
 
 namespace qvrx {
 namespace {
@@ -31,7 +30,7 @@ struct ViewKind {
 void PrintTo(const ViewKind& kind, std::ostream* os) { *os << kind.name; }
 
 class FakeFrame : public FetchFrame {
-public:
+ public:
   bool visible = true;
   int popups = 0;
   bool FrameVisible() const override { return visible; }
@@ -53,7 +52,7 @@ std::string Lines(int length) {
 }
 
 class FetchTest : public ::testing::TestWithParam<ViewKind> {
-protected:
+ protected:
   void SetUp() override {
     test::EnsureApp();
     state.settings.StandbyWaitSec = 25;
@@ -125,10 +124,9 @@ TEST_P(FetchTest, TrimsTheOldest3000CharactersAboveTheLimitLess1000) {
     int before;
     int after;  // length after the insert of 5 characters
   } cases[] = {
-      {2, 19001, 16006},  // cut to 16001 before the insert
-      {2, 19000, 19005},  // not cut
-      {2, 12000, 12005},
-      {0, 5001, 2006},  // the monitor's limit is 6000
+      {2, 19001, 16006},                   // cut to 16001 before the insert
+      {2, 19000, 19005},                   // not cut
+      {2, 12000, 12005}, {0, 5001, 2006},  // the monitor's limit is 6000
       {0, 5000, 5005},
   };
   for (const Case& k : cases) {
@@ -139,8 +137,7 @@ TEST_P(FetchTest, TrimsTheOldest3000CharactersAboveTheLimitLess1000) {
     Receive("12345");
     Fetch();
     EXPECT_EQ(view->Length(), k.after);
-    const std::string expected =
-        (k.after - 5 < k.before ? old.substr(3000) : old) + "12345";
+    const std::string expected = (k.after - 5 < k.before ? old.substr(3000) : old) + "12345";
     EXPECT_EQ(view->Text(), expected);
     EXPECT_EQ(view->InsertionPoint(), k.after);
   }

@@ -1,13 +1,12 @@
-#include "app/ui/FileDialogs.h"
+#include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <gtest/gtest.h>
-
 #include "GuiTestSupport.h"
+#include "app/ui/FileDialogs.h"
 #include "core/Prompts.h"
 #include "core/ui/UiText.h"
 
@@ -15,7 +14,7 @@ namespace qvrx {
 namespace {
 
 class FileDialogsTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { test::EnsureApp(); }
 };
 
@@ -33,7 +32,7 @@ TEST_F(FileDialogsTest, FileExistsShowsItsTextsAndButtons) {
   FileExistsDialog d("/tmp/BRIEF.TXT");
   EXPECT_EQ(d.windowTitle(), "/tmp/BRIEF.TXT");
   EXPECT_EQ(LabelTexts(d), (QStringList{" Achtung: ", " Die angegebene Datei existiert bereits ! ",
-                                         " Wie soll es jetzt weitergehen ? "}));
+                                        " Wie soll es jetzt weitergehen ? "}));
   struct Button {
     int id;
     QString text;

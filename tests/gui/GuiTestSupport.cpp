@@ -1,10 +1,10 @@
 #include "GuiTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
-
-#include <gtest/gtest.h>
 
 namespace qvrx::test {
 

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTemporaryDir>
-
 #include <functional>
 
 namespace qvrx::test {

@@ -1,30 +1,30 @@
-#include "session/ui/InfoDialog.h"
+#include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
-#include <gtest/gtest.h>
-
 #include "GuiTestSupport.h"
 #include "core/ui/UiText.h"
+#include "session/ui/InfoDialog.h"
 
 namespace qvrx {
 namespace {
 
 class InfoDialogTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { test::EnsureApp(); }
 };
 
 TEST_F(InfoDialogTest, ShowsTitleLinesAndControls) {
-  InfoDialog d("Schnittstellen-Reset", "Information:",
-               "Die serielle Schnittstelle wurde zurückgesetzt.", 5);
+  InfoDialog d("Schnittstellen-Reset",
+               "Information:", "Die serielle Schnittstelle wurde zurückgesetzt.", 5);
   EXPECT_EQ(d.windowTitle(), "Schnittstellen-Reset");
   ASSERT_EQ(FindControl<QLabel>(&d, 584), d.FirstLine());
   ASSERT_EQ(FindControl<QLabel>(&d, 580), d.SecondLine());
   EXPECT_EQ(d.FirstLine()->text(), "Information:");
-  EXPECT_EQ(d.SecondLine()->text(), QString::fromUtf8("Die serielle Schnittstelle wurde zurückgesetzt."));
+  EXPECT_EQ(d.SecondLine()->text(),
+            QString::fromUtf8("Die serielle Schnittstelle wurde zurückgesetzt."));
   EXPECT_EQ(FindControl<QPushButton>(&d, 501), d.ContinueButton());
   EXPECT_EQ(d.ContinueButton()->text(), " &Weiter ");
   EXPECT_TRUE(d.ContinueButton()->isDefault());

@@ -1,5 +1,4 @@
-#include "support/RecordingTones.h"
-#include "hostlink/ui/InitDialog.h"
+#include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -7,9 +6,6 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -21,15 +17,17 @@
 #include "GuiTestSupport.h"
 #include "core/MemoryTextView.h"
 #include "core/ProgramState.h"
-#include "support/ScriptedPrompts.h"
+#include "core/TxFrameQueue.h"
 #include "core/ui/QtTextView.h"
 #include "core/ui/UiText.h"
 #include "hostlink/TncInit.h"
-#include "core/TxFrameQueue.h"
 #include "hostlink/ui/ExitWaitDialog.h"
+#include "hostlink/ui/InitDialog.h"
 #include "hostlink/ui/QtLinkEvents.h"
 #include "hostlink/ui/TncInitUi.h"
 #include "platform/Tones.h"
+#include "support/RecordingTones.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 namespace qvrx {
@@ -53,7 +51,7 @@ bool ProcessUntil(const std::function<bool()>& done, int boundMs = kBoundMs) {
 std::string Lines(const InitDialog& d) { return NormalizeLineEnds(d.TextArea().Text()); }
 
 class InitDialogTest : public ::testing::Test {
-protected:
+ protected:
   InitDialogTest() {
     state.TxQueue.FullWaitMs = 1;
     state.settings.MyCall = "DL1ABC";
@@ -192,7 +190,8 @@ TEST_F(InitDialogTest, AbortDisablesTheButtonAndTheAbortLineClosesTheDialog) {
   });
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(Lines(d),
-            "Schnittstelle zur\x81" "cksetzen...\n\nInitialisierung abgebrochen.\n");
+            "Schnittstelle zur\x81"
+            "cksetzen...\n\nInitialisierung abgebrochen.\n");
   EXPECT_TRUE(state.TxQueue.IsEmpty());
   EXPECT_EQ(owner.windowTitle(), "vorher");
 }
@@ -218,7 +217,7 @@ TEST_F(InitDialogTest, WeiterAndEscapeCloseAtOnceWhenIdle) {
 }
 
 class TncInitUiTest : public InitDialogTest {
-protected:
+ protected:
   QtLinkEvents events;
   TncInitUi ui{state, init, events};
 };
@@ -250,7 +249,8 @@ TEST_F(TncInitUiTest, StartUpInitialisationWithAWorkerThatPostsTheProgressLines)
   EXPECT_EQ(state.InitDlgShowing, 0);
   EXPECT_EQ(events.CurrentInitDialog(), nullptr);
   EXPECT_EQ(TakeAll(), Join({{"2 0 M UISC", "2 0 K  9: 7: 3", "2 0 K  5. 3. 4", "2 0 I DL1ABC"},
-                             StatusRequests("c"), StatusRequests("l")}));
+                             StatusRequests("c"),
+                             StatusRequests("l")}));
   EXPECT_EQ(owner.windowTitle(), "Quorvex/2 - Steuerfenster");
 }
 

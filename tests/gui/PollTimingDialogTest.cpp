@@ -3,17 +3,17 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "control/SettingsDefaults.h"
 #include "GuiTestSupport.h"
-#include "core/ui/UiText.h"
-#include "core/Settings.h"
+#include "control/SettingsDefaults.h"
 #include "control/ui/PollTimingDialog.h"
+#include "core/Settings.h"
+#include "core/ui/UiText.h"
 
 namespace qvrx {
 namespace {
 
 class PollTimingDialogTest : public ::testing::Test {
-protected:
+ protected:
   PollTimingDialogTest() {
     test::EnsureApp();
     SetDefaults(settings, 1024, 768);

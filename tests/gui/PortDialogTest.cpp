@@ -1,20 +1,19 @@
-#include "hostlink/ui/PortDialog.h"
+#include <gtest/gtest.h>
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <gtest/gtest.h>
-
 #include "GuiTestSupport.h"
 #include "core/ui/UiText.h"
+#include "hostlink/ui/PortDialog.h"
 
 namespace qvrx {
 namespace {
 
 class PortDialogTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { test::EnsureApp(); }
 };
 
@@ -23,9 +22,9 @@ struct RadioText {
   const char* text;
 };
 const RadioText kRadios[] = {
-    {509, "COM&1 "}, {510, "COM&2 "}, {511, "COM&3 "}, {512, "COM&4"},   {516, "2400"},
-    {517, "48&00"},  {518, "9&600"},  {519, "1&9200"}, {520, "3&8400"},  {533, "&57600"},
-    {523, "&None "}, {524, "E&ven "}, {525, "&Odd "},  {521, "7 "},      {522, "8 "},
+    {509, "COM&1 "}, {510, "COM&2 "}, {511, "COM&3 "}, {512, "COM&4"},  {516, "2400"},
+    {517, "48&00"},  {518, "9&600"},  {519, "1&9200"}, {520, "3&8400"}, {533, "&57600"},
+    {523, "&None "}, {524, "E&ven "}, {525, "&Odd "},  {521, "7 "},     {522, "8 "},
     {526, "1 "},     {527, "2 "},     {760, "&Hard"},  {761, "&Soft"},
 };
 
@@ -76,8 +75,8 @@ TEST_F(PortDialogTest, OpensWithTheCurrentValuesChecked) {
   PortDialog d(s);
   int checked = 0;
   for (const RadioText& r : kRadios) {
-    const bool current = r.id == 512 || r.id == 533 || r.id == 521 || r.id == 525 ||
-                         r.id == 527 || r.id == 761;
+    const bool current =
+        r.id == 512 || r.id == 533 || r.id == 521 || r.id == 525 || r.id == 527 || r.id == 761;
     EXPECT_EQ(d.Radio(r.id)->isChecked(), current) << r.id;
     checked += d.Radio(r.id)->isChecked();
   }
@@ -114,7 +113,8 @@ TEST_F(PortDialogTest, EingabeTakesTheWorkingCopyOver) {
   PortDialog d(s);
   EXPECT_EQ(test::ExecWith(d,
                            [&] {
-                             for (int id : {509, 516, 533, 521, 525, 527, 761}) d.Radio(id)->click();
+                             for (int id : {509, 516, 533, 521, 525, 527, 761})
+                               d.Radio(id)->click();
                              d.OkButton()->click();
                            }),
             1);

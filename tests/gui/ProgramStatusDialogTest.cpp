@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
+#include "control/ui/ProgramStatusDialog.h"
 #include "core/ProgramState.h"
 #include "core/ui/UiText.h"
-#include "control/ui/ProgramStatusDialog.h"
 
 namespace qvrx {
 namespace {

@@ -7,20 +7,20 @@
 #include <fstream>
 #include <thread>
 
-#include "control/SettingsDefaults.h"
 #include "GuiTestSupport.h"
 #include "app/ProgramFrame.h"
-#include "core/ProgramState.h"
-#include "support/ScriptedPrompts.h"
 #include "app/ui/ControlWindow.h"
 #include "app/ui/EditorWindow.h"
 #include "app/ui/QtFrameHost.h"
+#include "control/SettingsDefaults.h"
 #include "control/SettingsFile.h"
 #include "control/SettingsStore.h"
+#include "core/ProgramState.h"
 #include "hostlink/Port.h"
 #include "platform/ComNames.h"
 #include "session/ui/ChannelWindow.h"
 #include "support/Pty.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 namespace qvrx {

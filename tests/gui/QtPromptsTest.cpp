@@ -1,4 +1,4 @@
-#include "app/ui/QtPrompts.h"
+#include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -9,13 +9,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
-
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
 #include "app/ui/FileDialogs.h"
+#include "app/ui/QtPrompts.h"
 #include "core/ui/UiText.h"
 #include "hostlink/ui/PortDialog.h"
 #include "session/ui/InfoDialog.h"
@@ -24,7 +22,7 @@ namespace qvrx {
 namespace {
 
 class QtPromptsTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     test::EnsureApp();
     ASSERT_TRUE(dir.isValid());

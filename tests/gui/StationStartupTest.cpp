@@ -10,13 +10,13 @@
 #include <set>
 #include <thread>
 
-#include "support/RecordingTones.h"
-#include "control/SettingsDefaults.h"
 #include "GuiTestSupport.h"
-#include "support/ScriptedPrompts.h"
 #include "app/ui/Station.h"
+#include "control/SettingsDefaults.h"
 #include "control/SettingsFile.h"
 #include "platform/Tones.h"
+#include "support/RecordingTones.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 #include "tncsim/Simulator.h"
 

@@ -1,12 +1,11 @@
 // One table of behaviour for both text views: the in-memory one and the Qt one.
+#include <gtest/gtest.h>
+
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
-
 #include <functional>
 #include <memory>
-
-#include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
 #include "core/MemoryTextView.h"
@@ -24,7 +23,7 @@ struct ViewKind {
 void PrintTo(const ViewKind& kind, std::ostream* os) { *os << kind.name; }
 
 class TextViewTest : public ::testing::TestWithParam<ViewKind> {
-protected:
+ protected:
   void SetUp() override {
     test::EnsureApp();
     view = GetParam().make();
@@ -201,14 +200,18 @@ TEST_P(TextViewTest, ChangedFlag) {
 
 TEST_P(TextViewTest, Cp850TextSurvivesTheView) {
   // Grüße äöü ÄÖÜ ß, then every byte but CR (which ends a line).
-  std::string text = "Gr\x81\xe1" "e \x84\x94\x81 \x8e\x99\x9a \xe1\n";
+  std::string text =
+      "Gr\x81\xe1"
+      "e \x84\x94\x81 \x8e\x99\x9a \xe1\n";
   for (int b = 0; b < 256; ++b)
     if (b != '\r') text += static_cast<char>(b);
   view->SetText(text);
   EXPECT_EQ(view->Text(), text);
   EXPECT_EQ(view->Length(), static_cast<int>(text.size()));
   view->SetSelection(0, 6);
-  EXPECT_EQ(view->ExportSelection(), "Gr\x81\xe1" "e ");
+  EXPECT_EQ(view->ExportSelection(),
+            "Gr\x81\xe1"
+            "e ");
   view->SetInsertionPoint(view->Length());
   view->Insert(ToCp850(FromCp850("\x84\xe1")));
   EXPECT_EQ(view->Text(), text + "\x84\xe1");
@@ -242,13 +245,14 @@ TEST_P(TextViewTest, FontAndColoursAreKeptAsGiven) {
 INSTANTIATE_TEST_SUITE_P(
     Views, TextViewTest,
     ::testing::Values(ViewKind{"Memory", [] { return std::make_unique<MemoryTextView>(); }},
-                      ViewKind{"Qt", [] { return std::unique_ptr<TextView>(QtTextView::Create()); }}),
+                      ViewKind{"Qt",
+                               [] { return std::unique_ptr<TextView>(QtTextView::Create()); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- What only the Qt view shows ----------------------------------------------------------------
 
 class QtTextViewTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { test::EnsureApp(); }
 };
 

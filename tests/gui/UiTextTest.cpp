@@ -1,18 +1,17 @@
-#include "core/ui/UiText.h"
+#include <gtest/gtest.h>
 
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 
-#include <gtest/gtest.h>
-
 #include "GuiTestSupport.h"
+#include "core/ui/UiText.h"
 
 namespace qvrx {
 namespace {
 
 class UiTextTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { test::EnsureApp(); }
 };
 
@@ -39,11 +38,26 @@ TEST_F(UiTextTest, ColorForIndexFollowsTheTable) {
     int index;
     QColor expected;
   } cases[] = {
-      {-3, def},           {-2, QColor::fromRgb(0xFFFFFFu)}, {-1, QColor::fromRgb(0x000000u)}, {0, QColor::fromRgb(0xFFFFFFu)},
-      {1, QColor::fromRgb(0x0000FFu)}, {2, QColor::fromRgb(0xFF0000u)}, {3, QColor::fromRgb(0xFF00FFu)}, {4, QColor::fromRgb(0x00FF00u)},
-      {5, QColor::fromRgb(0x00FFFFu)}, {6, QColor::fromRgb(0xFFFF00u)}, {7, def},              {8, QColor::fromRgb(0x808080u)},
-      {9, QColor::fromRgb(0x000080u)}, {10, QColor::fromRgb(0x800000u)}, {11, QColor::fromRgb(0x800080u)}, {12, QColor::fromRgb(0x008000u)},
-      {13, QColor::fromRgb(0x008080u)}, {14, QColor::fromRgb(0x808000u)}, {15, QColor::fromRgb(0xCCCCCCu)}, {16, def},
+      {-3, def},
+      {-2, QColor::fromRgb(0xFFFFFFu)},
+      {-1, QColor::fromRgb(0x000000u)},
+      {0, QColor::fromRgb(0xFFFFFFu)},
+      {1, QColor::fromRgb(0x0000FFu)},
+      {2, QColor::fromRgb(0xFF0000u)},
+      {3, QColor::fromRgb(0xFF00FFu)},
+      {4, QColor::fromRgb(0x00FF00u)},
+      {5, QColor::fromRgb(0x00FFFFu)},
+      {6, QColor::fromRgb(0xFFFF00u)},
+      {7, def},
+      {8, QColor::fromRgb(0x808080u)},
+      {9, QColor::fromRgb(0x000080u)},
+      {10, QColor::fromRgb(0x800000u)},
+      {11, QColor::fromRgb(0x800080u)},
+      {12, QColor::fromRgb(0x008000u)},
+      {13, QColor::fromRgb(0x008080u)},
+      {14, QColor::fromRgb(0x808000u)},
+      {15, QColor::fromRgb(0xCCCCCCu)},
+      {16, def},
       {-4, def},
   };
   for (const Case& c : cases) {
@@ -62,7 +76,8 @@ TEST_F(UiTextTest, FontFromAttrsSetsStyleBitsAndCellHeight) {
   EXPECT_FALSE(f.underline());
   EXPECT_FALSE(f.strikeOut());
   const QFontMetrics m(f);  // fixed pitch: narrow and wide letters advance alike
-  EXPECT_EQ(m.horizontalAdvance(u'i'), m.horizontalAdvance(u'W')) << QFontInfo(f).family().toStdString();
+  EXPECT_EQ(m.horizontalAdvance(u'i'), m.horizontalAdvance(u'W'))
+      << QFontInfo(f).family().toStdString();
   const int h = QFontMetrics(f).height();
   EXPECT_LE(h, 13);
   EXPECT_GE(h, 9);
@@ -118,7 +133,9 @@ TEST_F(UiTextTest, Cp850RoundTripKeepsEveryByte) {
 }
 
 TEST_F(UiTextTest, Cp850UmlautsAndMissingCharacters) {
-  const std::string cp850 = "Gr\x81\xe1" "e \x84\x94\x81 \x8e\x99\x9a";  // Grüße äöü ÄÖÜ
+  const std::string cp850 =
+      "Gr\x81\xe1"
+      "e \x84\x94\x81 \x8e\x99\x9a";  // Grüße äöü ÄÖÜ
   EXPECT_EQ(FromCp850(cp850), QString::fromUtf8("Grüße äöü ÄÖÜ"));
   EXPECT_EQ(ToCp850(QString::fromUtf8("Grüße äöü ÄÖÜ")), cp850);
   // No euro sign in code page 850; a character outside the BMP keeps its two positions.

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestSupport.h"
-#include "core/ui/FrameWindow.h"
 #include "app/ui/QtWindowSystem.h"
+#include "core/ui/FrameWindow.h"
 
 namespace qvrx {
 namespace {

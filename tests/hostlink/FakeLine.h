@@ -19,7 +19,7 @@
 namespace qvrx::test {
 
 class FakeTnc {
-public:
+ public:
   // Called after every write with its bytes; may queue answers.
   std::function<void(std::string_view)> onWrite;
   // Called at every open attempt, before it succeeds or fails.
@@ -81,7 +81,7 @@ public:
   std::atomic<int> failOpens{0};  // so many open attempts fail from now on
   std::atomic<bool> lost{false};  // the device has gone away
 
-private:
+ private:
   mutable std::mutex mutex_;
   std::deque<int> input_;
   std::string written_;
@@ -90,7 +90,7 @@ private:
 };
 
 class FakeLine : public SerialLine {
-public:
+ public:
   explicit FakeLine(std::shared_ptr<FakeTnc> tnc) : tnc_(std::move(tnc)) {}
   bool SetBitRate(int) override { return true; }
   bool SetLineControl(int, char, int) override { return true; }
@@ -107,7 +107,7 @@ public:
   bool Lost() const override { return tnc_->lost; }
   void Close() override {}
 
-private:
+ private:
   std::shared_ptr<FakeTnc> tnc_;
   DeviceControl dcb_;
 };
@@ -131,7 +131,7 @@ inline void UseFakeLines(Port& port, const std::shared_ptr<FakeTnc>& tnc) {
 // hands each complete frame to `answer`, whose result is queued as the reply. Before `hostMode`
 // is set, terminal-mode bytes are collected and host mode begins after ESC "JHOST 1" CR.
 class FrameAssembler {
-public:
+ public:
   std::function<std::string(const std::string& frame)> answer;
   bool hostMode = true;
   // Terminal-mode line that switches into host mode.
@@ -149,8 +149,7 @@ public:
         continue;
       }
       frame_ += c;
-      if (frame_.size() >= 3 &&
-          frame_.size() == 3 + static_cast<unsigned char>(frame_[2]) + 1u) {
+      if (frame_.size() >= 3 && frame_.size() == 3 + static_cast<unsigned char>(frame_[2]) + 1u) {
         const std::string done = std::move(frame_);
         frame_.clear();
         if (answer) tnc.Answer(answer(done));
@@ -160,7 +159,7 @@ public:
   std::size_t Pending() const { return frame_.size(); }
   void Preload(std::string_view partial) { frame_.assign(partial); }
 
-private:
+ private:
   std::string frame_;
   std::string terminal_;
 };
@@ -168,9 +167,16 @@ private:
 // The answers of a host-mode TNC to the test frame and to the resynchronisation filler.
 inline std::string HostModeAnswer(const std::string& frame) {
   const std::string payload = frame.substr(3);
-  if (frame[1] == 1 && payload == "jhost") return std::string("\x00\x01" "1\0", 4);
+  if (frame[1] == 1 && payload == "jhost")
+    return std::string(
+        "\x00\x01"
+        "1\0",
+        4);
   if (frame[1] == 1 && payload[0] == '\x01')
-    return std::string(1, frame[0]) + "\x02" "INVALID COMMAND: ^A" + std::string(1, '\0');
+    return std::string(1, frame[0]) +
+           "\x02"
+           "INVALID COMMAND: ^A" +
+           std::string(1, '\0');
   return std::string{frame[0], '\0'};
 }
 

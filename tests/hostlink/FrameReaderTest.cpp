@@ -1,7 +1,3 @@
-#include "support/RecordingLinkEvents.h"
-#include "support/RecordingTones.h"
-#include "hostlink/FrameReader.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,9 +5,12 @@
 #include <vector>
 
 #include "core/ProgramState.h"
-#include "hostlink/LinkEvents.h"
 #include "core/RxRing.h"
+#include "hostlink/FrameReader.h"
+#include "hostlink/LinkEvents.h"
 #include "platform/Tones.h"
+#include "support/RecordingLinkEvents.h"
+#include "support/RecordingTones.h"
 
 namespace qvrx {
 namespace {
@@ -21,7 +20,7 @@ using Tone = std::pair<int, int>;
 
 // Answer bytes as the TNC sends them; -1 (a read time-out) once they are used up.
 class BytesSource : public ByteSource {
-public:
+ public:
   explicit BytesSource(std::string bytes) : bytes_(std::move(bytes)) {}
   int ReadByte() override {
     return pos_ < bytes_.size() ? static_cast<unsigned char>(bytes_[pos_++]) : -1;
@@ -33,7 +32,7 @@ public:
   std::size_t Left() const { return bytes_.size() - pos_; }
   int flushes = 0;
 
-private:
+ private:
   std::string bytes_;
   std::size_t pos_ = 0;
 };
@@ -49,7 +48,7 @@ std::string DataFrame(int channel, int code, const std::string& data) {
 }
 
 class FrameReaderTest : public ::testing::Test {
-protected:
+ protected:
   int Read(const std::string& bytes) {
     BytesSource source(bytes);
     return reader.ReadFrame(source);
@@ -89,7 +88,8 @@ struct RingCase {
   std::string marks;
 };
 
-class FrameReaderRingTest : public FrameReaderTest, public ::testing::WithParamInterface<RingCase> {};
+class FrameReaderRingTest : public FrameReaderTest,
+                            public ::testing::WithParamInterface<RingCase> {};
 
 TEST_P(FrameReaderRingTest, StoresTheFrameWithItsLineFeedsAndMarks) {
   const RingCase& c = GetParam();
@@ -126,9 +126,13 @@ TEST_F(FrameReaderTest, CorruptHeaderBytesAreReportedAndTheInputFlushed) {
     std::string frame;
     std::string status;
   } cases[] = {
-      {"\x05\x07\x02" "abc"s, "Frame Header CHANNEL corrupt. (5)"},
+      {"\x05\x07\x02"
+       "abc"s,
+       "Frame Header CHANNEL corrupt. (5)"},
       {"\xff\x00"s, "Frame Header CHANNEL corrupt. (255)"},
-      {"\x01\x08" "junk"s, "Frame Header CODE corrupt. (8)"},
+      {"\x01\x08"
+       "junk"s,
+       "Frame Header CODE corrupt. (8)"},
       {"\x09\x09"s, "Frame Header CHANNEL corrupt. (9)"},  // the channel is looked at first
   };
   for (const Case& c : cases) {
@@ -155,12 +159,14 @@ TEST_F(FrameReaderTest, FramesThatStopPartWayFailAndKeepWhatWasStored) {
 
   state.channels[2].RxFrameLen = 77;
   state.channels[2].PollState = 0;
-  EXPECT_EQ(Read("\x02\x07\x09" "abcd"s), 0);  // 10 bytes announced, 4 came
+  EXPECT_EQ(Read("\x02\x07\x09"
+                 "abcd"s),
+            0);  // 10 bytes announced, 4 came
   EXPECT_EQ(Ring(2).first, "abcd");
   EXPECT_EQ(state.channels[2].RxFrameLen, 77);
   EXPECT_EQ(state.channels[2].PollState, 0);
 
-  EXPECT_EQ(Read("\x02\x07"s), 0);  // no length byte
+  EXPECT_EQ(Read("\x02\x07"s), 0);                          // no length byte
   EXPECT_EQ(Read(TextFrame(0, 1, "0 0").substr(0, 4)), 0);  // answer text without its zero
   EXPECT_EQ(state.AnswerText.Get(), "");
   EXPECT_TRUE(events.Calls().empty());
@@ -172,14 +178,13 @@ TEST_F(FrameReaderTest, LongFramesRaiseThePollState) {
     std::size_t bytes;
     int start, pollState;
   } cases[] = {
-      {2, 7, 256, 0, 2},  // more than 253: busy
-      {2, 7, 254, 0, 1},  // 253 is not more than 253: active
-      {0, 6, 182, 0, 2},  // the monitor is busy above 180
-      {0, 6, 181, 0, 1},
-      {3, 7, 5, 2, 2},    // never lowered
-      {1, 7, 3, 0, 1},    // the count is the length byte: 2 here
-      {1, 7, 2, 0, 0},    // length byte 1 is not more than 1
-      {1, 7, 1, 0, 0},    // length byte 0: RxFrameLen is not stored
+      {2, 7, 256, 0, 2},                   // more than 253: busy
+      {2, 7, 254, 0, 1},                   // 253 is not more than 253: active
+      {0, 6, 182, 0, 2},                   // the monitor is busy above 180
+      {0, 6, 181, 0, 1}, {3, 7, 5, 2, 2},  // never lowered
+      {1, 7, 3, 0, 1},                     // the count is the length byte: 2 here
+      {1, 7, 2, 0, 0},                     // length byte 1 is not more than 1
+      {1, 7, 1, 0, 0},                     // length byte 0: RxFrameLen is not stored
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.channel) + "/" + std::to_string(c.bytes));

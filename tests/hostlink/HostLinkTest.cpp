@@ -1,6 +1,3 @@
-#include "support/RecordingTones.h"
-#include "hostlink/HostLink.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,7 +11,9 @@
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/TxFrameQueue.h"
+#include "hostlink/HostLink.h"
 #include "platform/Tones.h"
+#include "support/RecordingTones.h"
 
 namespace qvrx {
 namespace {
@@ -22,7 +21,7 @@ namespace {
 using Tone = std::pair<int, int>;
 
 class HostLinkTest : public ::testing::Test {
-protected:
+ protected:
   HostLinkTest() { state.TxQueue.FullWaitMs = 1; }
 
   std::vector<TxFrame> TakeAll() {
@@ -32,7 +31,8 @@ protected:
     return frames;
   }
   void FillQueue() {
-    while (!state.TxQueue.IsFull()) ASSERT_EQ(link.WriteFrameBuf(kKindFrame, 0, kCodeCommand, 0, "g"), 1);
+    while (!state.TxQueue.IsFull())
+      ASSERT_EQ(link.WriteFrameBuf(kKindFrame, 0, kCodeCommand, 0, "g"), 1);
   }
   // The ring of a channel, drained: its text (zero bytes kept) and the marks.
   std::pair<std::string, std::string> Ring(int channel) {
@@ -125,8 +125,8 @@ TEST_F(HostLinkTest, SendersReportAFullQueueAndEchoNothing) {
 TEST_F(HostLinkTest, EntryTakenDuringTheWaitsIsStoredWithoutReport) {
   state.TxQueue.FullWaitMs = 600000;  // only a take can end the wait in time
   FillQueue();
-  auto producer = std::async(std::launch::async,
-                             [&] { return link.WriteFrameBuf(kKindFrame, 1, kCodeCommand, 0, "X"); });
+  auto producer = std::async(
+      std::launch::async, [&] { return link.WriteFrameBuf(kKindFrame, 1, kCodeCommand, 0, "X"); });
   WaitForTones(2);
   TxFrame out;
   ASSERT_TRUE(state.TxQueue.Take(out));
@@ -142,8 +142,8 @@ TEST_F(HostLinkTest, EntryTakenDuringTheWaitsIsStoredWithoutReport) {
 TEST_F(HostLinkTest, InterruptedWaitRefusesTheRequest) {
   state.TxQueue.FullWaitMs = 600000;
   FillQueue();
-  auto producer = std::async(std::launch::async,
-                             [&] { return link.WriteFrameBuf(kKindFrame, 1, kCodeCommand, 0, "X"); });
+  auto producer = std::async(
+      std::launch::async, [&] { return link.WriteFrameBuf(kKindFrame, 1, kCodeCommand, 0, "X"); });
   WaitForTones(2);
   state.TxQueue.InterruptWaits();
   ASSERT_EQ(producer.wait_for(std::chrono::seconds(30)), std::future_status::ready);

@@ -1,19 +1,18 @@
-#include "hostlink/Port.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "core/ProgramState.h"
-#include "support/ScriptedPrompts.h"
 #include "hostlink/FakeLine.h"
+#include "hostlink/Port.h"
 #include "platform/ComNames.h"
+#include "support/ScriptedPrompts.h"
 
 namespace qvrx {
 namespace {
 
 class PortTest : public ::testing::Test {
-protected:
+ protected:
   PortTest() {
     state.settings.PortButton = 510;
     test::UseFakeLines(port, tnc);
@@ -60,15 +59,18 @@ TEST_F(PortTest, FailedReopensWithoutPromptsAreReportedOncePerRun) {
 TEST_F(PortTest, UncountedAndFrameWritesLeaveTxByteTotalToTheCaller) {
   ASSERT_EQ(port.Open(nullptr), 1);
   EXPECT_TRUE(port.WriteUncounted("\x1bJHOST 1\r"));
-  port.WriteFrame(std::string("\x01\x00\x02" "abc", 6));
+  port.WriteFrame(
+      std::string("\x01\x00\x02"
+                  "abc",
+                  6));
   EXPECT_EQ(state.TxByteTotal, 0u);
   EXPECT_TRUE(port.WriteByte(0x01));
   EXPECT_TRUE(port.WriteText("JHOST 0"));
   EXPECT_EQ(state.TxByteTotal, 8u);
   // On a tty the frame goes out as the header bytes one by one and then the payload bytes.
-  EXPECT_EQ(tnc->Writes(), (std::vector<std::string>{"\x1bJHOST 1\r", std::string(1, '\x01'),
-                                                     std::string(1, '\0'), "\x02", "a", "b", "c",
-                                                     "\x01", "JHOST 0"}));
+  EXPECT_EQ(tnc->Writes(),
+            (std::vector<std::string>{"\x1bJHOST 1\r", std::string(1, '\x01'), std::string(1, '\0'),
+                                      "\x02", "a", "b", "c", "\x01", "JHOST 0"}));
 }
 
 }  // namespace

@@ -1,7 +1,3 @@
-#include "support/RecordingLinkEvents.h"
-#include "support/RecordingTones.h"
-#include "hostlink/QrvCheck.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +6,10 @@
 
 #include "core/Settings.h"
 #include "hostlink/LinkEvents.h"
+#include "hostlink/QrvCheck.h"
 #include "platform/Tones.h"
+#include "support/RecordingLinkEvents.h"
+#include "support/RecordingTones.h"
 
 namespace qvrx {
 namespace {
@@ -19,7 +18,7 @@ using Tone = std::pair<int, int>;
 const std::vector<Tone> kQrvBeep{{1200, 40}, {2400, 40}};
 
 class QrvCheckTest : public ::testing::Test {
-protected:
+ protected:
   QrvCheckTest() {
     settings.QrvEnabled = {0, 0, 0, 0, 0};
     settings.QrvCall = {"", "", "", "", ""};

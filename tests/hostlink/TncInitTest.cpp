@@ -1,6 +1,3 @@
-#include "support/RecordingTones.h"
-#include "hostlink/TncInit.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,10 +6,12 @@
 #include <vector>
 
 #include "core/ProgramState.h"
-#include "support/ScriptedPrompts.h"
 #include "core/RxRing.h"
 #include "core/TxFrameQueue.h"
+#include "hostlink/TncInit.h"
 #include "platform/Tones.h"
+#include "support/RecordingTones.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 namespace qvrx {
@@ -20,13 +19,14 @@ namespace {
 
 // A queued request as the tests compare it: "kind ch code text".
 std::string Describe(const TxFrame& f) {
-  std::string text = f.Kind == kKindFrame ? std::string(f.FrameBytes()) : std::string(f.Payload.data());
+  std::string text =
+      f.Kind == kKindFrame ? std::string(f.FrameBytes()) : std::string(f.Payload.data());
   return std::to_string(f.Kind) + " " + std::to_string(f.Channel) + " " + std::to_string(f.Code) +
          " " + text;
 }
 
 class TncInitTest : public ::testing::Test {
-protected:
+ protected:
   TncInitTest() {
     state.TxQueue.FullWaitMs = 1;
     state.settings.MyCall = "DL1ABC";
@@ -91,14 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandFileCase{"CommentEmptyAndCommand", "# Parameter\n\nM UISC\n", {"M UISC"}},
         CommandFileCase{"CrLfLineEnds", "# x\r\n\r\nT 50\r\nO 7\r\n", {"T 50", "O 7"}},
         CommandFileCase{"LastLineWithoutLineEnd", "T 50\nO 7", {"T 50", "O 7"}},
-        CommandFileCase{"LongLineInPieces", k180 + "\n", {std::string(79, 'a'),
-                                                          std::string(79, 'b'),
-                                                          std::string(22, 'c')}},
+        CommandFileCase{"LongLineInPieces",
+                        k180 + "\n",
+                        {std::string(79, 'a'), std::string(79, 'b'), std::string(22, 'c')}},
         CommandFileCase{"HashPieceInsideLongLineSkipped",
                         std::string(79, 'a') + "#" + std::string(78, 'b') + "tail\nX\n",
                         {std::string(79, 'a'), "tail", "X"}},
-        CommandFileCase{"Exactly79ThenCrLf", std::string(79, 'z') + "\r\nY\r\n",
-                        {std::string(79, 'z'), "Y"}},
+        CommandFileCase{
+            "Exactly79ThenCrLf", std::string(79, 'z') + "\r\nY\r\n", {std::string(79, 'z'), "Y"}},
         CommandFileCase{"Cp850BytesAsTheyAre", "I \x8e\x99\x9a\n", {"I \x8e\x99\x9a"}},
         CommandFileCase{"HashOnlyAtLineStartIsAComment", "#c\nU 1 #x\n", {"U 1 #x"}},
         CommandFileCase{"EmptyFile", "", {}}),
@@ -120,7 +120,8 @@ TEST_F(TncInitTest, MissingCommandFileIsReportedInABoxCaptionedWithItsName) {
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].kind, "Message");
   EXPECT_EQ(prompts.shown[0].title, "TNC.EXI");
-  EXPECT_EQ(prompts.shown[0].text, "Tut mir leid, die TNC-Befehlsdatei kann nicht geöffnet werden.");
+  EXPECT_EQ(prompts.shown[0].text,
+            "Tut mir leid, die TNC-Befehlsdatei kann nicht geöffnet werden.");
   EXPECT_EQ(prompts.shown[0].icon, BoxIcon::Error);
   EXPECT_TRUE(state.TxQueue.IsEmpty());
 }
@@ -144,8 +145,8 @@ TEST_F(TncInitTest, ClockAndCallsignGoToChannelZeroWithTheEchoSetting) {
   state.settings.EchoTncCommands = 1;
   init.SetTncClock();
   init.SetTncCallsign("DL1ABC-7");
-  EXPECT_EQ(TakeAll(), (std::vector<std::string>{"2 0 1 K  9: 7: 3", "2 0 1 K  5. 3. 4",
-                                                 "2 0 1 I DL1ABC-7"}));
+  EXPECT_EQ(TakeAll(),
+            (std::vector<std::string>{"2 0 1 K  9: 7: 3", "2 0 1 K  5. 3. 4", "2 0 1 I DL1ABC-7"}));
   EXPECT_EQ(DrainRing(0), "* K  9: 7: 3\n* K  5. 3. 4\n* I DL1ABC-7\n");
 }
 
@@ -183,9 +184,9 @@ TEST_F(TncInitTest, QueueSyncRequestReplacesWhateverWaitsWithOneRequestOfTheMode
 }
 
 TEST_F(TncInitTest, QueueSyncRequestClearsTheAbortOfAnEarlierSynchronisation) {
-  for (const auto& [mode, cleared] :
-       {std::pair{kInitModeResync, true}, {kInitModeHostModeOn, true},
-        {kInitModeHostModeTest, false}}) {
+  for (const auto& [mode, cleared] : {std::pair{kInitModeResync, true},
+                                      {kInitModeHostModeOn, true},
+                                      {kInitModeHostModeTest, false}}) {
     SCOPED_TRACE(mode);
     state.InitAbort = 1;
     EXPECT_TRUE(init.QueueSyncRequest(mode));
@@ -217,7 +218,7 @@ TEST_F(TncInitTest, QueueSyncRequestRefusesAModeWithoutSynchronisation) {
 // Runs the steps with waits that record themselves and go on at once, keeping one log of
 // texts, waits (with the requests queued before them), beeps, title and the end.
 class SyncedStepsTest : public TncInitTest {
-protected:
+ protected:
   std::vector<std::string> Run(bool synced) {
     InitStepHooks hooks;
     hooks.append = [this](std::string_view text) { Log("text " + std::string(text)); };
@@ -252,23 +253,33 @@ protected:
 TEST_F(SyncedStepsTest, FirstSynchronisationSendsTheParametersThenTheStatusRequests) {
   WriteFile("TNC.INI", "# Parameter\nM UISC\nT 50\n");
   state.ResyncOnly = 0;
-  const std::vector<std::string> expected{
-      "text TNC-Parameterdatei schicken...\r",
-      "frame 0 M UISC", "frame 0 T 50",
-      "text TNC-Datum und Uhrzeit setzen...\r",
-      "frame 0 K  9: 7: 3", "frame 0 K  5. 3. 4",
-      "text TNC-MyCall setzen...\r",
-      "frame 0 I DL1ABC",
-      "text Connectstatus anfordern...\r",
-      "frame 1 c", "frame 2 c", "frame 3 c", "frame 4 c",
-      "wait 300 ",
-      "text Linkstatus anfordern...\r",
-      "frame 1 l", "frame 2 l", "frame 3 l", "frame 4 l",
-      "text \rfertig !\r",
-      "beep 400/50", "beep 800/50", "beep 1200/50", "beep 1600/50",
-      "title Quorvex/2 - Steuerfenster",
-      "wait 500 TNC Sync i.O. (0)",
-      "done"};
+  const std::vector<std::string> expected{"text TNC-Parameterdatei schicken...\r",
+                                          "frame 0 M UISC",
+                                          "frame 0 T 50",
+                                          "text TNC-Datum und Uhrzeit setzen...\r",
+                                          "frame 0 K  9: 7: 3",
+                                          "frame 0 K  5. 3. 4",
+                                          "text TNC-MyCall setzen...\r",
+                                          "frame 0 I DL1ABC",
+                                          "text Connectstatus anfordern...\r",
+                                          "frame 1 c",
+                                          "frame 2 c",
+                                          "frame 3 c",
+                                          "frame 4 c",
+                                          "wait 300 ",
+                                          "text Linkstatus anfordern...\r",
+                                          "frame 1 l",
+                                          "frame 2 l",
+                                          "frame 3 l",
+                                          "frame 4 l",
+                                          "text \rfertig !\r",
+                                          "beep 400/50",
+                                          "beep 800/50",
+                                          "beep 1200/50",
+                                          "beep 1600/50",
+                                          "title Quorvex/2 - Steuerfenster",
+                                          "wait 500 TNC Sync i.O. (0)",
+                                          "done"};
   EXPECT_EQ(Run(true), expected);
   EXPECT_EQ(state.ResyncOnly, 1);
   for (int ch = 1; ch <= 4; ++ch) EXPECT_EQ(state.channels[ch].ConnStatusRequested, 1);
@@ -278,17 +289,25 @@ TEST_F(SyncedStepsTest, FirstSynchronisationSendsTheParametersThenTheStatusReque
 TEST_F(SyncedStepsTest, ResynchronisationOnlyAsksForTheStatus) {
   WriteFile("TNC.INI", "M UISC\n");
   state.ResyncOnly = 1;
-  const std::vector<std::string> expected{
-      "text Connectstatus anfordern...\r",
-      "frame 1 c", "frame 2 c", "frame 3 c", "frame 4 c",
-      "wait 300 ",
-      "text Linkstatus anfordern...\r",
-      "frame 1 l", "frame 2 l", "frame 3 l", "frame 4 l",
-      "text \rfertig !\r",
-      "beep 400/50", "beep 800/50", "beep 1200/50", "beep 1600/50",
-      "title Quorvex/2 - Steuerfenster",
-      "wait 500 TNC Sync i.O. (0)",
-      "done"};
+  const std::vector<std::string> expected{"text Connectstatus anfordern...\r",
+                                          "frame 1 c",
+                                          "frame 2 c",
+                                          "frame 3 c",
+                                          "frame 4 c",
+                                          "wait 300 ",
+                                          "text Linkstatus anfordern...\r",
+                                          "frame 1 l",
+                                          "frame 2 l",
+                                          "frame 3 l",
+                                          "frame 4 l",
+                                          "text \rfertig !\r",
+                                          "beep 400/50",
+                                          "beep 800/50",
+                                          "beep 1200/50",
+                                          "beep 1600/50",
+                                          "title Quorvex/2 - Steuerfenster",
+                                          "wait 500 TNC Sync i.O. (0)",
+                                          "done"};
   EXPECT_EQ(Run(true), expected);
 }
 
@@ -311,7 +330,9 @@ TEST(ProgressLines, TextsInCodePage850) {
   EXPECT_EQ(ProgressLineText(1), "Auf Hostmode testen...\r");
   EXPECT_EQ(ProgressLineText(4), "TNC ist synchronisiert !\r");
   EXPECT_EQ(ProgressLineText(6), "\rInitialisierung abgebrochen.\r");
-  EXPECT_EQ(ProgressLineText(7), "Schnittstelle zur\x81" "cksetzen...\r");
+  EXPECT_EQ(ProgressLineText(7),
+            "Schnittstelle zur\x81"
+            "cksetzen...\r");
   EXPECT_EQ(ProgressLineText(5), "");
 }
 

@@ -1,7 +1,3 @@
-#include "support/RecordingLinkEvents.h"
-#include "support/RecordingTones.h"
-#include "hostlink/V24Thread.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,8 +13,11 @@
 #include "hostlink/HostLink.h"
 #include "hostlink/LinkEvents.h"
 #include "hostlink/Port.h"
+#include "hostlink/V24Thread.h"
 #include "platform/ComNames.h"
 #include "platform/Tones.h"
+#include "support/RecordingLinkEvents.h"
+#include "support/RecordingTones.h"
 
 namespace qvrx {
 namespace {
@@ -28,7 +27,10 @@ using Tone = std::pair<int, int>;
 using Calls = std::vector<std::string>;
 
 const std::string kTestFrame("\x00\x01\x04jhost", 8);
-const std::string kHostAnswer("\x00\x01" "1\0", 4);
+const std::string kHostAnswer(
+    "\x00\x01"
+    "1\0",
+    4);
 
 std::string Progress(std::initializer_list<int> lines) {
   std::string s;
@@ -37,7 +39,7 @@ std::string Progress(std::initializer_list<int> lines) {
 }
 
 class V24WorkerTest : public ::testing::Test {
-protected:
+ protected:
   V24WorkerTest() {
     state.settings.PortButton = 510;
     state.InitDlgReady = 1;
@@ -87,7 +89,10 @@ protected:
 
 TEST_F(V24WorkerTest, FrameGoesOutAndItsAnswerIsRead) {
   Synced();
-  assembler.answer = [](const std::string&) { return "\x02\x01" "0 0 0 0 0 4\0"s; };
+  assembler.answer = [](const std::string&) {
+    return "\x02\x01"
+           "0 0 0 0 0 4\0"s;
+  };
   worker.SendFrame(Frame(kKindFrame, 2, kCodeCommand, "L"));
   EXPECT_EQ(tnc->Written(), "\x02\x01\x00L"s);
   EXPECT_EQ(state.TxByteTotal, 4u);
@@ -145,8 +150,10 @@ TEST_F(V24WorkerTest, ACorruptHeaderCountsAsAFailedAttempt) {
   Synced();
   state.settings.MaxReadRetries = 2;
   assembler.answer = nullptr;
-  tnc->Answer("\x07\x01" "abc\0"s);  // flushed with the header
-  tnc->TimeOut();                     // where the flush ends
+  tnc->Answer(
+      "\x07\x01"
+      "abc\0"s);   // flushed with the header
+  tnc->TimeOut();  // where the flush ends
   tnc->Answer("\x01\x00"s);
   worker.SendFrame(Frame(kKindFrame, 1, kCodeCommand, "G"));
   EXPECT_EQ(state.ReadAttempts, 2u);
@@ -213,10 +220,18 @@ TEST_F(V24WorkerTest, HostModeTestComparesTheAnswerBytes) {
     int result;
   } cases[] = {
       {kHostAnswer, 1},
-      {"\x07\x01" "1\0"s, 1},  // the channel byte is not compared
-      {"\x00\x02" "INVALID COMMAND: J\0"s, 0},
-      {"\x00\x01" "0\0"s, 0},
-      {"\x00\x01" "1"s, 0},  // the zero byte did not arrive
+      {"\x07\x01"
+       "1\0"s,
+       1},  // the channel byte is not compared
+      {"\x00\x02"
+       "INVALID COMMAND: J\0"s,
+       0},
+      {"\x00\x01"
+       "0\0"s,
+       0},
+      {"\x00\x01"
+       "1"s,
+       0},  // the zero byte did not arrive
       {"", 0},
   };
   for (const Case& c : cases) {
@@ -226,7 +241,8 @@ TEST_F(V24WorkerTest, HostModeTestComparesTheAnswerBytes) {
     assembler.answer = [&](const std::string&) { return c.answer; };
     EXPECT_EQ(worker.HostModeTest(), c.result);
     EXPECT_EQ(tnc->Written(), kTestFrame);
-    EXPECT_EQ(tnc->Timeouts(), (std::vector<std::pair<int, int>>{{100, 50}, {100, 200}, {100, 20}, {100, 200}}));
+    EXPECT_EQ(tnc->Timeouts(),
+              (std::vector<std::pair<int, int>>{{100, 50}, {100, 200}, {100, 20}, {100, 200}}));
   }
   EXPECT_EQ(state.TxByteTotal, 0u);  // the test frame is not counted
 }
@@ -236,8 +252,13 @@ TEST_F(V24WorkerTest, ResynchronisationFillsTheFrameTheTncWaitsFor) {
     const char* name;
     std::string pending;  // what the TNC already holds of a frame
     std::size_t bytes;    // 0x01 bytes until it answers
-  } cases[] = {{"boundary", "", 5}, {"after a channel byte", "\x02", 4},
-               {"after channel and code", "\x02\x01", 3}, {"inside a payload", "\x01\x01\x09" "abc", 7}};
+  } cases[] = {{"boundary", "", 5},
+               {"after a channel byte", "\x02", 4},
+               {"after channel and code", "\x02\x01", 3},
+               {"inside a payload",
+                "\x01\x01\x09"
+                "abc",
+                7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     state.TxByteTotal = 0;
@@ -279,7 +300,10 @@ TEST_F(V24WorkerTest, SwitchingOnFromTerminalMode) {
     tnc->ClearRecords();
     const int opens = tnc->opens;
     w.Serve(Frame(kKindHostModeOn));
-    EXPECT_EQ(tnc->Written(), "\x1b" "JHOST 1\r"s + kTestFrame);
+    EXPECT_EQ(tnc->Written(),
+              "\x1b"
+              "JHOST 1\r"s +
+                  kTestFrame);
     EXPECT_EQ(tnc->Writes()[0], "\x1b");
     EXPECT_EQ(tnc->opens, opens + 1);
     Calls expected{"InitProgress 7", "InitProgress 2", "InitProgress 1", "InitProgress 4"};

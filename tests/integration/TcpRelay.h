@@ -15,7 +15,7 @@
 namespace qvrx::test {
 
 class TcpRelay {
-public:
+ public:
   explicit TcpRelay(int targetPort) : target_(targetPort) {}
   ~TcpRelay() { Stop(); }
   TcpRelay(const TcpRelay&) = delete;
@@ -28,7 +28,8 @@ public:
     const int one = 1;
     setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr = Loopback(port);
-    if (bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listen_, 1) != 0) {
+    if (bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(listen_, 1) != 0) {
       Close(listen_);
       return -1;
     }
@@ -46,7 +47,7 @@ public:
     Close(listen_);
   }
 
-private:
+ private:
   static sockaddr_in Loopback(int port) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;

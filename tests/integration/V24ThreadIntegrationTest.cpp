@@ -9,17 +9,17 @@
 #include <thread>
 #include <vector>
 
-#include "support/RecordingLinkEvents.h"
 #include "core/ProgramState.h"
+#include "core/RxRing.h"
+#include "core/TxFrameQueue.h"
 #include "hostlink/HostLink.h"
 #include "hostlink/LinkEvents.h"
 #include "hostlink/Port.h"
-#include "core/RxRing.h"
-#include "core/TxFrameQueue.h"
 #include "hostlink/V24Thread.h"
 #include "integration/TcpRelay.h"
 #include "platform/ComNames.h"
 #include "platform/Tones.h"
+#include "support/RecordingLinkEvents.h"
 #include "support/TempDir.h"
 #include "tncsim/Simulator.h"
 
@@ -35,7 +35,7 @@ const std::string kTestFrame("\x00\x01\x04jhost", 8);
 
 // Tones that also note what the status line said when each one was asked for.
 class StatusNotingTones : public Tones {
-public:
+ public:
   explicit StatusNotingTones(const StatusLine& status) : status_(status) {}
   void Beep(int frequencyHz, int durationMs, bool) override {
     std::lock_guard lock(mutex_);
@@ -54,7 +54,7 @@ public:
     return played_.size();
   }
 
-private:
+ private:
   const StatusLine& status_;
   mutable std::mutex mutex_;
   std::vector<std::pair<int, int>> played_;
@@ -73,7 +73,7 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 enum class Transport { kPty, kTcp };
 
 class WorkerAgainstSimulator : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     state.settings.PortButton = 510;
     state.InitDlgReady = 1;
@@ -157,11 +157,12 @@ protected:
 
 class WorkerOverTransport : public WorkerAgainstSimulator,
                             public ::testing::WithParamInterface<Transport> {
-protected:
+ protected:
   void SetUp() override {
     WorkerAgainstSimulator::SetUp();
     std::string error;
-    const bool started = GetParam() == Transport::kPty ? sim.StartPty(&error) : sim.StartTcp(0, &error);
+    const bool started =
+        GetParam() == Transport::kPty ? sim.StartPty(&error) : sim.StartTcp(0, &error);
     ASSERT_TRUE(started) << error;
     StartWorker(sim.SlavePath());
   }
@@ -213,7 +214,8 @@ TEST_P(WorkerOverTransport, SwitchesIntoHostModeAndPollsReceivedText) {
 
   // What we send reaches the station.
   link.SendHostData(1, "Hi Bob\r", 0);
-  ASSERT_TRUE(WaitUntil([&] { return sim.StationReceived(1).find("Hi Bob\r") != std::string::npos; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return sim.StationReceived(1).find("Hi Bob\r") != std::string::npos; }));
 }
 
 TEST_P(WorkerOverTransport, SilentTncLosesSyncAndAResyncRestoresIt) {
@@ -249,7 +251,8 @@ TEST_P(WorkerOverTransport, CorruptChannelByteIsReportedAndTheLinkRecovers) {
   ASSERT_EQ(sim.CorruptNextChannel(5), "");
   link.SendHostCmd(1, "G", 0);
   // The report stands until the second attempt has timed out.
-  EXPECT_TRUE(WaitUntil([&] { return state.status.Text() == "Frame Header CHANNEL corrupt. (5)"; }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return state.status.Text() == "Frame Header CHANNEL corrupt. (5)"; }));
   ASSERT_TRUE(WaitUntil([&] { return Count("PostCommand 195") == 1; }, 20s));
   EXPECT_EQ(tones.StatusAt(400), "TNC no Sync (2)");
   ASSERT_TRUE(Synchronise(kKindResync));
@@ -279,8 +282,10 @@ TEST_P(WorkerOverTransport, TestAndSwitchFindsATncAlreadyInHostMode) {
   EXPECT_EQ(sent.back().raw, kTestFrame);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, WorkerOverTransport, ::testing::Values(Transport::kPty, Transport::kTcp),
-                         [](const auto& info) { return info.param == Transport::kPty ? "Pty" : "Tcp"; });
+INSTANTIATE_TEST_SUITE_P(Lines, WorkerOverTransport,
+                         ::testing::Values(Transport::kPty, Transport::kTcp), [](const auto& info) {
+                           return info.param == Transport::kPty ? "Pty" : "Tcp";
+                         });
 
 TEST_F(WorkerAgainstSimulator, AVanishedTcpPeerIsReconnectedByTheResynchronisation) {
   std::string error;

@@ -1,5 +1,3 @@
-#include "platform/ComNames.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/ComNames.h"
+
 namespace qvrx {
 namespace {
 
 // Clears QVRX_COM1..4 for the test and puts back what the environment held.
 class ComNamesTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     for (int com = 1; com <= 4; ++com) {
       const char* v = std::getenv(Var(com).c_str());
@@ -79,8 +79,8 @@ TEST_F(ComNamesTest, CommandLineWinsOverEnvironment) {
   setenv("QVRX_COM2", "/dev/ttyUSB1", 1);
   ComNames names;
   names.ApplyEnvironment();
-  EXPECT_TRUE(ParseAll({"quorvex", "--com1", "/dev/pts/7", "-x", "--com3=tcp:tnc:8001"}, names)
-                  .empty());
+  EXPECT_TRUE(
+      ParseAll({"quorvex", "--com1", "/dev/pts/7", "-x", "--com3=tcp:tnc:8001"}, names).empty());
   EXPECT_EQ(names.Device(1), "/dev/pts/7");
   EXPECT_EQ(names.Device(2), "/dev/ttyUSB1");
   EXPECT_EQ(names.Device(3), "tcp:tnc:8001");
@@ -98,8 +98,8 @@ TEST_F(ComNamesTest, OptionParsingStepsPastWhatItTakes) {
   } cases[] = {
       {{"--com1", "/dev/ttyUSB0", "more"}, true, 2, false, 1, "/dev/ttyUSB0"},
       {{"--com4=/dev/ttyACM0"}, true, 1, false, 4, "/dev/ttyACM0"},
-      {{"--com2"}, true, 1, true, 2, "/dev/ttyS1"},            // value missing
-      {{"--com2="}, true, 1, true, 2, "/dev/ttyS1"},           // value empty
+      {{"--com2"}, true, 1, true, 2, "/dev/ttyS1"},                 // value missing
+      {{"--com2="}, true, 1, true, 2, "/dev/ttyS1"},                // value empty
       {{"--com2", "--com3", "x"}, true, 1, true, 2, "/dev/ttyS1"},  // next option is no value
       {{"--com5", "/dev/x"}, false, 0, false, 1, "/dev/ttyS0"},
       {{"--com10=/dev/x"}, false, 0, false, 1, "/dev/ttyS0"},

@@ -1,11 +1,11 @@
-#include "platform/Cp850.h"
-
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <clocale>
 #include <cwctype>
-#include <locale.h>
 #include <string>
+
+#include "platform/Cp850.h"
 
 namespace qvrx {
 namespace {
@@ -30,9 +30,9 @@ TEST(Cp850, UpperHalfMapsToTheRightCharacters) {
     unsigned char byte;
     char16_t unicode;
   } cases[] = {
-      {0x84, u'ä'}, {0x94, u'ö'}, {0x81, u'ü'}, {0x8E, u'Ä'}, {0x99, u'Ö'},
-      {0x9A, u'Ü'}, {0xE1, u'ß'}, {0x82, u'é'}, {0x90, u'É'}, {0x9C, u'£'},
-      {0x9F, u'ƒ'}, {0xB0, u'░'}, {0xC4, u'─'}, {0xCD, u'═'}, {0xD5, u'ı'},
+      {0x84, u'ä'}, {0x94, u'ö'}, {0x81, u'ü'},   {0x8E, u'Ä'}, {0x99, u'Ö'},
+      {0x9A, u'Ü'}, {0xE1, u'ß'}, {0x82, u'é'},   {0x90, u'É'}, {0x9C, u'£'},
+      {0x9F, u'ƒ'}, {0xB0, u'░'}, {0xC4, u'─'},   {0xCD, u'═'}, {0xD5, u'ı'},
       {0xDB, u'█'}, {0xF2, u'‗'}, {0xF0, 0x00AD}, {0xFE, u'■'}, {0xFF, 0x00A0},
   };
   for (const auto& c : cases) {
@@ -41,7 +41,9 @@ TEST(Cp850, UpperHalfMapsToTheRightCharacters) {
 }
 
 TEST(Cp850, GermanTextBothWays) {
-  const std::string cp850 = "Gr\x81\xE1" "e aus M\x81nchen: \x8E\x99\x9A \x84\x94\x81";
+  const std::string cp850 =
+      "Gr\x81\xE1"
+      "e aus M\x81nchen: \x8E\x99\x9A \x84\x94\x81";
   const std::string utf8 = "Grüße aus München: ÄÖÜ äöü";
   EXPECT_EQ(Cp850ToUtf8(cp850), utf8);
   EXPECT_EQ(Utf8ToCp850(utf8), cp850);
@@ -60,16 +62,16 @@ TEST(Cp850, IllFormedUtf8BecomesReplacementsAndNothingElseIsLost) {
     const char* utf8;
     const char* cp850;
   } cases[] = {
-      {"a\xC3", "a?"},                 // cut off after the lead byte
-      {"a\xE2\x82", "a?"},             // cut off inside a three-byte form
-      {"\xE2\x82x", "?x"},             // continuation missing
-      {"\x80\xBF", "??"},              // stray continuation bytes
-      {"\xC0\xAF", "??"},              // overlong form of '/'
-      {"\xE0\x80\xAF", "???"},         // overlong three-byte form
-      {"\xED\xA0\x80", "???"},         // UTF-16 surrogate
-      {"\xF4\x90\x80\x80", "????"},    // above U+10FFFF
-      {"\xFF\xFEok", "??ok"},          // bytes that never occur in UTF-8
-      {"\xC3\xA4\xC3", "\x84?"},       // a valid ä, then a cut-off one
+      {"a\xC3", "a?"},               // cut off after the lead byte
+      {"a\xE2\x82", "a?"},           // cut off inside a three-byte form
+      {"\xE2\x82x", "?x"},           // continuation missing
+      {"\x80\xBF", "??"},            // stray continuation bytes
+      {"\xC0\xAF", "??"},            // overlong form of '/'
+      {"\xE0\x80\xAF", "???"},       // overlong three-byte form
+      {"\xED\xA0\x80", "???"},       // UTF-16 surrogate
+      {"\xF4\x90\x80\x80", "????"},  // above U+10FFFF
+      {"\xFF\xFEok", "??ok"},        // bytes that never occur in UTF-8
+      {"\xC3\xA4\xC3", "\x84?"},     // a valid ä, then a cut-off one
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Utf8ToCp850(c.utf8), c.cp850) << "input " << testing::PrintToString(c.utf8);

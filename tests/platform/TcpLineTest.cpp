@@ -1,8 +1,5 @@
-#include "platform/SerialLine.h"
-
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -10,6 +7,8 @@
 #include <unistd.h>
 
 #include <string>
+
+#include "platform/SerialLine.h"
 
 namespace qvrx {
 namespace {
@@ -31,7 +30,7 @@ int Listen(int& port) {
 }
 
 class TcpLinkTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     int port = 0;
     listener_ = Listen(port);

@@ -1,7 +1,4 @@
-#include "platform/Thread.h"
-
 #include <gtest/gtest.h>
-
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -15,6 +12,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "platform/Thread.h"
 
 namespace qvrx {
 namespace {
@@ -58,7 +57,7 @@ TEST(SuspendedThread, RunsWithTheRequestedStackAndName) {
   t.Resume();
   ASSERT_TRUE(t.Join(5000));
   EXPECT_GE(stack, 38192u);
-#ifndef __SANITIZE_THREAD__  // ThreadSanitizer enlarges every stack for itself
+#ifndef __SANITIZE_THREAD__       // ThreadSanitizer enlarges every stack for itself
   EXPECT_LT(stack, 256u * 1024);  // not the process default of several megabytes
 #endif
   EXPECT_EQ(name, "V24thread-with-");  // the kernel keeps 15 characters

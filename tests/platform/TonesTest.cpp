@@ -1,5 +1,3 @@
-#include "platform/Tones.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +6,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/Tones.h"
 
 namespace qvrx {
 namespace {
@@ -51,12 +51,12 @@ struct Recording {
   bool haveDevice = true;
   bool failWrites = false;
   int opens = 0, closes = 0, writes = 0;
-  std::size_t pending = 0;              // samples since the last drain
-  std::vector<std::size_t> drained;     // samples of each drained tone
+  std::size_t pending = 0;           // samples since the last drain
+  std::vector<std::size_t> drained;  // samples of each drained tone
 };
 
 class RecordingOutput : public ToneOutput {
-public:
+ public:
   explicit RecordingOutput(Recording& r) : r_(r) {}
   int SampleRate() const override { return 8000; }
   bool Open() override {
@@ -81,7 +81,7 @@ public:
     ++r_.closes;
   }
 
-private:
+ private:
   Recording& r_;
 };
 
@@ -89,8 +89,8 @@ TEST(TonePlayer, PlaysTonesInOrderAndSkipsEmptyOnes) {
   Recording rec;
   auto tones = MakeTonePlayer(std::make_unique<RecordingOutput>(rec));
   tones->Beep(440, 30);
-  tones->Beep(0, 30);     // no frequency
-  tones->Beep(880, 0);    // no duration
+  tones->Beep(0, 30);   // no frequency
+  tones->Beep(880, 0);  // no duration
   tones->Beep(880, -5);
   tones->Beep(660, 20, true);
   // The waiting caller returns only once its tone has sounded.
@@ -134,8 +134,9 @@ TEST(TonePlayer, DestructionStopsASilentToneAndDropsTheQueue) {
 
 // A device that takes samples at their real pace.
 class PacedOutput : public RecordingOutput {
-public:
-  PacedOutput(Recording& r, std::promise<void>& firstWrite) : RecordingOutput(r), first_(firstWrite) {}
+ public:
+  PacedOutput(Recording& r, std::promise<void>& firstWrite)
+      : RecordingOutput(r), first_(firstWrite) {}
   bool Write(const std::int16_t* samples, std::size_t count) override {
     RecordingOutput::Write(samples, count);
     if (!signalled_) {
@@ -146,7 +147,7 @@ public:
     return true;
   }
 
-private:
+ private:
   std::promise<void>& first_;
   bool signalled_ = false;
 };
@@ -160,7 +161,7 @@ TEST(TonePlayer, DestructionStopsASoundingToneWithoutPlayingItOut) {
   started.wait();
   tones.reset();
   std::lock_guard lock(rec.mutex);
-  EXPECT_LT(rec.writes, 10);        // of the 4688 pieces of a ten-minute tone
+  EXPECT_LT(rec.writes, 10);         // of the 4688 pieces of a ten-minute tone
   EXPECT_TRUE(rec.drained.empty());  // not drained either
   EXPECT_EQ(rec.closes, 1);          // the device is given back
 }

@@ -1,8 +1,5 @@
-#include "platform/SerialLine.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/SerialLine.h"
+
 namespace qvrx {
 namespace {
 
 // A pseudo-terminal: the test plays the TNC on the master side, the line opens the slave.
 class PtyLine : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master_, 0);
@@ -121,11 +120,8 @@ TEST_F(PtyLine, LineControlReachesTheTerminal) {
     int stopBits;
     bool odd, twoStop;
   } cases[] = {
-      {8, 'N', 1, false, false},
-      {7, 'E', 2, false, true},
-      {8, 'O', 2, true, true},
-      {7, 'O', 1, true, false},
-      {8, 'N', 2, false, true},
+      {8, 'N', 1, false, false}, {7, 'E', 2, false, true}, {8, 'O', 2, true, true},
+      {7, 'O', 1, true, false},  {8, 'N', 2, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dataBits << c.parity << c.stopBits);
@@ -214,9 +210,7 @@ TEST_F(PtyLine, ClosedMasterMeansTheLineIsLost) {
 }
 
 TEST(TtyLine, OpenFailsWithAReason) {
-  const struct {
-    const char* device;
-  } cases[] = {{"/dev/qvrx-no-such-device"}, {"/dev/null"}};
+  const struct { const char* device; } cases[] = {{"/dev/qvrx-no-such-device"}, {"/dev/null"}};
   for (const auto& c : cases) {
     std::string error;
     EXPECT_EQ(OpenSerialLine(c.device, &error), nullptr) << c.device;

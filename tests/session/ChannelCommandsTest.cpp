@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "support/RecordingTones.h"
 #include "core/MemoryTextView.h"
 #include "core/ProgramState.h"
-#include "support/ScriptedPrompts.h"
 #include "platform/Tones.h"
 #include "session/ChannelCommands.h"
 #include "session/PopupMenus.h"
 #include "support/FakeWindows.h"
+#include "support/RecordingTones.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 namespace qvrx {
@@ -27,15 +27,15 @@ std::string ReadFile(const std::string& name) {
 }
 
 class ChannelCommandsTest : public ::testing::Test {
-protected:
+ protected:
   ChannelCommandsTest() {
     state.TncSynced = 1;
     state.TxQueue.FullWaitMs = 1;
     for (int w = 0; w < kWindows; ++w) windows.exists[w] = true;
     commands.postToControl = [this](int c) { calls.push_back("control " + std::to_string(c)); };
     for (auto* hook : {&commands.createLogfile, &commands.createLogfileFromCursor,
-                       &commands.closeLogfile, &commands.changeSendParameters,
-                       &commands.textFont, &commands.sounds, &commands.channelInfo}) {
+                       &commands.closeLogfile, &commands.changeSendParameters, &commands.textFont,
+                       &commands.sounds, &commands.channelInfo}) {
       *hook = [this, hook](int ch) {
         calls.push_back(HookName(hook) + " " + std::to_string(ch) + " menu " +
                         std::to_string(state.channels[ch].MenuOpen) + " ascii " +
@@ -78,13 +78,13 @@ protected:
 
 TEST_F(ChannelCommandsTest, ShowAndControlCommands) {
   for (int c : {124, 126, 129, 131, 133, 121, 139}) EXPECT_TRUE(Run(c));
-  EXPECT_EQ(windows.log, (std::vector<std::string>{"Activate 0", "Activate 1", "Activate 2",
-                                                   "Activate 3", "Activate 4", "Activate 6",
-                                                   "Activate 5"}));
+  EXPECT_EQ(windows.log,
+            (std::vector<std::string>{"Activate 0", "Activate 1", "Activate 2", "Activate 3",
+                                      "Activate 4", "Activate 6", "Activate 5"}));
   for (int c : {110, 111, 188, 189, 199, 212, 213, 103}) EXPECT_TRUE(Run(c));
-  EXPECT_EQ(calls, (std::vector<std::string>{"control 110", "control 111", "control 188",
-                                             "control 189", "control 199", "control 212",
-                                             "control 213", "control 103"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"control 110", "control 111", "control 188", "control 189",
+                                      "control 199", "control 212", "control 213", "control 103"}));
   // The window runs these itself.
   for (int c : {100, 194, 196, 145, 172, 999}) EXPECT_FALSE(Run(c));
 }
@@ -240,7 +240,8 @@ TEST_F(ChannelCommandsTest, AsciiSendChecksAndItsDialogFlag) {
 
 // --- Popup menus -------------------------------------------------------------------------------
 
-std::vector<std::string> Flatten(const std::vector<PopupItem>& items, const std::string& prefix = "") {
+std::vector<std::string> Flatten(const std::vector<PopupItem>& items,
+                                 const std::string& prefix = "") {
   std::vector<std::string> out;
   for (const PopupItem& i : items) {
     out.push_back(prefix + std::to_string(i.id) + " " + i.text);
@@ -250,15 +251,28 @@ std::vector<std::string> Flatten(const std::vector<PopupItem>& items, const std:
 }
 
 TEST(PopupMenus, SessionMenu31AndMonitorMenu32) {
-  EXPECT_EQ(Flatten(PopupMenuItems(1)),
-            (std::vector<std::string>{
-                "112 Session-~Info", "198 ~Verbindung aufbauen", "196 ~Text eingeben",
-                "194 Befe~hl eingeben", "0 ~Logfile", "  105 ~Anlegen", "  106 Ab ~Cursor anlegen",
-                "  109 ~Schließen", "215 ~Filetransfer", "  107 ~Asciifile versenden",
-                "  108 ~Parameter ändern", "0 Ein~stellungen", "  184 ~Textfont",
-                "  183 ~Geräusche", "  203 ~Fernsteuern möglich", "201 ~Blockbefehle",
-                "  145 Block \x10 ~Clipboard", "  170 Block ~speichern", "  171 Block ~drucken",
-                "0 B~ufferbefehle", "  172 Buffer \x10 Clipboard", "  168 Buffer ~löschen"}));
+  EXPECT_EQ(Flatten(PopupMenuItems(1)), (std::vector<std::string>{"112 Session-~Info",
+                                                                  "198 ~Verbindung aufbauen",
+                                                                  "196 ~Text eingeben",
+                                                                  "194 Befe~hl eingeben",
+                                                                  "0 ~Logfile",
+                                                                  "  105 ~Anlegen",
+                                                                  "  106 Ab ~Cursor anlegen",
+                                                                  "  109 ~Schließen",
+                                                                  "215 ~Filetransfer",
+                                                                  "  107 ~Asciifile versenden",
+                                                                  "  108 ~Parameter ändern",
+                                                                  "0 Ein~stellungen",
+                                                                  "  184 ~Textfont",
+                                                                  "  183 ~Geräusche",
+                                                                  "  203 ~Fernsteuern möglich",
+                                                                  "201 ~Blockbefehle",
+                                                                  "  145 Block \x10 ~Clipboard",
+                                                                  "  170 Block ~speichern",
+                                                                  "  171 Block ~drucken",
+                                                                  "0 B~ufferbefehle",
+                                                                  "  172 Buffer \x10 Clipboard",
+                                                                  "  168 Buffer ~löschen"}));
   EXPECT_EQ(Flatten(PopupMenuItems(0)),
             (std::vector<std::string>{
                 "112 Session-~Info", "191 ~Monitor an", "192 M~onitor aus", "194 Befe~hl eingeben",

@@ -5,21 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "support/RecordingTones.h"
 #include "core/ProgramState.h"
-#include "support/ScriptedPrompts.h"
 #include "core/RxRing.h"
 #include "core/TxFrameQueue.h"
 #include "platform/Tones.h"
 #include "session/ChannelInput.h"
 #include "support/QueueProbe.h"
+#include "support/RecordingTones.h"
+#include "support/ScriptedPrompts.h"
 
 namespace qvrx {
 namespace {
 
 // Dialogs that record which one ran and answer as scripted.
 class ScriptedDialogs : public InputDialogs {
-public:
+ public:
   explicit ScriptedDialogs(ProgramState& state) : state_(state) {}
   std::vector<std::string> ran;
   bool accept = true;
@@ -30,7 +30,7 @@ public:
   bool RunCommandDialog() override { return Run("command"); }
   bool RunTextDialog() override { return Run(std::string("text:") + state_.session.InputKey); }
 
-private:
+ private:
   bool Run(const std::string& what) {
     ran.push_back(what);
     inputActiveSeen = state_.InputActive;
@@ -44,7 +44,7 @@ private:
 };
 
 class ChannelInputTest : public ::testing::Test {
-protected:
+ protected:
   ChannelInputTest() : dialogs(state) {
     state.TncSynced = 1;
     state.CurrentChannel = 2;
@@ -151,10 +151,8 @@ TEST_F(ChannelInputTest, CommandsSetTheirChannelFields) {
     const char* qrg;
     int userAsked;
   } cases[] = {
-      {"l", 0, "145.300", 1},
-      {"L 2", 0, "145.300", 1},
-      {"c DB0XYZ", 5, " - ", 0},
-      {"C DL1ABC via DB0AA", 5, " - ", 0},
+      {"l", 0, "145.300", 1},    {"L 2", 0, "145.300", 1},
+      {"c DB0XYZ", 5, " - ", 0}, {"C DL1ABC via DB0AA", 5, " - ", 0},
       {"m n", 0, "145.300", 0},
   };
   for (const Case& k : cases) {

@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "support/RecordingTones.h"
 #include "core/ProgramState.h"
-#include "support/ScriptedPrompts.h"
 #include "platform/Tones.h"
 #include "session/LinkStatusLine.h"
+#include "support/RecordingTones.h"
+#include "support/ScriptedPrompts.h"
 
 namespace qvrx {
 namespace {
@@ -59,7 +59,7 @@ TEST(LinkStatusTextTest, StateNameTable) {
 }
 
 class LinkStatusLineTest : public ::testing::Test {
-protected:
+ protected:
   LinkStatusLineTest() : links(state, tones, Hooks()) {
     state.TxQueue.FullWaitMs = 1;
     // Past the start spread: the next call of the rhythm makes a request.

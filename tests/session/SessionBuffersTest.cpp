@@ -9,8 +9,8 @@
 
 #include "core/MemoryTextView.h"
 #include "core/ProgramState.h"
-#include "support/ScriptedPrompts.h"
 #include "session/SessionBuffers.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 namespace qvrx {

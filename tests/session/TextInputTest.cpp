@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/ProgramState.h"
-#include "support/ScriptedPrompts.h"
 #include "session/InputLayout.h"
 #include "session/TextInput.h"
+#include "support/ScriptedPrompts.h"
 
 namespace qvrx {
 namespace {
@@ -97,13 +97,14 @@ TEST(InputDialogTexts, StatusColumnsEchoAndControlCharacters) {
   EXPECT_FALSE(EchoAtOpen(s, session, false));
   EXPECT_TRUE(EchoAtOpen(s, session, true));
 
-  const std::pair<int, char> inserts[] = {{401, 3},  {402, 4},  {403, 7}, {405, 17},
-                                          {406, 25}, {407, 26}, {408, 24}, {404, 0}, {501, 0}};
-  for (const auto& [command, ch] : inserts) EXPECT_EQ(ControlCharForCommand(command), ch) << command;
+  const std::pair<int, char> inserts[] = {{401, 3},  {402, 4},  {403, 7}, {405, 17}, {406, 25},
+                                          {407, 26}, {408, 24}, {404, 0}, {501, 0}};
+  for (const auto& [command, ch] : inserts)
+    EXPECT_EQ(ControlCharForCommand(command), ch) << command;
 }
 
 class AcceptInputTest : public ::testing::Test {
-protected:
+ protected:
   AcceptInputTest() {
     state.TncSynced = 1;
     state.CurrentChannel = 3;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/MemoryTextView.h"
 #include "app/ProgramFrame.h"
+#include "core/MemoryTextView.h"
 #include "core/ProgramState.h"
 #include "core/WindowSystem.h"
 

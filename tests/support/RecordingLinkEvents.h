@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "support/RecordingLinkEvents.h"
 #include "hostlink/LinkEvents.h"
+#include "support/RecordingLinkEvents.h"
 
 namespace qvrx {
 

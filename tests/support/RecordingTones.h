@@ -5,13 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "support/RecordingTones.h"
 #include "platform/Tones.h"
+#include "support/RecordingTones.h"
 
 namespace qvrx {
 
 class RecordingTones : public Tones {
-public:
+ public:
   void Beep(int frequencyHz, int durationMs, bool wait = false) override {
     (void)wait;
     std::lock_guard lock(mutex_);
@@ -22,7 +22,7 @@ public:
     return played_;
   }
 
-private:
+ private:
   mutable std::mutex mutex_;
   std::vector<std::pair<int, int>> played_;
 };

@@ -4,9 +4,9 @@
 #include <QPainter>
 
 #include "app/ProgramFrame.h"
+#include "control/Layout.h"
 #include "core/ProgramState.h"
 #include "core/ui/UiText.h"
-#include "control/Layout.h"
 
 namespace qvrx {
 

@@ -72,8 +72,7 @@ void AddEingabeAbbruch(QDialog* dialog, QVBoxLayout* layout, QLineEdit* entry, i
 
 // --- 696 -------------------------------------------------------------------------------------
 
-FileExistsDialog::FileExistsDialog(const std::string& fileName, QWidget* parent)
-    : QDialog(parent) {
+FileExistsDialog::FileExistsDialog(const std::string& fileName, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QString::fromStdString(fileName));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(MakeLabel(this, " Achtung: "));
@@ -125,8 +124,7 @@ void FileNameDialog::accept() {
 
 // --- 619 -------------------------------------------------------------------------------------
 
-LineInputDialog::LineInputDialog(const std::string& title, const std::string& text,
-                                 QWidget* parent)
+LineInputDialog::LineInputDialog(const std::string& title, const std::string& text, QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(title.empty() ? QStringLiteral("Rufzeichen suchen")
                                : QString::fromStdString(title));

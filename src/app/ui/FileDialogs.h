@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QDialog>
-
 #include <string>
 
 class QCheckBox;
@@ -15,16 +14,16 @@ namespace qvrx {
 // Dialog 696: the file exists. Ends with the id of the pressed button; Escape ends it with 513.
 class FileExistsDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   static constexpr int kId = 696;
-  static constexpr int kAppend = 695;     // default button
+  static constexpr int kAppend = 695;  // default button
   static constexpr int kOverwrite = 661;
   static constexpr int kCancel = 513;
 
   explicit FileExistsDialog(const std::string& fileName, QWidget* parent = nullptr);
   QPushButton* Button(int id) const;
 
-public slots:
+ public slots:
   void reject() override;
 };
 
@@ -32,7 +31,7 @@ public slots:
 // Result 1 (taken over) or 0.
 class FileNameDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   static constexpr int kId = 590;
   static constexpr int kOk = 501;  // default button
   static constexpr int kCancel = 513;
@@ -44,17 +43,17 @@ public:
   FileNameDialog(const std::string& title, const std::string& name, bool wordWrapEnabled,
                  int saveWordWrap, QWidget* parent = nullptr);
 
-  std::string Name() const;   // the entry as confirmed
-  int SaveWordWrap() const;   // the check box, 1 or 0
+  std::string Name() const;  // the entry as confirmed
+  int SaveWordWrap() const;  // the check box, 1 or 0
   QLineEdit* Entry() const { return entry_; }
   QCheckBox* WordWrapBox() const { return wordWrap_; }
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
 
-public slots:
+ public slots:
   void accept() override;
 
-private:
+ private:
   QLineEdit* entry_;
   QCheckBox* wordWrap_;
   QPushButton* ok_;
@@ -64,7 +63,7 @@ private:
 // Dialog 619: one line of input (callsigns). Result 1 with the entry, or 0.
 class LineInputDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   static constexpr int kId = 619;
   static constexpr int kOk = 501;  // default button
   static constexpr int kCancel = 513;
@@ -79,10 +78,10 @@ public:
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
 
-public slots:
+ public slots:
   void accept() override;
 
-private:
+ private:
   QLineEdit* entry_;
   QPushButton* ok_;
   QPushButton* cancel_;

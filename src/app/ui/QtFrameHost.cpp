@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "core/ProgramState.h"
 #include "app/ui/ControlWindow.h"
 #include "app/ui/EditorWindow.h"
+#include "core/ProgramState.h"
 #include "session/ui/ChannelWindow.h"
 
 namespace qvrx {

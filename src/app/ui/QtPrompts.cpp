@@ -18,10 +18,14 @@ constexpr int kDefaultDialogTimeoutSec = 5;
 
 QMessageBox::Icon ToQtIcon(BoxIcon icon) {
   switch (icon) {
-    case BoxIcon::Error: return QMessageBox::Critical;
-    case BoxIcon::Information: return QMessageBox::Information;
-    case BoxIcon::Warning: return QMessageBox::Warning;
-    case BoxIcon::Question: return QMessageBox::Question;
+    case BoxIcon::Error:
+      return QMessageBox::Critical;
+    case BoxIcon::Information:
+      return QMessageBox::Information;
+    case BoxIcon::Warning:
+      return QMessageBox::Warning;
+    case BoxIcon::Question:
+      return QMessageBox::Question;
   }
   return QMessageBox::NoIcon;
 }
@@ -44,8 +48,8 @@ void PrepareFileDialog(QFileDialog& dialog, const std::string& mask) {
   QString dir = slash >= 0 ? m.left(slash) : QString();
   const QString pattern = slash >= 0 ? m.mid(slash + 1) : m;
   if (slash == 0) dir = QStringLiteral("/");
-  dialog.setDirectory(QDir(QDir::current().absoluteFilePath(dir.isEmpty() ? "." : dir))
-                          .absolutePath());
+  dialog.setDirectory(
+      QDir(QDir::current().absoluteFilePath(dir.isEmpty() ? "." : dir)).absolutePath());
   const bool wildcard = pattern.contains(u'*') || pattern.contains(u'?');
   const QStringList filters = FileFiltersForPattern(wildcard ? pattern : QString());
   dialog.setNameFilters(filters);
@@ -98,13 +102,11 @@ bool QtPrompts::RunFileDialog(bool save, const std::string& title, const std::st
   return true;
 }
 
-bool QtPrompts::OpenFile(const std::string& title, const std::string& mask,
-                         std::string& result) {
+bool QtPrompts::OpenFile(const std::string& title, const std::string& mask, std::string& result) {
   return RunFileDialog(false, title, mask, result);
 }
 
-bool QtPrompts::SaveAsFile(const std::string& title, const std::string& mask,
-                           std::string& result) {
+bool QtPrompts::SaveAsFile(const std::string& title, const std::string& mask, std::string& result) {
   return RunFileDialog(true, title, mask, result);
 }
 

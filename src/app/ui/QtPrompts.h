@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
-
 #include <array>
 #include <string>
 
@@ -24,7 +23,7 @@ QStringList FileFiltersForPattern(const QString& pattern);
 void PrepareFileDialog(QFileDialog& dialog, const std::string& mask);
 
 class QtPrompts : public Prompts {
-public:
+ public:
   // `settings` gives the information dialog's timeout; without it the timeout is 5 seconds.
   explicit QtPrompts(QWidget* parent = nullptr, const Settings* settings = nullptr);
   ~QtPrompts() override;
@@ -39,8 +38,7 @@ public:
   void Information(const std::string& title, const std::string& heading,
                    const std::string& text) override;
   bool OpenFile(const std::string& title, const std::string& mask, std::string& result) override;
-  bool SaveAsFile(const std::string& title, const std::string& mask,
-                  std::string& result) override;
+  bool SaveAsFile(const std::string& title, const std::string& mask, std::string& result) override;
   int FileExists(const std::string& fileName) override;
   bool FileName(const std::string& title, std::string& name, bool wordWrapEnabled,
                 int& saveWordWrap) override;
@@ -48,7 +46,7 @@ public:
   bool PortParameters(Settings& settings) override;
   void BusyPointer(bool busy) override;
 
-private:
+ private:
   bool RunFileDialog(bool save, const std::string& title, const std::string& mask,
                      std::string& result);
 

@@ -2,10 +2,10 @@
 
 #include <QMetaObject>
 
-#include "core/Prompts.h"
 #include "app/ui/ControlWindow.h"
 #include "app/ui/EditorWindow.h"
 #include "app/ui/QtWindowSystem.h"
+#include "core/Prompts.h"
 #include "core/ui/UiText.h"
 #include "hostlink/V24Thread.h"
 #include "session/Fetch.h"

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "app/ProgramFrame.h"
-#include "core/ProgramState.h"
 #include "app/ui/QtFrameHost.h"
 #include "control/ui/ControlCommands.h"
+#include "core/ProgramState.h"
 #include "hostlink/Port.h"
 #include "hostlink/TncInit.h"
 #include "hostlink/ui/QtLinkEvents.h"

@@ -6,7 +6,6 @@
 
 #include <QDialog>
 #include <QPixmap>
-
 #include <string>
 
 class QPushButton;
@@ -16,7 +15,7 @@ namespace qvrx {
 
 class ArrangeDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   static constexpr int kId = 554;
   static constexpr int kFromIni = 704;
   static constexpr int kSideBySide = 705;
@@ -36,7 +35,7 @@ public:
   // Small picture of an arrangement (1 side by side, 2 one below the other, 3 overlapping).
   static QPixmap ArrangementPicture(int type, QSize size = QSize(72, 54));
 
-public slots:
+ public slots:
   void reject() override;
 };
 

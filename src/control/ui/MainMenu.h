@@ -10,8 +10,8 @@
 #include <functional>
 #include <vector>
 
-#include "session/MenuStates.h"
 #include "control/ui/AcceleratorTable.h"
+#include "session/MenuStates.h"
 
 class QAction;
 

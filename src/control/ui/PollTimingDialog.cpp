@@ -7,8 +7,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "core/ui/UiText.h"
 #include "core/Settings.h"
+#include "core/ui/UiText.h"
 
 namespace qvrx {
 

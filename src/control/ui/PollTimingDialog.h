@@ -15,7 +15,7 @@ struct Settings;
 
 class PollTimingDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   static constexpr int kId = 603;
   static constexpr int kEnter = 501;
   static constexpr int kCancel = 513;
@@ -33,7 +33,7 @@ public:
   void accept() override;
   void reject() override;
 
-private:
+ private:
   Settings& settings_;
 };
 

@@ -5,7 +5,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
-
 #include <algorithm>
 #include <vector>
 
@@ -165,7 +164,8 @@ void QtTextView::Insert(std::string_view text) {
 }
 
 void QtTextView::SetText(std::string_view text) {
-  if (static_cast<int>(text.size()) > limit_) text = text.substr(0, static_cast<std::size_t>(limit_));
+  if (static_cast<int>(text.size()) > limit_)
+    text = text.substr(0, static_cast<std::size_t>(limit_));
   std::vector<int> ends;
   edit_->setPlainText(ViewChars(text, false, ends));
   MarkLineEnds(edit_->document()->begin(), ends);

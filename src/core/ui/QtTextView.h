@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QPlainTextEdit>
 #include <QPointer>
-
 #include <memory>
 
 #include "core/TextView.h"
@@ -16,7 +15,7 @@
 namespace qvrx {
 
 class QtTextView : public TextView {
-public:
+ public:
   // Works on an edit owned by someone else (usually a window's child).
   explicit QtTextView(QPlainTextEdit* edit);
   // Creates its own edit with the given parent; without a parent the view deletes it again,
@@ -59,7 +58,7 @@ public:
   // The user state of a block whose separator came from a CR.
   static constexpr int kEndsWithCr = 1;
 
-private:
+ private:
   QtTextView(QPlainTextEdit* edit, bool owned);
   int Clamp(int pos) const;
   // True when the character before `pos` is a line end that came from a CR.

@@ -4,7 +4,6 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QVariant>
-
 #include <algorithm>
 
 #include "platform/Cp850.h"
@@ -69,24 +68,42 @@ QString MenuText(const char* utf8) {
 QColor ColorForIndex(std::int32_t index, bool background, QColor widgetDefault) {
   (void)background;  // both kinds share the table; index 7 is the caller's default either way
   switch (index) {
-    case -2: return QColor(0xFF, 0xFF, 0xFF);
-    case -1: return QColor(0x00, 0x00, 0x00);
-    case 0: return QColor(0xFF, 0xFF, 0xFF);
-    case 1: return QColor(0x00, 0x00, 0xFF);
-    case 2: return QColor(0xFF, 0x00, 0x00);
-    case 3: return QColor(0xFF, 0x00, 0xFF);
-    case 4: return QColor(0x00, 0xFF, 0x00);
-    case 5: return QColor(0x00, 0xFF, 0xFF);
-    case 6: return QColor(0xFF, 0xFF, 0x00);
-    case 8: return QColor(0x80, 0x80, 0x80);
-    case 9: return QColor(0x00, 0x00, 0x80);
-    case 10: return QColor(0x80, 0x00, 0x00);
-    case 11: return QColor(0x80, 0x00, 0x80);
-    case 12: return QColor(0x00, 0x80, 0x00);
-    case 13: return QColor(0x00, 0x80, 0x80);
-    case 14: return QColor(0x80, 0x80, 0x00);
-    case 15: return QColor(0xCC, 0xCC, 0xCC);
-    default: return widgetDefault;  // -3 default, 7 neutral, anything unknown
+    case -2:
+      return QColor(0xFF, 0xFF, 0xFF);
+    case -1:
+      return QColor(0x00, 0x00, 0x00);
+    case 0:
+      return QColor(0xFF, 0xFF, 0xFF);
+    case 1:
+      return QColor(0x00, 0x00, 0xFF);
+    case 2:
+      return QColor(0xFF, 0x00, 0x00);
+    case 3:
+      return QColor(0xFF, 0x00, 0xFF);
+    case 4:
+      return QColor(0x00, 0xFF, 0x00);
+    case 5:
+      return QColor(0x00, 0xFF, 0xFF);
+    case 6:
+      return QColor(0xFF, 0xFF, 0x00);
+    case 8:
+      return QColor(0x80, 0x80, 0x80);
+    case 9:
+      return QColor(0x00, 0x00, 0x80);
+    case 10:
+      return QColor(0x80, 0x00, 0x00);
+    case 11:
+      return QColor(0x80, 0x00, 0x80);
+    case 12:
+      return QColor(0x00, 0x80, 0x00);
+    case 13:
+      return QColor(0x00, 0x80, 0x80);
+    case 14:
+      return QColor(0x80, 0x80, 0x00);
+    case 15:
+      return QColor(0xCC, 0xCC, 0xCC);
+    default:
+      return widgetDefault;  // -3 default, 7 neutral, anything unknown
   }
 }
 

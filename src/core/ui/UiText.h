@@ -6,7 +6,6 @@
 #include <QFont>
 #include <QString>
 #include <QWidget>
-
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,10 +1,10 @@
-#include "core/Texts.h"
 #include "hostlink/ui/ExitWaitDialog.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "core/ProgramState.h"
+#include "core/Texts.h"
 
 namespace qvrx {
 

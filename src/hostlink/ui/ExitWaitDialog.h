@@ -14,7 +14,7 @@ struct ProgramState;
 
 class ExitWaitDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   static constexpr int kId = 621;
   static constexpr int kTickMs = 1000;
   static constexpr int kMaxTicks = 10;  // closes at the tick that passes this
@@ -28,11 +28,11 @@ public:
   // Escape and the close box are ignored: the wait is short and bounded.
   void reject() override {}
 
-public slots:
+ public slots:
   // One second of the dialog's timer.
   void Tick();
 
-private:
+ private:
   ProgramState& state_;
   QLabel* text_;
   QTimer timer_;

@@ -7,11 +7,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/DialogText.h"
 #include "core/ProgramState.h"
 #include "core/ui/QtTextView.h"
 #include "core/ui/UiText.h"
 #include "hostlink/TncInit.h"
-#include "core/DialogText.h"
 
 namespace qvrx {
 

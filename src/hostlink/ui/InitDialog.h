@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QDialog>
-
 #include <deque>
 #include <memory>
 
@@ -20,7 +19,7 @@ struct ProgramState;
 
 class InitDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   static constexpr int kId = 587;
   static constexpr int kTextArea = 588;
   static constexpr int kBackground = 501;  // "~Weiter im Hintergrund"
@@ -42,10 +41,10 @@ public:
   // Escape and the close box do what "~Weiter im Hintergrund" does.
   void reject() override;
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
 
-private:
+ private:
   static constexpr int kCloseEvent = 0;  // command 501, in the event queue beside the lines
   void Post(int event);
   void Pump();

@@ -14,8 +14,8 @@
 namespace qvrx {
 
 PortParams PortParams::From(const Settings& s) {
-  return PortParams{s.PortButton,     s.BaudButton,     s.DataBitsButton,
-                    s.ParityButton,   s.StopBitsButton, s.HandshakeButton};
+  return PortParams{s.PortButton,   s.BaudButton,     s.DataBitsButton,
+                    s.ParityButton, s.StopBitsButton, s.HandshakeButton};
 }
 
 void PortParams::StoreInto(Settings& s) const {
@@ -33,16 +33,20 @@ PortDialog::PortDialog(Settings& settings, const std::array<std::string, 4>& dev
   setWindowTitle(QStringLiteral("Schnittstellenparameter einstellen"));
   const PortParams start = work_;
 
-  portGroup_ = AddGroup("Port", 0,
-                        {{509, "COM~1 "}, {510, "COM~2 "}, {511, "COM~3 "}, {512, "COM~4"}},
-                        &work_.port, start.port, &devices);
+  portGroup_ =
+      AddGroup("Port", 0, {{509, "COM~1 "}, {510, "COM~2 "}, {511, "COM~3 "}, {512, "COM~4"}},
+               &work_.port, start.port, &devices);
   QGroupBox* baud = AddGroup("Baudrate", kBaudGroup,
-                             {{516, "2400"}, {517, "48~00"}, {518, "9~600"}, {519, "1~9200"},
-                              {520, "3~8400"}, {533, "~57600"}},
+                             {{516, "2400"},
+                              {517, "48~00"},
+                              {518, "9~600"},
+                              {519, "1~9200"},
+                              {520, "3~8400"},
+                              {533, "~57600"}},
                              &work_.baud, start.baud);
-  QGroupBox* parity = AddGroup("Parity", kParityGroup,
-                               {{523, "~None "}, {524, "E~ven "}, {525, "~Odd "}},
-                               &work_.parity, start.parity);
+  QGroupBox* parity =
+      AddGroup("Parity", kParityGroup, {{523, "~None "}, {524, "E~ven "}, {525, "~Odd "}},
+               &work_.parity, start.parity);
   QGroupBox* dataBits = AddGroup("Databits", kDataBitsGroup, {{521, "7 "}, {522, "8 "}},
                                  &work_.dataBits, start.dataBits);
   QGroupBox* stopBits = AddGroup("Stopbits", kStopBitsGroup, {{526, "1 "}, {527, "2 "}},

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QDialog>
-
 #include <array>
 #include <cstdint>
 #include <string>
@@ -28,7 +27,7 @@ struct PortParams {
 
 class PortDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   static constexpr int kId = 508;
   static constexpr int kOk = 501;  // default button
   static constexpr int kCancel = 513;
@@ -49,10 +48,10 @@ public:
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
 
-public slots:
+ public slots:
   void accept() override;
 
-private:
+ private:
   struct RadioSpec {
     int id;
     const char* text;

@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QPointer>
-
 #include <functional>
 
 #include "hostlink/LinkEvents.h"
@@ -16,7 +15,7 @@ class InitDialog;
 
 class QtLinkEvents : public QObject, public LinkEvents {
   Q_OBJECT
-public:
+ public:
   // Create it on the GUI thread: that is where the calls are delivered.
   explicit QtLinkEvents(QObject* parent = nullptr);
 
@@ -32,7 +31,7 @@ public:
   std::function<void(int command)> onCommand;
   std::function<void(int entry)> onQrvMatch;
 
-private:
+ private:
   QPointer<InitDialog> initDialog_;
 };
 

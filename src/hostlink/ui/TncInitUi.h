@@ -23,7 +23,7 @@ struct ProgramState;
 inline constexpr int kCmdInitialiseTnc = 197;
 
 class TncInitUi {
-public:
+ public:
   TncInitUi(ProgramState& state, TncInit& init, QtLinkEvents& events);
 
   // The control window: owner of the dialogs and the window whose title the steps set.
@@ -38,7 +38,7 @@ public:
   // when the TNC is still in host mode.
   void RunExitWait();
 
-private:
+ private:
   ProgramState& state_;
   TncInit& init_;
   QtLinkEvents& events_;

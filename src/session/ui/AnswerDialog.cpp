@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "core/ProgramState.h"
+#include "core/Settings.h"
 #include "core/SharedText.h"
 #include "core/ui/QtTextView.h"
 #include "core/ui/UiText.h"
 #include "session/ui/TimeoutRow.h"
-#include "core/Settings.h"
 
 namespace qvrx {
 

@@ -27,7 +27,7 @@ struct Settings;
 
 class AnswerDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   static constexpr int kId = 620;
   static constexpr int kText = 588;
   static constexpr int kContinue = 501;  // default button
@@ -54,7 +54,7 @@ public:
   void Tick();
   void done(int result) override;
 
-private:
+ private:
   // Any notification of a control: a new countdown, or none with the box unticked.
   void ControlTouched();
 
@@ -70,7 +70,7 @@ private:
 };
 
 class AnswerWindow {
-public:
+ public:
   AnswerWindow(ProgramState& state, QWidget* parent) : state_(state), parent_(parent) {}
 
   // Command 187: refreshes the open dialog and gives it the focus; otherwise opens it
@@ -80,7 +80,7 @@ public:
   bool IsOpen() const { return !dialog_.isNull(); }
   AnswerDialog* Dialog() const { return dialog_.data(); }
 
-private:
+ private:
   ProgramState& state_;
   QWidget* parent_;
   QPointer<AnswerDialog> dialog_;

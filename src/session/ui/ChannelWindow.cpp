@@ -14,8 +14,8 @@
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "core/ui/UiText.h"
-#include "session/MenuStates.h"
 #include "platform/Cp850.h"
+#include "session/MenuStates.h"
 #include "session/PopupMenus.h"
 #include "session/ViewHelpers.h"
 #include "session/ui/FrameHelpers.h"
@@ -92,10 +92,7 @@ const std::vector<ChannelAccelerator>& ChannelAccelerators() {
 }
 
 ChannelWindow::ChannelWindow(ProgramState& state, int channel)
-    : state_(state),
-      channel_(channel),
-      status_(new QLabel),
-      edit_(new QPlainTextEdit) {
+    : state_(state), channel_(channel), status_(new QLabel), edit_(new QPlainTextEdit) {
   ChannelState& c = state_.channels[channel];
   setObjectName(channel == 0 ? "Monitor" : QString("Session%1").arg(channel));
 
@@ -141,8 +138,8 @@ ChannelWindow::~ChannelWindow() {
 
 void ChannelWindow::BuildPopupMenu() {
   popup_ = new QMenu(this);
-  popup_->setObjectName(QString("PopupMenu%1").arg(channel_ == 0 ? kMonitorPopupMenu
-                                                                  : kSessionPopupMenu));
+  popup_->setObjectName(
+      QString("PopupMenu%1").arg(channel_ == 0 ? kMonitorPopupMenu : kSessionPopupMenu));
   AddItems(popup_, PopupMenuItems(channel_));
 
   // The system menu trimmed to Size, Move, Maximize and Hide, with "~Steuerfenster" appended.
@@ -174,7 +171,9 @@ void ChannelWindow::BuildPopupMenu() {
           showMaximized();
         }
         break;
-      case kWinHide: HideWindow(this); break;
+      case kWinHide:
+        HideWindow(this);
+        break;
       default:
         // Deferred, so that a dialog opened by the command does not run inside the menu.
         QTimer::singleShot(0, this, [this, id] { RunCommand(id); });
@@ -295,15 +294,24 @@ void ChannelWindow::CopyToClipboard() {
 
 void ChannelWindow::RunCommand(int command) {
   switch (command) {
-    case cmd::kPopup: OpenPopupMenu(); return;
-    case cmd::kTextInput: AskForInput(kKeyEnter); return;
-    case cmd::kCommandInput: AskForInput(kKeyEscape); return;
-    case cmd::kBlockToClipboard: CopyToClipboard(); return;
+    case cmd::kPopup:
+      OpenPopupMenu();
+      return;
+    case cmd::kTextInput:
+      AskForInput(kKeyEnter);
+      return;
+    case cmd::kCommandInput:
+      AskForInput(kKeyEscape);
+      return;
+    case cmd::kBlockToClipboard:
+      CopyToClipboard();
+      return;
     case cmd::kBufferToClipboard:
       view_->SetSelection(0, view_->Length());
       CopyToClipboard();
       return;
-    default: break;
+    default:
+      break;
   }
   if (!context_) return;
   RunChannelCommand(state_, context_->prompts, context_->tones, context_->windows,

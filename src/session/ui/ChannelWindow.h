@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
-
 #include <memory>
 #include <vector>
 
@@ -47,7 +46,7 @@ const std::vector<ChannelAccelerator>& ChannelAccelerators();
 
 class ChannelWindow : public FrameWindow, public FetchFrame, private InputDialogs {
   Q_OBJECT
-public:
+ public:
   ChannelWindow(ProgramState& state, int channel);
   ~ChannelWindow() override;
 
@@ -82,11 +81,11 @@ public:
   bool FrameVisible() const override;
   void PopUpWindow() override;
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
-private:
+ private:
   // InputDialogs.
   bool RunCommandDialog() override;
   bool RunTextDialog() override;

@@ -1,4 +1,3 @@
-#include "core/Texts.h"
 #include "session/ui/InfoDialog.h"
 
 #include <QCheckBox>
@@ -7,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/Texts.h"
 #include "core/ui/UiText.h"
 #include "session/ui/TimeoutRow.h"
 
@@ -15,7 +15,8 @@ namespace qvrx {
 InfoDialog::InfoDialog(const std::string& title, const std::string& firstLine,
                        const std::string& secondLine, int timeoutSec, QWidget* parent)
     : QDialog(parent), timeoutSec_(timeoutSec) {
-  setWindowTitle(title.empty() ? QString::fromUtf8(kInformationTitle) : QString::fromStdString(title));
+  setWindowTitle(title.empty() ? QString::fromUtf8(kInformationTitle)
+                               : QString::fromStdString(title));
   auto* layout = new QVBoxLayout(this);
   first_ = new QLabel(QString::fromStdString(firstLine), this);
   second_ = new QLabel(QString::fromStdString(secondLine), this);
@@ -30,8 +31,7 @@ InfoDialog::InfoDialog(const std::string& title, const std::string& firstLine,
   const TimeoutRow row = AddTimeoutRow(this, layout);
   continue_ = row.continueButton;
   timeoutBox_ = row.timeoutBox;
-  connect(timeoutBox_, &QCheckBox::toggled, this,
-          [this](bool on) { countdown_ = on ? 0 : -1; });
+  connect(timeoutBox_, &QCheckBox::toggled, this, [this](bool on) { countdown_ = on ? 0 : -1; });
   connect(&timer_, &QTimer::timeout, this, &InfoDialog::Tick);
   connect(this, &QDialog::finished, &timer_, &QTimer::stop);
   timer_.start(1000);

@@ -5,7 +5,6 @@
 
 #include <QDialog>
 #include <QTimer>
-
 #include <string>
 
 class QCheckBox;
@@ -16,15 +15,15 @@ namespace qvrx {
 
 class InfoDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   static constexpr int kId = 720;
   static constexpr int kFirstLine = 584;
   static constexpr int kSecondLine = 580;
   static constexpr int kContinue = 501;  // default button
   static constexpr int kTimeoutBox = 503;
 
-  InfoDialog(const std::string& title, const std::string& firstLine,
-             const std::string& secondLine, int timeoutSec, QWidget* parent = nullptr);
+  InfoDialog(const std::string& title, const std::string& firstLine, const std::string& secondLine,
+             int timeoutSec, QWidget* parent = nullptr);
 
   int Countdown() const { return countdown_; }  // seconds elapsed; -1 while switched off
   QLabel* FirstLine() const { return first_; }
@@ -32,11 +31,11 @@ public:
   QPushButton* ContinueButton() const { return continue_; }
   QCheckBox* TimeoutBox() const { return timeoutBox_; }
 
-public slots:
+ public slots:
   // One second of the dialog's timer.
   void Tick();
 
-private:
+ private:
   QLabel* first_;
   QLabel* second_;
   QPushButton* continue_;

@@ -12,7 +12,6 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 #include "core/ProgramState.h"
@@ -97,8 +96,8 @@ InputMetrics InputDialogBase::Metrics(const QFont& fieldFont) const {
   m.lineHeight = fm.lineSpacing();
   m.avgCharWidth = std::max(1, fm.averageCharWidth());
   m.scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  m.border = frame_ ? std::max(0, (frame_->frameGeometry().width() - frame_->geometry().width()) / 2)
-                    : 0;
+  m.border =
+      frame_ ? std::max(0, (frame_->frameGeometry().width() - frame_->geometry().width()) / 2) : 0;
   m.buttonHeight = enter_->sizeHint().height();
   return m;
 }
@@ -187,8 +186,7 @@ void CommandInputDialog::Relayout(bool) {
 }
 
 void CommandInputDialog::Enter() {
-  if (AcceptCommandInput(state_, prompts_, ToCp850(entry_->text()), echo_->isChecked()))
-    accept();
+  if (AcceptCommandInput(state_, prompts_, ToCp850(entry_->text()), echo_->isChecked())) accept();
 }
 
 // --- Text dialog 552 --------------------------------------------------------------------------
@@ -320,15 +318,17 @@ void TextInputDialog::Relayout(bool) {
   m.fieldFrame = 2 * (input_->frameWidth() + margin) + 1;
   // 80 characters of the field's font fit, and an 81st does not.
   const QFontMetricsF fm(input_->font());
-  m.width80 = static_cast<int>(std::ceil(fm.horizontalAdvance(QString(kMaxColumns, QChar(u'x'))))) + 1;
+  m.width80 =
+      static_cast<int>(std::ceil(fm.horizontalAdvance(QString(kMaxColumns, QChar(u'x'))))) + 1;
   const int lines = std::max(1, lastLines_);
   const InputPlacement p = PlaceTextDialog(client, frameHeight, state_.settings.TextHistoryOn,
                                            state_.settings.Max80Columns, lines, m);
   // The column count with the font's own character width, so an 80-column field shows 79.
   const double charWidth = fm.horizontalAdvance(QString(kMaxColumns, QChar(u'x'))) / kMaxColumns;
-  const int columns = charWidth > 0 ? static_cast<int>((p.input.w - m.fieldFrame - m.scrollBarWidth) /
-                                                       charWidth) - 1
-                                    : p.columns;
+  const int columns =
+      charWidth > 0
+          ? static_cast<int>((p.input.w - m.fieldFrame - m.scrollBarWidth) / charWidth) - 1
+          : p.columns;
   columns_->setText(QString::fromStdString(ColumnCountText(columns)));
   columns_->adjustSize();
   ApplyPlacement(p, columns_);

@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,7 +31,7 @@ class QtTextView;
 // text, and the registration as the one open input dialog.
 class InputDialogBase : public QDialog {
   Q_OBJECT
-public:
+ public:
   InputDialogBase(ProgramState& state, Prompts& prompts, QWidget* channelFrame, bool command);
   ~InputDialogBase() override;
 
@@ -41,7 +40,7 @@ public:
   QCheckBox* EchoBox() const { return echo_; }
   QLabel* StatusText() const { return status_; }
 
-protected:
+ protected:
   // The frame's area below its title bar and its height, in screen pixels.
   Box ChannelClient(int& frameHeight) const;
   InputMetrics Metrics(const QFont& fieldFont) const;
@@ -66,17 +65,17 @@ protected:
 // Dialog 659: entry field 553, history list 578.
 class CommandInputDialog : public InputDialogBase {
   Q_OBJECT
-public:
+ public:
   CommandInputDialog(ProgramState& state, Prompts& prompts, QWidget* channelFrame);
 
   QLineEdit* Entry() const { return entry_; }
   QListWidget* History() const { return history_; }
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void Relayout(bool move) override;
 
-private:
+ private:
   void Enter();
 
   QLineEdit* entry_;
@@ -96,7 +95,7 @@ const std::vector<TextAccelerator>& TextAccelerators();
 // channel's text view; `controlCommand`: runs a command of the control window (Alt+R).
 class TextInputDialog : public InputDialogBase {
   Q_OBJECT
-public:
+ public:
   TextInputDialog(ProgramState& state, Prompts& prompts, QWidget* channelFrame, const QFont& font,
                   std::function<void(int)> controlCommand = {});
   ~TextInputDialog() override;
@@ -111,12 +110,12 @@ public:
   // Runs a command of the accelerator table.
   void RunAccelerator(int command);
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void Relayout(bool move) override;
 
-private:
+ private:
   void Enter();
   // A right click in the dialog: a history selection of 1 to 255 characters replaces the input.
   void TakeHistoryPick();
@@ -138,13 +137,13 @@ private:
 // stores them into `settings`.
 class InputSettingsDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   InputSettingsDialog(Settings& settings, QWidget* parent = nullptr);
 
   QCheckBox* Box(int id) const;
   QRadioButton* Radio(int id) const;
 
-private:
+ private:
   void Store();
 
   Settings& settings_;
