@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds everything and runs every test.
+# Installs what the build needs, checks includes and formatting, builds everything and runs
+# every test.
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
-qvrx_install_packages
+qvrx_install_packages clang-format
+"$QVRX_TOP/scripts/check-includes.sh"
+"$QVRX_TOP/scripts/check-format.sh"
 qvrx_build
 cd "$QVRX_BUILD"
 QT_QPA_PLATFORM=offscreen QVRX_NO_SOUND=1 ctest --output-on-failure --timeout 300 -j"$(nproc)"
