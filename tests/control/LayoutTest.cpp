@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "control/Layout.h"
 #include "control/SettingsFile.h"
+#include "support/TempDir.h"
 
 namespace qvrx {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "control/SettingsDefaults.h"
 #include "control/SettingsFile.h"
 #include "core/Settings.h"
+#include "support/TempDir.h"
 
 namespace qvrx {
 namespace {

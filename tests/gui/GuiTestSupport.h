@@ -17,7 +17,8 @@ QApplication* EnsureApp();
 // the test fails, so a broken action cannot hang the run.
 void WhenModal(std::function<void(QWidget*)> action);
 
-// Sends a key press and release to `target`, as typing would (Qt's test library is not linked).
+// Sends a key press and release carrying exactly `text` to `target`, as typing would (QTest
+// derives the text from the key, which cannot give every code page 850 character).
 void SendKey(QWidget* target, int key, const QString& text = {},
              Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void TypeText(QWidget* target, const QString& text);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -34,18 +35,6 @@ namespace qvrx {
 namespace {
 
 constexpr int kBoundMs = 10000;  // generous: the dialog's own pauses add up to 0.8 s
-
-// Lets the event loop run until `done` holds or the bound has passed; true when it held.
-bool ProcessUntil(const std::function<bool()>& done, int boundMs = kBoundMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > boundMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 // The dialog's text with every line end as LF, however the view keeps them.
 std::string Lines(const InitDialog& d) { return NormalizeLineEnds(d.TextArea().Text()); }
@@ -119,7 +108,7 @@ TEST_F(InitDialogTest, ControlsAndTitleByResyncOnly) {
 TEST_F(InitDialogTest, PaintingMarksTheDialogReady) {
   InitDialog d(state, init, &owner);
   test::ExecWith(d, [&] {
-    EXPECT_TRUE(ProcessUntil([&] { return state.InitDlgReady == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.InitDlgReady == 1; }, kBoundMs));
     d.BackgroundButton()->click();
   });
   EXPECT_EQ(state.InitDlgReady, 0);
@@ -200,7 +189,7 @@ TEST_F(InitDialogTest, WeiterAndEscapeCloseAtOnceWhenIdle) {
   for (bool escape : {false, true}) {
     InitDialog d(state, init, &owner);
     const int result = test::ExecWith(d, [&] {
-      ASSERT_TRUE(ProcessUntil([&] { return state.InitDlgReady == 1; }));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return state.InitDlgReady == 1; }, kBoundMs));
       d.ShowProgress(1);
       if (escape) {
         test::SendKey(&d, Qt::Key_Escape);
@@ -261,7 +250,7 @@ TEST_F(TncInitUiTest, SecondCallWhileTheDialogIsOpenOnlyQueuesAndReturns) {
     EXPECT_EQ(modal->windowTitle(), "TNC initialisieren");
     // The worker reports lost synchronisation while the dialog is up: command 195.
     std::thread([&] { events.PostCommand(kCmdResynchronise); }).join();
-    EXPECT_TRUE(ProcessUntil([&] { return state.ResyncOnly == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.ResyncOnly == 1; }, kBoundMs));
     EXPECT_EQ(state.InitDlgShowing, 1);
     EXPECT_EQ(TakeAll(), (std::vector<std::string>{"1 0 "})) << "the kind 3 request is replaced";
     FindControl<QPushButton>(modal, InitDialog::kBackground)->click();
@@ -315,7 +304,7 @@ TEST(QtLinkEventsTest, WorkerCallsArriveOnTheGuiThreadInOrder) {
     events.PostCommand(kCmdFinishInit);
   }).join();
   EXPECT_TRUE(got.empty()) << "delivered only by the GUI thread's event loop";
-  EXPECT_TRUE(ProcessUntil([&] { return got.size() == 3; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return got.size() == 3; }, kBoundMs));
   EXPECT_EQ(got, (std::vector<std::string>{"cmd 187", "qrv 2", "cmd 193"}));
   EXPECT_TRUE(onGuiThread);
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <fstream>
@@ -22,18 +23,6 @@
 
 namespace qvrx {
 namespace {
-
-// Processes events until `done` or the deadline; true when done.
-bool ProcessUntil(const std::function<bool()>& done, int ms = 15000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 // The command payloads the program sent, polls ("g") left out, each with its channel.
 std::vector<std::string> Commands(const tncsim::Simulator& sim) {
@@ -104,10 +93,12 @@ TEST_F(StationStartupTest, StartUpSwitchesIntoHostModeAndInitialisesTheTncInOrde
   EXPECT_NE(terminal.find("\x1b"), std::string::npos);
   EXPECT_NE(terminal.find("JHOST 1\r"), std::string::npos);
 
-  ASSERT_TRUE(ProcessUntil([&] {
-    const auto c = Commands(sim);
-    return std::count(c.begin(), c.end(), "4:l") >= 1;
-  }));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto c = Commands(sim);
+        return std::count(c.begin(), c.end(), "4:l") >= 1;
+      },
+      15000));
   const auto commands = Commands(sim);
   std::string missing;
   // The clock commands carry the time and the date: check them by their form.
@@ -126,17 +117,20 @@ TEST_F(StationStartupTest, StartUpSwitchesIntoHostModeAndInitialisesTheTncInOrde
   for (const auto& c : commands) EXPECT_EQ(c.find('#'), std::string::npos) << c;
 
   // The session titles come from the connect-status answers.
-  ASSERT_TRUE(ProcessUntil(
-      [&] { return station.host.ChannelWin(3)->windowTitle() == "(3) CHANNEL NOT CONNECTED"; }));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return station.host.ChannelWin(3)->windowTitle() == "(3) CHANNEL NOT CONNECTED"; },
+      15000));
 
   // Polls follow: every channel is asked for its text.
-  ASSERT_TRUE(ProcessUntil([&] {
-    std::set<int> polled;
-    for (const auto& e : sim.Frames()) {
-      if (e.payload == "g") polled.insert(e.channel);
-    }
-    return polled.size() == 5;
-  }));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        std::set<int> polled;
+        for (const auto& e : sim.Frames()) {
+          if (e.payload == "g") polled.insert(e.channel);
+        }
+        return polled.size() == 5;
+      },
+      15000));
   station.host.ConfirmExit();
   EXPECT_EQ(station.RunAndShutdown(), 0);
 }
@@ -147,19 +141,26 @@ TEST_F(StationStartupTest, ASilentTncIsResynchronisedAndPollingResumes) {
   ASSERT_EQ(station.state.TncSynced, 1)
       << station.state.status.Text() << " / " << testing::PrintToString(prompts.Summary());
 
-  // Watch for the resynchronisation dialog while it is up.
+  // Watch for the lost sync and the resynchronisation dialog while it is up: both are
+  // passing states that a wait between event batches could miss.
   std::set<QString> titles;
+  bool lost = false;
+  std::string statusAtLoss;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!lost && station.state.TncSynced == 0) {
+      lost = true;
+      statusAtLoss = station.state.status.Text();
+    }
     if (QWidget* modal = QApplication::activeModalWidget()) titles.insert(modal->windowTitle());
   });
   watch.start(20);
 
   sim.Silence(2.0);
-  ASSERT_TRUE(ProcessUntil([&] { return station.state.TncSynced == 0; }));
-  EXPECT_EQ(station.state.status.Text().rfind("TNC no", 0), 0u) << station.state.status.Text();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lost; }, 15000));
+  EXPECT_EQ(statusAtLoss.rfind("TNC no", 0), 0u) << statusAtLoss;
   const std::size_t framesAtLoss = sim.Frames().size();
-  ASSERT_TRUE(ProcessUntil([&] { return station.state.TncSynced == 1; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return station.state.TncSynced == 1; }, 30000));
   EXPECT_TRUE(titles.count("TNC resynchronisieren")) << "the resync dialog was not shown";
 
   // The 400/200 Hz warning sounded when the sync was lost.
@@ -167,13 +168,15 @@ TEST_F(StationStartupTest, ASilentTncIsResynchronisedAndPollingResumes) {
   EXPECT_NE(std::find(played.begin(), played.end(), std::make_pair(400, 50)), played.end());
 
   // Polling resumes.
-  ASSERT_TRUE(ProcessUntil([&] {
-    const auto frames = sim.Frames();
-    for (std::size_t i = framesAtLoss; i < frames.size(); ++i) {
-      if (frames[i].payload == "g") return true;
-    }
-    return false;
-  }));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const auto frames = sim.Frames();
+        for (std::size_t i = framesAtLoss; i < frames.size(); ++i) {
+          if (frames[i].payload == "g") return true;
+        }
+        return false;
+      },
+      15000));
   watch.stop();
   station.host.ConfirmExit();
   EXPECT_EQ(station.RunAndShutdown(), 0);

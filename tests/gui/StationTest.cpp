@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -56,18 +57,6 @@ using tncsim::EntryKind;
 using tncsim::TranscriptEntry;
 
 constexpr int kDeadlineMs = 10000;
-
-// Processes events until `done` or the deadline; true when done.
-bool ProcessUntil(const std::function<bool()>& done, int ms = kDeadlineMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -237,7 +226,8 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
   ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
   Station& st = *station;
   ChannelWindow* session = st.host.ChannelWin(2);
-  ASSERT_TRUE(ProcessUntil([&] { return session->windowTitle() == "(2) CHANNEL NOT CONNECTED"; }))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return session->windowTitle() == "(2) CHANNEL NOT CONNECTED"; },
+                              kDeadlineMs))
       << session->windowTitle().toStdString();
 
   // --- Monitor: a frame with information and a header-only frame.
@@ -247,7 +237,7 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
   ASSERT_EQ(sim.Monitor(sabm), "");
   const std::string uiBlock = "\n\n" + tncsim::MonitorHeaderText(ui) + "\nHallo Welt\r\n";
   const std::string sabmBlock = "\n\n" + tncsim::MonitorHeaderText(sabm) + "\n";
-  ASSERT_TRUE(ProcessUntil([&] { return Contains(ViewText(0), sabmBlock); }))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Contains(ViewText(0), sabmBlock); }, kDeadlineMs))
       << tncsim::QuoteBytes(ViewText(0));
   {
     const std::string m = ViewText(0);
@@ -282,12 +272,14 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
   };
   const std::size_t tonesBefore = tones.Played().size();
   ASSERT_EQ(sim.Connect(2, "DL2BBB"), "");
-  ASSERT_TRUE(ProcessUntil([&] { return session->windowTitle() == "(2) CONNECTED to DL2BBB"; }))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return session->windowTitle() == "(2) CONNECTED to DL2BBB"; },
+                              kDeadlineMs))
       << session->windowTitle().toStdString();
-  ASSERT_TRUE(ProcessUntil([&] { return session->StatusLineText().contains("InfoTransfer"); }))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return session->StatusLineText().contains("InfoTransfer"); },
+                              kDeadlineMs))
       << session->StatusLineText().toStdString();
   EXPECT_TRUE(session->StatusLineShown());
-  ASSERT_TRUE(ProcessUntil([&] { return noticeShownAt >= 0; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return noticeShownAt >= 0; }, kDeadlineMs));
   afterTick = nullptr;
   prompts.onShown = nullptr;
 
@@ -323,7 +315,7 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
 
   // --- Session 2 in front; a letter typed there opens the text dialog with that letter.
   st.commands.Dispatch(129);  // F2
-  ASSERT_TRUE(ProcessUntil([&] { return st.state.CurrentChannel == 2; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return st.state.CurrentChannel == 2; }, kDeadlineMs));
   std::size_t framesBefore = sim.Frames().size();
   bool textDialog = false;
   test::WhenModal([&](QWidget* modal) {
@@ -336,7 +328,7 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
   });
   test::SendKey(session->Edit(), Qt::Key_H, "H");
   EXPECT_TRUE(textDialog);
-  ASSERT_TRUE(ProcessUntil([&] { return sim.StationReceived(2) == "Hallo Bob\r"; }))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.StationReceived(2) == "Hallo Bob\r"; }, kDeadlineMs))
       << tncsim::QuoteBytes(sim.StationReceived(2));
   {
     const auto frames = FramesFrom(framesBefore);
@@ -345,7 +337,7 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
     EXPECT_EQ(info, 1);
     EXPECT_EQ(Count(frames, EntryKind::kInfo, 2, "Hallo Bob\r"), 1);
   }
-  ASSERT_TRUE(ProcessUntil([&] { return Contains(ViewText(2), "Hallo Bob"); }))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Contains(ViewText(2), "Hallo Bob"); }, kDeadlineMs))
       << tncsim::QuoteBytes(ViewText(2));
 
   // --- Escape opens the command dialog; "l" goes out, its answer comes in the answer window.
@@ -368,9 +360,9 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
     answerShown = ToCp850(d->TextField()->toPlainText());
     d->ContinueButton()->click();
   });
-  ASSERT_TRUE(ProcessUntil([&] { return !answerShown.empty(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !answerShown.empty(); }, kDeadlineMs));
   EXPECT_GE(Count(FramesFrom(framesBefore), EntryKind::kCommand, 2, "l"), 1);
-  EXPECT_TRUE(ProcessUntil([&] { return Contains(ViewText(2), "* l\n"); }))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Contains(ViewText(2), "* l\n"); }, kDeadlineMs))
       << tncsim::QuoteBytes(ViewText(2));
   // Six numbers, the last the link state 4 (connected).
   EXPECT_TRUE(std::regex_search(answerShown, std::regex(R"((^|\n)\d+ \d+ \d+ \d+ \d+ 4$)")))
@@ -393,7 +385,7 @@ TEST_F(StationTest, MyCallFromTheMenuThenExitWithTncResetAgainstTheSimulator) {
 
   // Something in the monitor for its saved buffer.
   ASSERT_EQ(sim.Monitor({"DL1AAA", "QST", {}, "UI^", "F0", "Rundspruch\r", true}), "");
-  ASSERT_TRUE(ProcessUntil([&] { return Contains(ViewText(0), "Rundspruch"); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Contains(ViewText(0), "Rundspruch"); }, kDeadlineMs));
 
   // MYCALL (command 186) from the menu: three characters are refused, thirteen cut to twelve.
   prompts.lineInputs = {"DL1"};

@@ -18,11 +18,13 @@
 #include <functional>
 
 #include "EngineHarness.h"
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "tncsim/Simulator.h"
 
 namespace tncsim::test {
 namespace {
+
+using qvrx::test::TempDir;
 
 using std::chrono::milliseconds;
 

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "EngineHarness.h"
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "tncsim/Scenario.h"
 
 namespace tncsim::test {
 namespace {
+
+using qvrx::test::TempDir;
 
 ScenarioLine ParseOne(const std::string& text, const std::string& baseDir = "") {
   Scenario scenario;
@@ -117,9 +119,9 @@ TEST(ScenarioParse, SendfileTurnsLineEndsIntoCrAndSendbinKeepsBytes) {
   TempDir dir;
   dir.Write("block.txt", " go_text. REPORT.TXT\nline one\r\nline two\n stop_text.\n");
   dir.Write("bin.dat", std::string("a\nb\0c", 5));
-  ScenarioLine text = ParseOne("sendfile 1 block.txt", dir.path());
+  ScenarioLine text = ParseOne("sendfile 1 block.txt", dir.Path().string());
   EXPECT_EQ(text.action.data, " go_text. REPORT.TXT\rline one\rline two\r stop_text.\r");
-  ScenarioLine bin = ParseOne("sendbin 1 bin.dat", dir.path());
+  ScenarioLine bin = ParseOne("sendbin 1 bin.dat", dir.Path().string());
   EXPECT_EQ(bin.action.data, std::string("a\nb\0c", 5));
 }
 

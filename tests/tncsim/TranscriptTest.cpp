@@ -2,10 +2,12 @@
 #include <fstream>
 
 #include "EngineHarness.h"
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 namespace tncsim::test {
 namespace {
+
+using qvrx::test::TempDir;
 
 // A session touching every kind of entry; returns (bytes sent, bytes received).
 std::pair<std::string, std::string> MixedSession(Harness& h) {
