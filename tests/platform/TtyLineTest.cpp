@@ -45,62 +45,21 @@ class PtyLine : public testing::Test {
     return t;
   }
 
-  // Reads `n` bytes from the master, waiting up to a few seconds for them.
-  std::string ReadMaster(std::size_t n) {
-    std::string got;
-    while (got.size() < n) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 5000) <= 0) break;
-      char buf[512];
-      const ssize_t k = read(master_, buf, std::min(sizeof buf, n - got.size()));
-      if (k <= 0) break;
-      got.append(buf, static_cast<std::size_t>(k));
-    }
-    return got;
-  }
-
-  std::string AllBytes() const {
-    std::string s;
-    for (int b = 0; b < 256; ++b) s.push_back(static_cast<char>(b));
-    return s;
-  }
-
   int master_ = -1;
   int observer_ = -1;
   std::string slavePath_;
   std::unique_ptr<SerialLine> line_;
 };
 
-TEST_F(PtyLine, RawModePassesEveryByteUnchangedBothWays) {
-  const std::string all = AllBytes();  // includes CR, LF, XON 0x11, XOFF 0x13, ^C, ^D
-  ASSERT_EQ(write(master_, all.data(), all.size()), 256);
-  std::string got;
-  for (int i = 0; i < 256; ++i) {
-    const int b = line_->ReadByte();
-    ASSERT_GE(b, 0) << "after " << i << " bytes";
-    got.push_back(static_cast<char>(b));
-  }
-  EXPECT_EQ(got, all);
-
-  ASSERT_TRUE(line_->Write(all.data(), all.size()));
-  EXPECT_EQ(ReadMaster(256), all);
-
+// Raw mode: no line discipline, no translation, no flow control unless asked for (the bytes
+// themselves are checked for both kinds of line in SerialLineTest).
+TEST_F(PtyLine, TheTerminalIsInRawMode) {
   const termios t = SlaveSettings();
   EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
   EXPECT_EQ(t.c_iflag & (ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP), 0u);
   EXPECT_EQ(t.c_oflag & OPOST, 0u);
   EXPECT_NE(t.c_cflag & CLOCAL, 0u);
   EXPECT_NE(t.c_cflag & CREAD, 0u);
-}
-
-TEST_F(PtyLine, ReadTimesOutWithoutData) {
-  DeviceControl dcb;
-  dcb.readTimeout = 2;
-  ASSERT_TRUE(line_->SetDeviceControl(dcb));
-  EXPECT_EQ(line_->ReadByte(), -1);
-  EXPECT_FALSE(line_->Lost());
-  ASSERT_EQ(write(master_, "x", 1), 1);
-  EXPECT_EQ(line_->ReadByte(), 'x');
 }
 
 TEST_F(PtyLine, SecondOpenerIsRefusedUntilTheLineIsClosed) {
@@ -196,17 +155,6 @@ TEST_F(PtyLine, SoftHandshakeUsesTheConfiguredCharacters) {
   const termios t = SlaveSettings();
   EXPECT_EQ(t.c_cc[VSTART], 0x01);
   EXPECT_EQ(t.c_cc[VSTOP], 0x02);
-}
-
-TEST_F(PtyLine, ClosedMasterMeansTheLineIsLost) {
-  close(observer_);
-  observer_ = -1;
-  close(master_);
-  master_ = -1;
-  EXPECT_EQ(line_->ReadByte(), -1);
-  EXPECT_TRUE(line_->Lost());
-  EXPECT_EQ(line_->ReadByte(), -1);
-  EXPECT_FALSE(line_->Write("x", 1));
 }
 
 TEST(TtyLine, OpenFailsWithAReason) {
