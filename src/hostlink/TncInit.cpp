@@ -113,10 +113,17 @@ int TncInit::SendTncCommandFile(const std::string& fileName) {
   const int echo = state_.settings.EchoTncCommands;
   int sent = 0;
   std::string piece;
+  // A line that starts with "#" is a comment however long it is: its later pieces are
+  // comment text too, never commands.
+  bool lineStart = true;
+  bool commentLine = false;
   while (ReadPiece(file, piece)) {
-    if (piece.back() == '\n') piece.pop_back();
+    const bool lineEnds = piece.back() == '\n';
+    if (lineEnds) piece.pop_back();
     if (!piece.empty() && piece.back() == '\r') piece.pop_back();
-    if (piece.empty() || piece.front() == '#') continue;
+    if (lineStart) commentLine = !piece.empty() && piece.front() == '#';
+    lineStart = lineEnds;
+    if (commentLine || piece.empty() || piece.front() == '#') continue;
     link.SendHostCmd(0, piece, echo);
     ++sent;
   }

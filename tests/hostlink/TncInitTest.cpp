@@ -101,6 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
             "Exactly79ThenCrLf", std::string(79, 'z') + "\r\nY\r\n", {std::string(79, 'z'), "Y"}},
         CommandFileCase{"Cp850BytesAsTheyAre", "I \x8e\x99\x9a\n", {"I \x8e\x99\x9a"}},
         CommandFileCase{"HashOnlyAtLineStartIsAComment", "#c\nU 1 #x\n", {"U 1 #x"}},
+        // The rest of a long comment must not reach the TNC as commands ("I DL9ZZZ" would
+        // set its callsign).
+        CommandFileCase{"LongCommentLineIsSkippedWhole",
+                        "# " + std::string(77, '-') + "I DL9ZZZ and more comment text\nX\n",
+                        {"X"}},
+        CommandFileCase{
+            "CommentOfThreePiecesWithCrLf", "#" + std::string(200, 'k') + "\r\nY\r\n", {"Y"}},
+        CommandFileCase{
+            "CommentEndingOnAPieceBoundary", "#" + std::string(78, 'k') + "\nZ\n", {"Z"}},
         CommandFileCase{"EmptyFile", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
