@@ -1,5 +1,6 @@
 #include "control/SettingsStore.h"
 
+#include <filesystem>
 #include <string>
 
 #include "control/Layout.h"
@@ -23,6 +24,9 @@ constexpr const char* kWelcomeText =
 constexpr const char* kFormatErrorText =
     "Tut mir leid - Formatfehler in der Konfigurationsdatei.\nEs werden Standardwerte "
     "verwendet.\n\n";
+constexpr const char* kReadErrorText =
+    "Tut mir leid - die Konfigurationsdatei kann nicht gelesen werden.\nEs werden "
+    "Standardwerte verwendet.\n\n";
 constexpr const char* kCreateErrorText =
     "Sorry - Konfigurationsdatei kann nicht angelegt werden,\ndie Konfigurationsdaten werden "
     "nicht gespeichert.\n\n";
@@ -44,8 +48,14 @@ int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
   bool opened = false;
   const int count = ReadSettingsFile(kSettingsFile, s, &opened);
   int result = 1;
-  if (!opened) {
+  std::error_code ec;
+  const bool present = std::filesystem::exists(kSettingsFile, ec);
+  if (!opened && !present) {
     prompts.Message(kWelcomeTitle, kWelcomeText, BoxIcon::Information);
+    result = 0;
+  } else if (!opened || !std::filesystem::is_regular_file(kSettingsFile, ec)) {
+    // There but unreadable (a directory, no read right): not a first run.
+    prompts.Message(kSettingsFile, kReadErrorText, BoxIcon::Error);
     result = 0;
   } else if (count < kSettingsLines) {
     prompts.Message(std::string(kSettingsFile) + " (" + std::to_string(count) + " Zeilen)",

@@ -54,6 +54,21 @@ TEST_F(SettingsStoreTest, NoFileGivesTheWelcomeAndTheDefaultLayout) {
   for (int ch = 0; ch < 5; ++ch) EXPECT_EQ(state.settings.Channel[ch].FrameShown, kShown);
 }
 
+// A QVRX.INI that is there but cannot be read is no first run: it is named as unreadable and
+// the defaults are used.
+TEST_F(SettingsStoreTest, AnUnreadableSettingsFileIsNotTakenForAFirstRun) {
+  std::filesystem::create_directory(kSettingsFile);
+  EXPECT_EQ(LoadSettings(state, prompts, windows), 0);
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].title, "QVRX.INI");
+  EXPECT_EQ(prompts.shown[0].text,
+            "Tut mir leid - die Konfigurationsdatei kann nicht gelesen werden.\nEs werden "
+            "Standardwerte verwendet.\n\n");
+  EXPECT_EQ(prompts.shown[0].icon, BoxIcon::Error);
+  EXPECT_EQ(windows.rect[kWinControl], (FrameRect{16, 624, 376, 128}));  // the default layout
+  EXPECT_EQ(state.settings.Channel[2].PollStandby, 50);
+}
+
 TEST_F(SettingsStoreTest, AFormatErrorNamesTheCountAndPutsAllDefaultsInForce) {
   Settings s;
   SetDefaults(s, 1024, 768);
