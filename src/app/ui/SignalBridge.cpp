@@ -32,12 +32,15 @@ SignalBridge::SignalBridge(std::function<void()> onSignal, QObject* parent)
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  // A write beyond the file-size limit then fails with EFBIG, is reported and cleaned up,
+  // instead of killing the program in the middle of writing QVRX.INI.
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 SignalBridge::~SignalBridge() {
   struct sigaction sa {};
   sa.sa_handler = SIG_DFL;
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGXFSZ}) ::sigaction(sig, &sa, nullptr);
   delete notifier_;
   for (int& fd : signalPipe) {
     if (fd >= 0) ::close(fd);

@@ -1,5 +1,6 @@
 // Turns SIGTERM, SIGINT and SIGHUP into a call on the GUI thread, so that a session logout
-// or Ctrl+C in the terminal ends the program through its normal exit.
+// or Ctrl+C in the terminal ends the program through its normal exit. While it lives, SIGXFSZ is
+// ignored, so that a file-size limit makes a write fail instead of ending the program.
 #pragma once
 
 #include <QObject>
