@@ -1,5 +1,6 @@
 #include "control/Layout.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "control/SettingsFile.h"
@@ -26,6 +27,21 @@ int UnsignedThird(int v) {
 }
 
 }  // namespace
+
+bool BringOnScreen(FrameRect& f, int W, int H) {
+  if (W < kTitleBarReach || H < kTitleBarHeight) return false;
+  // Wide integers: the numbers come from a file and may be anywhere in the int range.
+  const long long x = f.x, y = f.y, cx = f.cx, cy = f.cy;
+  const long long top = y + cy;
+  const long long onScreen = std::min<long long>(x + cx, W) - std::max<long long>(x, 0);
+  if (cx > 0 && cy > 0 && top <= H && top - kTitleBarHeight >= 0 && onScreen >= kTitleBarReach)
+    return false;
+  const int w = static_cast<int>(std::clamp<long long>(cx, kTitleBarReach, W));
+  const int h = static_cast<int>(std::clamp<long long>(cy, kTitleBarHeight, H));
+  f = {static_cast<int>(std::clamp<long long>(x, 0, W - w)),
+       static_cast<int>(std::clamp<long long>(y, 0, H - h)), w, h};
+  return true;
+}
 
 Arrangement ComputeArrangement(int type, int screenW, int screenH, const FrameRect& control) {
   const int W = screenW, H = screenH;

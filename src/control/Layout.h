@@ -49,6 +49,16 @@ struct StoredPositions {
 // missing or holds no number: a damaged file then moves no window.
 bool ReadStoredPositions(const std::string& path, StoredPositions& out);
 
+// The height of a frame's title bar, and how much of its width must lie on the screen for the
+// window to be dragged back with the mouse.
+inline constexpr int kTitleBarHeight = 24;
+inline constexpr int kTitleBarReach = 48;
+
+// A window whose title bar lies off a screen of screenW x screenH (positions from another
+// screen, or from a file edited by hand) is moved onto it, shrunk to the screen where it is
+// larger. Returns whether `frame` was changed.
+bool BringOnScreen(FrameRect& frame, int screenW, int screenH);
+
 // The control window's buttons: 51..54 "S1".."S4", 55 "Monitor", 56 "Editor".
 inline constexpr int kButtonSession1 = 51;
 inline constexpr int kButtonMonitor = 55;

@@ -30,6 +30,7 @@ constexpr const char* kReadErrorText =
 constexpr const char* kCreateErrorText =
     "Sorry - Konfigurationsdatei kann nicht angelegt werden,\ndie Konfigurationsdaten werden "
     "nicht gespeichert.\n\n";
+constexpr const char* kOffScreenText = "QVRX.INI: Fenster außerhalb des Bildschirms verschoben";
 constexpr int kNeutral = 7;
 
 void ApplyEditorStyle(const Settings& s, WindowSystem& windows) {
@@ -69,6 +70,11 @@ int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
     windows.Show(kWinControl);
     ArrangeWindows(state, windows, 3, false);
   } else {
+    // Positions from another screen or a hand-edited file must not put a window out of reach.
+    const int W = windows.ScreenWidth(), H = windows.ScreenHeight();
+    int moved = BringOnScreen(s.ControlPos, W, H) + BringOnScreen(s.EditorPos, W, H);
+    for (ChannelSettings& c : s.Channel) moved += BringOnScreen(c.FramePos, W, H);
+    if (moved > 0) state.status.ReportInternalError(kOffScreenText, moved);
     windows.Place(kWinControl, s.ControlPos);
     windows.Place(kWinEditor, s.EditorPos);
     if (s.EditorShown == kShown) windows.Show(kWinEditor);

@@ -69,6 +69,35 @@ TEST_F(SettingsStoreTest, AnUnreadableSettingsFileIsNotTakenForAFirstRun) {
   EXPECT_EQ(state.settings.Channel[2].PollStandby, 50);
 }
 
+// Windows whose title bar a stored position puts off this screen come back onto it, and the
+// status line says how many were moved; a window within reach keeps its numbers.
+TEST_F(SettingsStoreTest, WindowsOffTheScreenAreBroughtBackOntoIt) {
+  windows.width = 1280;
+  windows.height = 1024;
+  Settings s;
+  SetDefaults(s, 1280, 1024);
+  const FrameRect kept = s.Channel[1].FramePos;
+  s.ControlPos = {1282, 500, 376, 128};           // right of the screen
+  s.EditorPos = {-2000, 300, 300, 200};           // left of it
+  s.Channel[0].FramePos = {100, 1010, 400, 300};  // title bar above the top
+  s.Channel[2].FramePos = {100, -400, 400, 300};  // below the bottom
+  s.Channel[3].FramePos = {2147483000, 2147483000, 2147483647, 2147483647};  // nonsense
+  s.Channel[4].FramePos = {1240, 100, 400, 300};  // 40 pixels on screen: too few
+  ASSERT_TRUE(WriteSettingsFile(kSettingsFile, s, nullptr));
+
+  EXPECT_EQ(LoadSettings(state, prompts, windows), 1);
+  EXPECT_TRUE(prompts.shown.empty());
+  EXPECT_EQ(state.status.Text(), "QVRX.INI: Fenster außerhalb des Bildschirms verschoben (6)");
+  EXPECT_EQ(windows.rect[kWinControl], (FrameRect{904, 500, 376, 128}));
+  EXPECT_EQ(windows.rect[kWinEditor], (FrameRect{0, 300, 300, 200}));
+  const Settings& got = state.settings;
+  EXPECT_EQ(got.Channel[0].FramePos, (FrameRect{100, 724, 400, 300}));
+  EXPECT_EQ(got.Channel[1].FramePos, kept);
+  EXPECT_EQ(got.Channel[2].FramePos, (FrameRect{100, 0, 400, 300}));
+  EXPECT_EQ(got.Channel[3].FramePos, (FrameRect{0, 0, 1280, 1024}));
+  EXPECT_EQ(got.Channel[4].FramePos, (FrameRect{880, 100, 400, 300}));
+}
+
 TEST_F(SettingsStoreTest, AFormatErrorNamesTheCountAndPutsAllDefaultsInForce) {
   Settings s;
   SetDefaults(s, 1024, 768);
