@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 #include <functional>
@@ -19,7 +21,9 @@
 #include "core/RxRing.h"
 #include "core/ui/UiText.h"
 #include "platform/Tones.h"
+#include "session/ui/AnswerDialog.h"
 #include "session/ui/ChannelWindow.h"
+#include "session/ui/InfoDialog.h"
 #include "session/ui/InputDialogs.h"
 #include "support/FakeWindows.h"
 #include "support/QueueProbe.h"
@@ -82,6 +86,102 @@ class ChannelWindowTest : public ::testing::Test {
   std::vector<int> posted;
   std::vector<std::unique_ptr<ChannelWindow>> owned;
 };
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* w) : w_(w) { w->installEventFilter(this); }
+  ~PaintCounter() override {
+    if (w_) w_->removeEventFilter(this);
+  }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> w_;
+};
+
+// Pixels of `w` as it paints now that differ clearly from its background colour.
+int InkPixels(QWidget* w, QPalette::ColorRole background) {
+  const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QColor base = w->palette().color(background);
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.lightness() - base.lightness()) > 96) ++ink;
+    }
+  }
+  return ink;
+}
+
+// True once `w` has received a paint event after an update was asked for.
+bool Repaints(QWidget* w) {
+  PaintCounter counter(w);
+  w->update();
+  return QTest::qWaitFor([&] { return counter.paints > 0; }, 3000);
+}
+
+// While a modal dialog of the program is up, the channel window that opened it takes received
+// text and paints it, and its status line too.
+TEST_F(ChannelWindowTest, TheWindowKeepsPaintingWhileAModalDialogIsUp) {
+  struct Case {
+    const char* name;
+    std::function<void(ChannelWindow&)> open;
+  };
+  AnswerWindow* answers = nullptr;
+  const Case cases[] = {
+      {"command dialog", [](ChannelWindow& w) { test::SendKey(w.Edit(), Qt::Key_Escape, "\x1b"); }},
+      {"text dialog", [](ChannelWindow& w) { test::SendKey(w.Edit(), Qt::Key_A, "a"); }},
+      {"answer window", [&](ChannelWindow&) { answers->Show(); }},
+      {"information",
+       [](ChannelWindow& w) {
+         InfoDialog d("Information", "eins", "zwei", 10, &w);
+         d.exec();
+       }},
+  };
+  ChannelWindow& w = Open(1);
+  w.ShowStatusLine(true);
+  QWidget control;  // the answer window's parent, as the control window is
+  control.show();
+  AnswerWindow answerWindow(state, &control);
+  answers = &answerWindow;
+  state.AnswerText.Set("\n0 0 0 0 0 4");
+  QWidget* viewport = w.Edit()->viewport();
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.View().SetText("");
+    w.SetStatusLine("");
+    QApplication::processEvents();
+    ASSERT_EQ(InkPixels(viewport, QPalette::Base), 0);
+    bool checked = false;
+    test::WhenModal([&](QWidget* modal) {
+      for (const char ch : std::string("Hallo, hier ist Dieter.\r"))
+        WriteRBuf(state, 1, ch, kMarkReceived);
+      w.FetchText();
+      w.SetStatusLine("UnDisp: 0  UnSent: 0  UnAckd: 0  Retry: 0    InfoTransfer");
+      EXPECT_TRUE(w.updatesEnabled());
+      EXPECT_TRUE(w.Edit()->updatesEnabled());
+      EXPECT_TRUE(viewport->updatesEnabled());
+      EXPECT_TRUE(Repaints(viewport));
+      EXPECT_TRUE(Repaints(w.findChild<QLabel*>("LinkStatus1")));
+      EXPECT_GT(InkPixels(viewport, QPalette::Base), 50) << "the received text shows";
+      EXPECT_GT(InkPixels(w.findChild<QLabel*>("LinkStatus1"), QPalette::Window), 50)
+          << "the status line shows";
+      checked = true;
+      qobject_cast<QDialog*>(modal)->reject();
+    });
+    c.open(w);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(w.View().Text(), "Hallo, hier ist Dieter.\n");
+  }
+}
 
 TEST_F(ChannelWindowTest, ALetterOpensTheTextDialogAndTheTextGoesOutWithItsEcho) {
   ChannelWindow& w = Open(2);

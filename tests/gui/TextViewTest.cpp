@@ -217,6 +217,32 @@ TEST_P(TextViewTest, Cp850TextSurvivesTheView) {
   EXPECT_EQ(view->Text(), text + "\x84\xe1");
 }
 
+// The control bytes a terminal does not print, and what lies around them.
+constexpr char kUnprintedBytes[] = {'\x00', '\x01', '\x07', '\x08', '\x0b', '\x0c',
+                                    '\x0e', '\x1a', '\x1b', '\x1f', '\x7f'};
+
+TEST_P(TextViewTest, ControlBytesKeepTheirPositionAndComeBackAsReceived) {
+  for (const char b : kUnprintedBytes) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(b)));
+    const std::string text = std::string("Klingel") + b + b + "ab\r\n" + b;
+    view->SetText("");
+    view->Insert(text);
+    EXPECT_EQ(view->Length(), static_cast<int>(text.size()));
+    EXPECT_EQ(view->InsertionPoint(), static_cast<int>(text.size()));
+    EXPECT_EQ(view->Text(), text);
+    view->SetSelection(7, 9);  // the two control bytes
+    EXPECT_EQ(view->ExportSelection(), std::string(2, b));
+    view->SetSelection(8, static_cast<int>(text.size()));
+    EXPECT_EQ(view->ExportSelection(), std::string(1, b) + "ab\r\n" + b);
+    view->SetText(text);
+    EXPECT_EQ(view->Text(), text);
+    // Text after a control byte is ordinary text, at its own positions.
+    view->SetInsertionPoint(9);
+    view->Insert("X");
+    EXPECT_EQ(view->Text(), std::string("Klingel") + b + b + "Xab\r\n" + b);
+  }
+}
+
 TEST_P(TextViewTest, ReadOnlyStopsNoProgramInsert) {
   view->SetReadOnly(true);
   EXPECT_TRUE(view->ReadOnly());
@@ -310,6 +336,52 @@ TEST_F(QtTextViewTest, CrLfAndLoneLineEndsShowOneLineEach) {
   EXPECT_TRUE(edit.document()->findBlockByNumber(3).text().isEmpty());
   EXPECT_EQ(edit.document()->findBlockByNumber(5).text(), QString(QChar(0x200B)) + "e");
   EXPECT_EQ(view.Length(), 13);
+}
+
+// Pixels of the edit's viewport that differ clearly from its background.
+int InkPixels(QPlainTextEdit& edit) {
+  const QImage image = edit.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const int base = edit.palette().color(QPalette::Base).lightness();
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (std::abs(image.pixelColor(x, y).lightness() - base) > 96) ++ink;
+  return ink;
+}
+
+TEST_F(QtTextViewTest, ControlBytesShowNothingAndTheTextAfterThemShows) {
+  QPlainTextEdit edit;
+  edit.resize(400, 120);
+  edit.setCursorWidth(0);  // the blinking cursor is no text
+  edit.show();
+  QtTextView view(&edit);
+  view.SetFont(FontAttrs{});
+  for (const char b : kUnprintedBytes) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(b)));
+    const std::string bytes(3, b);
+    for (const bool insert : {false, true}) {
+      if (insert) {
+        view.SetText("");
+        view.Insert(bytes);
+      } else {
+        view.SetText(bytes);
+      }
+      EXPECT_EQ(view.Length(), 3);
+      EXPECT_EQ(InkPixels(edit), 0) << (insert ? "Insert" : "SetText");
+    }
+    // What follows is drawn as before, and as far to the right as three characters take.
+    view.Insert("abc");
+    const int ink = InkPixels(edit);
+    view.SetText("abc");
+    EXPECT_EQ(ink, InkPixels(edit));
+    EXPECT_GT(ink, 20);
+    // Typed after the control bytes: shown.
+    view.SetText(bytes);
+    view.SetInsertionPoint(3);
+    test::TypeText(&edit, "abc");
+    EXPECT_EQ(view.Text(), bytes + "abc");
+    EXPECT_EQ(InkPixels(edit), ink);
+  }
 }
 
 TEST_F(QtTextViewTest, FirstVisibleCharFollowsScrolling) {

@@ -14,6 +14,13 @@
 
 namespace qvrx {
 
+namespace {
+
+// Marks the format of the control characters that a terminal does not print.
+constexpr int kUnprintedProperty = QTextFormat::UserProperty + 1;
+
+}  // namespace
+
 QtTextView::QtTextView(QPlainTextEdit* edit) : QtTextView(edit, false) {}
 
 QtTextView::QtTextView(QPlainTextEdit* edit, bool owned)
@@ -22,6 +29,11 @@ QtTextView::QtTextView(QPlainTextEdit* edit, bool owned)
   defaultText_ = pal.color(QPalette::Text);
   defaultBase_ = pal.color(QPalette::Base);
   font_ = AttrsFromFont(edit_->font(), FontAttrs{});
+  // What is typed next to a hidden control character is written in the plain format.
+  QObject::connect(edit_, &QPlainTextEdit::cursorPositionChanged, edit_, [e = edit_.data()] {
+    if (e->currentCharFormat().hasProperty(kUnprintedProperty))
+      e->setCurrentCharFormat(QTextCharFormat());
+  });
 }
 
 std::unique_ptr<QtTextView> QtTextView::Create(QWidget* parent) {
@@ -79,6 +91,38 @@ namespace {
 
 // The LF of a CR LF pair: a position of its own that shows nothing.
 constexpr char16_t kZeroWidthLf = 0x200B;
+
+// BEL, NUL and the other control bytes without a line end or tab meaning, and DEL.
+bool Unprinted(char ch) {
+  const auto b = static_cast<unsigned char>(ch);
+  return (b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F;
+}
+
+// The control byte stays in the document as its own character, so that positions, Text() and
+// the export are those of the bytes received; only its pen is transparent, so that it takes
+// its place in the line without showing a glyph of the fallback font (a box).
+void HideUnprinted(QTextDocument* doc, int from, std::string_view bytes) {
+  QTextCharFormat hidden;
+  hidden.setForeground(Qt::transparent);
+  hidden.setProperty(kUnprintedProperty, true);
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (!Unprinted(bytes[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < bytes.size() && Unprinted(bytes[end])) ++end;
+    QTextCursor c(doc);
+    c.setPosition(from + static_cast<int>(i));
+    c.setPosition(from + static_cast<int>(end), QTextCursor::KeepAnchor);
+    c.mergeCharFormat(hidden);
+    i = end;
+  }
+}
+
+bool HasUnprinted(std::string_view bytes) {
+  return std::any_of(bytes.begin(), bytes.end(), Unprinted);
+}
 
 // The view's characters for `bytes`; `ends` gets the kind of each line end in order
 // (QtTextView::kEndsWithCr or 0). `afterCr`: the character before is a CR line end.
@@ -142,7 +186,9 @@ void QtTextView::InsertBytes(QTextCursor& cursor, std::string_view bytes) {
   const QTextBlock first = doc->findBlock(from);
   const int firstNumber = first.blockNumber();
   const int lastEnd = first.userState();
-  cursor.insertText(chars);
+  // In the plain format: text after a hidden control character must not take over its pen.
+  cursor.insertText(chars, QTextCharFormat());
+  if (HasUnprinted(bytes)) HideUnprinted(doc, from, bytes);
   if (ends.empty()) return;
   // The inserted line ends split the block: its own line end now ends the last piece.
   QTextBlock last = MarkLineEnds(doc->findBlockByNumber(firstNumber), ends);
@@ -168,6 +214,7 @@ void QtTextView::SetText(std::string_view text) {
     text = text.substr(0, static_cast<std::size_t>(limit_));
   std::vector<int> ends;
   edit_->setPlainText(ViewChars(text, false, ends));
+  if (HasUnprinted(text)) HideUnprinted(edit_->document(), 0, text);
   MarkLineEnds(edit_->document()->begin(), ends);
   edit_->document()->setModified(true);
 }

@@ -2,7 +2,9 @@
 // character, and is decoded for display; positions are the document's character positions.
 // Every byte stays one position: a CR and a lone LF become block separators (a CR one marks
 // its block with kEndsWithCr), the LF of CR LF a zero-width space, so the view shows one line
-// end for each of CR, LF and CR LF, as MemoryTextView counts them.
+// end for each of CR, LF and CR LF, as MemoryTextView counts them. The control bytes a
+// terminal does not print (BEL, NUL, ... and DEL) stay in the document as they came, drawn with
+// a transparent pen: each takes its place in the line but shows no glyph.
 #pragma once
 
 #include <QColor>
