@@ -42,6 +42,7 @@ QCheckBox* MakeBox(QWidget* parent, int id, const char* text, bool checked) {
 CaptureSettingsDialog::CaptureSettingsDialog(Settings& settings, Prompts& prompts, QWidget* parent)
     : QDialog(parent), settings_(settings), prompts_(prompts) {
   setWindowTitle(QStringLiteral("GoText und 7plus-Einstellungen"));
+  setMinimumWidth(440);  // room for the whole title in the frame
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Verzeichnis für 7plus-Files"), this));
