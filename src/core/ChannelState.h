@@ -85,6 +85,11 @@ struct ChannelState {
   FontAttrs TextFont;
   std::int32_t TextColor = -1;
   std::int32_t BackColor = 15;
+
+  // Line assembly of the received-text scanner (session/Capture). Written and read by the GUI
+  // thread only, inside the text fetch; CaptureLine, the capture fields above and the file slot
+  // are used the same way while a capture runs.
+  int CaptureCut = 0;  // CaptureLine continues a received line that was cut at 255 characters
 };
 
 }  // namespace qvrx

@@ -8,6 +8,7 @@
 #include "core/RxRing.h"
 #include "core/TextView.h"
 #include "platform/Tones.h"
+#include "session/Capture.h"
 
 namespace qvrx {
 
@@ -71,7 +72,11 @@ int FetchText(ProgramState& state, int channel, TextView& view, FetchFrame& fram
   view.SetInsertionPoint(length);
 
   std::array<char, kReadBufSize>& buf = state.session.ReadBuf;
-  const std::size_t n = ReadRBuf(state, channel, std::span<char>(buf), hooks.scanReceivedChar);
+  const std::function<void(int, char)> scan =
+      hooks.scanReceivedChar ? hooks.scanReceivedChar : [&](int ch, char byte) {
+        ScanReceivedChar(state, ch, byte, hooks.remoteCommand);
+      };
+  const std::size_t n = ReadRBuf(state, channel, std::span<char>(buf), scan);
   const std::string_view text(buf.data(), n);
 
   if (c.LogActive && !c.SevenPlusActive && !c.GoTextActive) {

@@ -34,11 +34,15 @@ class FetchFrame {
 };
 
 // Where later parts of the program hook into the fetch. An empty hook does nothing, except
-// writeLog, whose default is WriteReceivedToLog.
+// scanReceivedChar, whose default is ScanReceivedChar, and writeLog, whose default is
+// WriteReceivedToLog.
 struct FetchHooks {
-  // The received-text scanner (ScanReceivedChar): every byte that came from the station, in
-  // order, while the ring is drained (7plus and GoText capture, remote commands).
+  // The received-text scanner: every byte that came from the station, in order, while the ring
+  // is drained (7plus and GoText capture, remote commands).
   std::function<void(int channel, char byte)> scanReceivedChar;
+  // RemoteCommand, for the default scanner: a received line that begins with "//" on a channel
+  // with RemoteAllowed set.
+  std::function<void(int channel, std::string_view line)> remoteCommand;
   // The drained text for the channel's open logfile (LogActive set, no capture running).
   std::function<void(int channel, std::string_view text)> writeLog;
 };

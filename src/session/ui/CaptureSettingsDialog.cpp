@@ -1,0 +1,117 @@
+#include "session/ui/CaptureSettingsDialog.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/FileHelpers.h"
+#include "core/Settings.h"
+#include "core/ui/UiText.h"
+
+namespace qvrx {
+
+namespace {
+
+constexpr const char* kSevenPlusDirMissing =
+    "Das angegebene Verzeichnis für 7plus-Dateien existiert nicht. Bitte geben Sie ein "
+    "existierendes Verzeichnis oder \".\" fürs aktuelle Verzeichnis ein.\n\n";
+constexpr const char* kGoTextDirMissing =
+    "Das angegebene Verzeichnis für GoText-Dateien existiert nicht. Bitte geben Sie ein "
+    "existierendes Verzeichnis oder \".\" fürs aktuelle Verzeichnis ein.\n\n";
+
+QLineEdit* MakeEntry(QWidget* parent, int id, const std::string& text) {
+  auto* entry = new QLineEdit(QString::fromStdString(text), parent);
+  SetControlId(entry, id);
+  entry->setMinimumWidth(260);
+  return entry;
+}
+
+QCheckBox* MakeBox(QWidget* parent, int id, const char* text, bool checked) {
+  auto* box = new QCheckBox(MenuText(text), parent);
+  SetControlId(box, id);
+  box->setChecked(checked);
+  return box;
+}
+
+}  // namespace
+
+CaptureSettingsDialog::CaptureSettingsDialog(Settings& settings, Prompts& prompts, QWidget* parent)
+    : QDialog(parent), settings_(settings), prompts_(prompts) {
+  setWindowTitle(QStringLiteral("GoText und 7plus-Einstellungen"));
+  setMinimumWidth(440);  // room for the whole title in the frame
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("Verzeichnis für 7plus-Files"), this));
+  layout->addWidget(MakeEntry(this, kSevenPlusDir, settings.SevenPlusDir));
+  layout->addWidget(
+      MakeBox(this, kSevenPlusBackup, "Bac~kup, falls Datei vorhanden", settings.SevenPlusBackup));
+  layout->addSpacing(6);
+  layout->addWidget(new QLabel(QStringLiteral("Verzeichnis für GoText-Files"), this));
+  layout->addWidget(MakeEntry(this, kGoTextDir, settings.GoTextDir));
+  layout->addWidget(
+      MakeBox(this, kGoTextBackup, "~Backup, falls Datei vorhanden", settings.GoTextBackup));
+
+  auto* autoSave = new QGroupBox(QStringLiteral("Auto-Save"), this);
+  auto* autoRow = new QHBoxLayout(autoSave);
+  autoRow->addWidget(MakeBox(autoSave, kSevenPlusAutoSave, "~7plus", settings.SevenPlusAutoSave));
+  autoRow->addWidget(MakeBox(autoSave, kGoTextAutoSave, "~GoText", settings.GoTextAutoSave));
+  autoRow->addStretch(1);
+  layout->addWidget(autoSave);
+
+  // Shown as the original shows it, without a function.
+  auto* decoder = new QGroupBox(QStringLiteral("7plus-Decodierprogramm"), this);
+  auto* decoderColumn = new QVBoxLayout(decoder);
+  decoderColumn->addWidget(MakeEntry(decoder, kDecoderProgram, ""));
+  decoderColumn->addWidget(MakeBox(decoder, kAutoDecode, "automatisch ~decodieren", false));
+  decoder->setEnabled(false);
+  layout->addWidget(decoder);
+
+  auto* enter = new QPushButton(MenuText("~Eingabe"), this);
+  auto* cancel = new QPushButton(MenuText("~Abbruch"), this);
+  SetControlId(enter, kEnter);
+  SetControlId(cancel, kCancel);
+  enter->setDefault(true);
+  connect(enter, &QPushButton::clicked, this, &CaptureSettingsDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &CaptureSettingsDialog::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(enter);
+  buttons->addWidget(cancel);
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
+}
+
+QLineEdit* CaptureSettingsDialog::Entry(int id) const { return FindControl<QLineEdit>(this, id); }
+
+QCheckBox* CaptureSettingsDialog::Box(int id) const { return FindControl<QCheckBox>(this, id); }
+
+std::string CaptureSettingsDialog::CleanDirectory(std::string dir) {
+  if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (dir.empty()) return std::string(1, '.');
+  return dir;
+}
+
+void CaptureSettingsDialog::accept() {
+  settings_.SevenPlusDir = CleanDirectory(Entry(kSevenPlusDir)->text().toStdString());
+  settings_.GoTextDir = CleanDirectory(Entry(kGoTextDir)->text().toStdString());
+  settings_.SevenPlusBackup = Box(kSevenPlusBackup)->isChecked() ? 1 : 0;
+  settings_.GoTextBackup = Box(kGoTextBackup)->isChecked() ? 1 : 0;
+  settings_.SevenPlusAutoSave = Box(kSevenPlusAutoSave)->isChecked() ? 1 : 0;
+  settings_.GoTextAutoSave = Box(kGoTextAutoSave)->isChecked() ? 1 : 0;
+  if (!TestDirectory(settings_.SevenPlusDir)) {
+    ShowError(prompts_, settings_.SevenPlusDir, kSevenPlusDirMissing);
+    return;
+  }
+  if (!TestDirectory(settings_.GoTextDir)) {
+    ShowError(prompts_, settings_.GoTextDir, kGoTextDirMissing);
+    return;
+  }
+  done(1);
+}
+
+void CaptureSettingsDialog::reject() { done(0); }
+
+}  // namespace qvrx
