@@ -46,8 +46,19 @@ ProgramFrame::ProgramFrame(ProgramState& state, Prompts& prompts, FrameHost& hos
 }
 
 ProgramFrame::~ProgramFrame() {
+  // Normally Shutdown has ended the worker; otherwise it is stopped here, and joined before
+  // the port's hook to this frame goes.
+  StopWorker();
+  if (worker_) worker_->Join();
   port_.SetResumeWorker(nullptr);
-  if (worker_ && worker_->Started() && !worker_->Join(0)) worker_->Detach();
+}
+
+void ProgramFrame::StopWorker() {
+  ProgramState& s = state_;
+  s.LinkRunning = 0;
+  s.InitAbort = 1;  // a synchronisation still looking for the TNC gives up
+  s.TxQueue.StopConsumer();
+  s.TxQueue.InterruptWaits();
 }
 
 void ProgramFrame::ResumeWorker() {
@@ -133,8 +144,8 @@ int ProgramFrame::Shutdown() {
     }
   }
 
-  s.LinkRunning = 0;
-  if (worker_ && worker_->Started()) worker_->Join(0);
+  // LinkRunning drops, the abort is raised and the queue wakes the worker.
+  StopWorker();
 
   host_.CloseChannelWindows();
 
@@ -149,8 +160,11 @@ int ProgramFrame::Shutdown() {
                   s.V24Alive.load(), s.MonitorAlive.load(), s.SessionsAlive.load());
     prompts_.Message("Hinweis: Thread-Infoflags z.T. noch aktiv !", text, BoxIcon::Warning);
   }
-  // A worker that is still running is left behind; the process ends regardless.
-  if (worker_ && worker_->Started() && !worker_->Join(0)) worker_->Detach();
+  // The worker uses the state, the port and the windows' event sink: it is joined before any
+  // of them goes, however long it takes after the notice. A reset it made while ending is
+  // closed again.
+  if (worker_) worker_->Join();
+  port_.Close();
 
   host_.DestroyControlWindow();
   return 0;

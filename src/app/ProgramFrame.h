@@ -55,7 +55,8 @@ class ProgramFrame {
   // Start-up up to the message loop; false (exit code 1) when it could not go on.
   bool Startup();
   void Run();
-  // Returns the exit code of a normal shutdown (0).
+  // Returns the exit code of a normal shutdown (0). The serial worker has ended when it
+  // returns: a worker that is slow to end is reported after the wait and then waited for.
   int Shutdown();
   // Resumes the serial worker once (start-up, or the first successful port reset).
   void ResumeWorker();
@@ -68,6 +69,9 @@ class ProgramFrame {
   SuspendedThread* Worker() { return worker_.get(); }
 
  private:
+  // Ends the worker's run: LinkRunning drops, the abort is raised, the queue wakes it.
+  void StopWorker();
+
   ProgramState& state_;
   Prompts& prompts_;
   FrameHost& host_;

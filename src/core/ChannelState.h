@@ -21,6 +21,9 @@ inline constexpr int kMonitorTextLimit = 6000;
 inline constexpr int kSessionTextLimit = 20000;
 inline constexpr int kUnknownLinkState = 16;
 
+// Fields that the serial worker and the GUI thread both touch say who writes and who reads
+// them; each of those is atomic, a SharedText or guarded by a lock. All other fields belong to
+// the GUI thread.
 struct ChannelState {
   explicit ChannelState(int channel);
   // Takes the window's sound switches, font, colours and the remote switch from the settings
@@ -37,28 +40,40 @@ struct ChannelState {
   // Lock order: TextMutex before the ring lock.
   TimedRecursiveLock TextMutex;
   TimedRecursiveLock RingLock;
-  RxRing Ring;                            // received text and echo, guarded by RingLock
-  std::atomic<std::uint32_t> RxBytes{0};  // bytes stored into Ring since the last rate sample
+  // Guarded by RingLock: written by the worker (received text) and by the GUI thread (echo),
+  // drained by the GUI thread's fetch.
+  RxRing Ring;
+  // Bytes stored into Ring since the last rate sample: added to by both writers of Ring, taken
+  // by the GUI thread's rate sample.
+  std::atomic<std::uint32_t> RxBytes{0};
 
   int FirstPaint = 1;
   int MenuOpen = 0;
   int LinkMenuId;
   std::atomic<int> RemoteAllowed;
   int CntLinkPoll;
+  // Set by the GUI thread's command input, read and cleared by the worker.
   std::atomic<int> UserAskedStatus{0};
+  // Set by the GUI thread's initialisation, read and cleared by the worker.
   std::atomic<int> ConnStatusRequested{0};
+  // Written by the worker (link-status answers), read by the GUI thread.
   std::atomic<int> LinkState;
   int PrevLinkState = 17;  // no link state has this value, so the first check sees a change
+  // Written by the worker, read by the GUI thread's link status line.
   SharedText LinkStatusText{30, "0 0 0 0 0 16"};
   SharedText PrevLinkStatusText{30, "-"};
-  SharedText ConnectStatusText{132};  // code page 850, as the TNC sent it
+  // Written by the worker (code page 850, as the TNC sent it), read by the GUI thread's titles
+  // and logbook.
+  SharedText ConnectStatusText{132};
+  // Written by the worker, taken by the GUI thread's once-a-second check.
   std::atomic<int> ConnectStatusChanged{0};
   int CntDisableCTEXT = 0;
   int PassiveNoticeCount = 0;
   int PollTick;
+  // Raised by the worker after long answers, lowered (and raised on sends) by the GUI thread.
   std::atomic<int> PollState;
   int StandbyCountdown = 0;
-  std::atomic<int> RxFrameLen{0};
+  std::atomic<int> RxFrameLen{0};  // written by the worker only
 
   // Session logfile.
   int LogActive = 0;

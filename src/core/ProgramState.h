@@ -30,40 +30,51 @@ class ChannelArray {
   std::array<std::unique_ptr<ChannelState>, kChannels> channels_;
 };
 
+// Two threads share this record: the GUI thread (every window, dialog and the poll clock) and
+// the serial worker. A field that both touch says who writes and who reads it and is atomic, a
+// SharedText or locked; the others belong to the GUI thread.
 struct ProgramState {
+  // See Settings for the fields the worker reads and how.
   Settings settings;
   ChannelArray channels;
-  StatusLine status;
-  TxFrameQueue TxQueue;  // requests for the serial worker
+  StatusLine status;     // locked inside: reports come from both threads
+  TxFrameQueue TxQueue;  // locked inside: filled by the GUI thread, taken by the worker
 
-  // Thread flags: each written by one thread, polled by another.
-  std::atomic<int> V24Alive{0};
+  // Thread flags.
+  std::atomic<int> V24Alive{0};  // written by the worker, read by the GUI thread's shutdown
   std::atomic<int> MonitorAlive{0};
   std::atomic<int> SessionsAlive{0};
-  std::atomic<int> LinkRunning{0};
+  std::atomic<int> LinkRunning{0};  // written by the GUI thread, read by the worker
   std::atomic<int> KeepRunning{1};
 
   // Link flags.
-  std::atomic<int> PortOpen{0};
+  std::atomic<int> PortOpen{0};  // written by every open (either thread), read by both
+  // Written by the worker and by the GUI thread (initialisation, diagnostic), read by both.
   std::atomic<int> TncSynced{0};
   std::atomic<int> HostLinkUp{0};
-  std::atomic<int> SyncBusy{0};
+  std::atomic<int> SyncBusy{0};  // written by the worker, read by the GUI thread
   std::atomic<int> ResyncOnly{0};
-  std::atomic<int> ExitPending{0};
-  std::atomic<int> HostModeLeft{0};
-  std::atomic<int> InitAbort{0};       // "Init ~abbrechen" was pressed
-  std::atomic<int> InitDlgReady{0};    // the initialisation dialog has painted
-  std::atomic<int> InitDlgShowing{0};  // the initialisation dialog is open
+  std::atomic<int> ExitPending{0};   // written by the GUI thread's exit, read by the worker
+  std::atomic<int> HostModeLeft{0};  // written by the worker and the exit, read by the GUI thread
+  // "Init ~abbrechen" was pressed, a signal came or the program ends: raised by the GUI thread,
+  // cleared by it when it queues a new synchronisation, read by the worker.
+  std::atomic<int> InitAbort{0};
+  // The initialisation dialog has painted / is open: written by the GUI thread, read by the
+  // worker.
+  std::atomic<int> InitDlgReady{0};
+  std::atomic<int> InitDlgShowing{0};
 
-  // Throughput counters.
+  // Throughput counters: counted by the worker (and by the GUI thread's echo for RxByteTotal),
+  // read by the GUI thread's status display.
   std::atomic<std::uint32_t> TxByteTotal{0};
   std::atomic<std::uint32_t> RxByteTotal{0};  // per channel: ChannelState::RxBytes
   std::atomic<std::uint32_t> ReadAttempts{0};
 
-  // TNC answers that no channel field takes (code page 850).
+  // TNC answers that no channel field takes (code page 850): appended to by the worker, read
+  // by the GUI thread's answer window and menus.
   SharedText AnswerText{2001};
 
-  // Session-wide state.
+  // Session-wide state, GUI thread only.
   int CurrentChannel = 0;
   int InputActive = 0;
   int MonitorOn = 1;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace qvrx {
@@ -52,6 +53,38 @@ struct ChannelSettings {
   bool operator==(const ChannelSettings&) const = default;
 };
 
+// A lock that goes with a settings record without being part of its value: a copy gets a lock
+// of its own, and two records compare equal whatever their locks.
+class SettingsLock {
+ public:
+  SettingsLock() = default;
+  SettingsLock(const SettingsLock&) {}
+  SettingsLock& operator=(const SettingsLock&) { return *this; }
+  bool operator==(const SettingsLock&) const { return true; }
+  std::mutex& Mutex() const { return mutex_; }
+
+ private:
+  mutable std::mutex mutex_;
+};
+
+// The settings the serial worker works with, as one consistent set: it takes this snapshot
+// whenever it opens the port or starts a frame, never reading the fields one by one while the
+// port dialog may change them.
+struct LineSettings {
+  std::uint16_t SetLineParams = 1;
+  std::int32_t PortButton = 510;
+  std::int32_t BaudButton = 518;
+  std::int32_t DataBitsButton = 522;
+  std::int32_t ParityButton = 523;
+  std::int32_t StopBitsButton = 526;
+  std::int32_t HandshakeButton = 760;
+  std::int32_t MaxReadRetries = 4;
+  std::int32_t DcbFlags1 = 2;
+  std::int32_t DcbFlags2 = 64;
+  std::int32_t DcbFlags3 = 2;
+  bool operator==(const LineSettings&) const = default;
+};
+
 struct Settings {
   FrameRect ControlPos{100, 100, 376, 128};
   std::array<ChannelSettings, 5> Channel;  // 0 monitor, 1..4 sessions
@@ -61,6 +94,9 @@ struct Settings {
   std::int32_t EditorBackColor = 15;
   FontAttrs EditorFont;
   FontAttrs DialogFont;
+  // The line settings down to HandshakeButton, MaxReadRetries and DcbFlags1..3: written on the
+  // GUI thread (by the port dialog under LineLock; by the settings loader before the worker
+  // starts), read by the serial worker only through TakeLineSettings.
   std::uint16_t SetLineParams = 1;
   std::int32_t PortButton = 510;
   std::int32_t BaudButton = 518;
@@ -78,12 +114,12 @@ struct Settings {
   std::uint16_t MleAutoResize = 1;
   std::uint16_t RememberEcho = 0;
   std::uint16_t MleAccelFlag = 1;
-  std::int32_t MaxReadRetries = 4;
+  std::int32_t MaxReadRetries = 4;  // a line setting (see above)
   std::uint16_t DialogTimeoutSec = 5;
   std::uint16_t CrSendsAtOnce = 0;
   std::int32_t EchoTncCommands = 1;
   std::uint16_t Max80Columns = 1;
-  std::int32_t DcbFlags1 = 2;
+  std::int32_t DcbFlags1 = 2;  // DcbFlags1..3: line settings (see above)
   std::int32_t DcbFlags2 = 64;
   std::int32_t DcbFlags3 = 2;
   std::uint16_t AsciiFrameMax = 250;
@@ -94,6 +130,8 @@ struct Settings {
   std::uint16_t ConnectTextActive = 1;
   std::string ConnectTextFile = "QVRX.CTX";
   std::string MyCall;  // at most 12 characters; fewer than 4 count as not set
+  // The watch entries: written on the GUI thread by the settings loader, read by the worker's
+  // watched-call test.
   std::uint16_t QrvShowInTitle = 1;
   std::uint16_t QrvBeep = 1;
   std::array<std::uint16_t, 5> QrvEnabled{};
@@ -105,7 +143,16 @@ struct Settings {
   std::string PrinterDevice = "LPT1";
   std::string SevenPlusDir = ".";
   std::string GoTextDir = ".";
+  SettingsLock LineLock;  // guards the line settings between the GUI thread and the worker
   bool operator==(const Settings&) const = default;
 };
+
+// The worker's snapshot of the line settings, taken under LineLock.
+inline LineSettings TakeLineSettings(const Settings& s) {
+  std::lock_guard lock(s.LineLock.Mutex());
+  return LineSettings{s.SetLineParams, s.PortButton,     s.BaudButton,      s.DataBitsButton,
+                      s.ParityButton,  s.StopBitsButton, s.HandshakeButton, s.MaxReadRetries,
+                      s.DcbFlags1,     s.DcbFlags2,      s.DcbFlags3};
+}
 
 }  // namespace qvrx

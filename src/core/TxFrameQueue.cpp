@@ -49,13 +49,23 @@ bool TxFrameQueue::Take(TxFrame& out) {
 bool TxFrameQueue::WaitTake(TxFrame& out, int ms) {
   {
     std::unique_lock lock(mutex_);
-    if (!changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return head_ != tail_; }))
+    if (!changed_.wait_for(lock, std::chrono::milliseconds(ms),
+                           [this] { return head_ != tail_ || consumerStopped_; }) ||
+        consumerStopped_)
       return false;
     out = entries_[tail_];
     tail_ = Next(tail_);
   }
   changed_.notify_all();
   return true;
+}
+
+void TxFrameQueue::StopConsumer() {
+  {
+    std::lock_guard lock(mutex_);
+    consumerStopped_ = true;
+  }
+  changed_.notify_all();
 }
 
 void TxFrameQueue::EmptyQueue() {

@@ -55,8 +55,11 @@ class TxFrameQueue {
   // Consumer side. Take copies the oldest entry out and frees it; false when none waits.
   bool Take(TxFrame& out);
   // Like Take, but waits at most `ms` for an entry, so the worker can idle without spinning
-  // and still look at its run flag.
+  // and still look at its run flag. False at once after StopConsumer.
   bool WaitTake(TxFrame& out, int ms);
+  // Wakes the consumer at shutdown: a WaitTake now waiting returns false at once, and so does
+  // every later one. Entries still waiting stay where they are.
+  void StopConsumer();
 
   // Discards whatever waits; both indexes go back to 0.
   void EmptyQueue();
@@ -86,6 +89,7 @@ class TxFrameQueue {
   std::uint32_t head_ = 0;  // next entry to fill
   std::uint32_t tail_ = 0;  // oldest waiting entry
   std::uint64_t interrupts_ = 0;
+  bool consumerStopped_ = false;
   mutable std::mutex mutex_;  // guards the entries and both indexes
   std::condition_variable changed_;
   std::recursive_mutex producers_;

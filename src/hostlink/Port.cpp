@@ -61,8 +61,7 @@ std::string PortNameForButton(int button) {
   return "COM" + std::to_string(button - 508);
 }
 
-DeviceControl DeviceControlFor(const ProgramState& state, int writeTimeout, int readTimeout) {
-  const Settings& s = state.settings;
+DeviceControl DeviceControlFor(const LineSettings& s, int writeTimeout, int readTimeout) {
   DeviceControl dcb;
   dcb.writeTimeout = writeTimeout;
   dcb.readTimeout = readTimeout;
@@ -82,6 +81,22 @@ DeviceControl DeviceControlFor(const ProgramState& state, int writeTimeout, int 
   return dcb;
 }
 
+PortParams PortParams::From(const Settings& s) {
+  std::lock_guard lock(s.LineLock.Mutex());
+  return PortParams{s.PortButton,   s.BaudButton,     s.DataBitsButton,
+                    s.ParityButton, s.StopBitsButton, s.HandshakeButton};
+}
+
+void PortParams::StoreInto(Settings& s) const {
+  std::lock_guard lock(s.LineLock.Mutex());
+  s.PortButton = port;
+  s.BaudButton = baud;
+  s.DataBitsButton = dataBits;
+  s.ParityButton = parity;
+  s.StopBitsButton = stopBits;
+  s.HandshakeButton = handshake;
+}
+
 Port::Port(ProgramState& state, const ComNames& names)
     : state_(state), names_(names), opener_([](const std::string& device, std::string* error) {
         return OpenSerialLine(device, error);
@@ -92,34 +107,43 @@ void Port::SetLineOpener(LineOpener opener) { opener_ = std::move(opener); }
 Port::~Port() { Close(); }
 
 int Port::Open(Prompts* prompts) {
-  const std::string name = PortNameForButton(state_.settings.PortButton);
-  if (!name.empty()) portName_ = name;
+  // One snapshot for the whole open: the port dialog may store a new set meanwhile.
+  const LineSettings settings = TakeLineSettings(state_.settings);
+  std::string portName;
+  {
+    std::lock_guard lock(lineMutex_);
+    const std::string name = PortNameForButton(settings.PortButton);
+    if (!name.empty()) portName_ = name;
+    portName = portName_;
+  }
   std::string error;
-  const std::string device = names_.DeviceFor(portName_);
+  const std::string device = names_.DeviceFor(portName);
   std::shared_ptr<SerialLine> line = opener_(device, &error);
+  bool opened;
   {
     std::lock_guard lock(lineMutex_);
     line_ = std::move(line);
+    opened = line_ != nullptr;
     lastError_ = error;
     tcp_ = device.rfind("tcp:", 0) == 0;
+    settings_ = settings;
   }
-  state_.PortOpen = IsOpen() ? 1 : 0;
-  if (!IsOpen()) {
+  state_.PortOpen = opened ? 1 : 0;
+  if (!opened) {
     // Which device stands behind the port name, and why it failed, goes to the status line
     // (the reason names the device itself). The serial worker reopens a vanished port again
     // and again while it resynchronises; of those opens only the first failure is reported.
     if (prompts || !failureReported_.exchange(true)) {
-      state_.status.SetText(portName_ + ": " +
-                            (error.empty() ? names_.DeviceFor(portName_) : error));
+      state_.status.SetText(portName + ": " + (error.empty() ? device : error));
     }
     if (prompts) {
-      prompts->Message("Quorvex/2: Problem beim Initialisieren von " + portName_, kPortProblemText,
+      prompts->Message("Quorvex/2: Problem beim Initialisieren von " + portName, kPortProblemText,
                        BoxIcon::Error);
     }
     return 0;
   }
   failureReported_ = false;
-  if (state_.settings.SetLineParams == 1) ApplyLineSettings();
+  if (settings.SetLineParams == 1) ApplyLineSettings();
   return 1;
 }
 
@@ -138,23 +162,23 @@ int Port::Reset(Prompts* prompts) {
 }
 
 void Port::ApplyLineSettings() {
-  const Settings& s = state_.settings;
+  std::lock_guard lock(lineMutex_);
+  const LineSettings& s = settings_;
   // A setting outside its list leaves the previous value in force.
   if (int b = BaudForButton(s.BaudButton)) baud_ = b;
   if (int d = DataBitsForButton(s.DataBitsButton)) dataBits_ = d;
   if (char p = ParityForButton(s.ParityButton)) parity_ = p;
   if (int st = StopBitsForButton(s.StopBitsButton)) stopBits_ = st;
-  std::lock_guard lock(lineMutex_);
   if (!line_) return;
   line_->SetBitRate(baud_);
   line_->SetLineControl(dataBits_, parity_, stopBits_);
-  line_->SetDeviceControl(DeviceControlFor(state_, 100, 100));
+  line_->SetDeviceControl(DeviceControlFor(s, 100, 100));
 }
 
 void Port::SetTimeouts(int writeTimeout, int readTimeout) {
-  if (state_.settings.SetLineParams == 0) return;
   std::lock_guard lock(lineMutex_);
-  if (line_) line_->SetDeviceControl(DeviceControlFor(state_, writeTimeout, readTimeout));
+  if (settings_.SetLineParams == 0) return;
+  if (line_) line_->SetDeviceControl(DeviceControlFor(settings_, writeTimeout, readTimeout));
 }
 
 bool Port::WriteByte(std::uint8_t byte) {
@@ -213,6 +237,16 @@ void Port::FlushInput(const std::atomic<int>* abort) {
     if (abort && *abort) break;
   }
   SetTimeouts(100, 200);
+}
+
+std::string Port::PortName() const {
+  std::lock_guard lock(lineMutex_);
+  return portName_;
+}
+
+std::string Port::LastError() const {
+  std::lock_guard lock(lineMutex_);
+  return lastError_;
 }
 
 bool Port::IsOpen() const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Settings.h"
 #include "platform/ComNames.h"
 #include "platform/SerialLine.h"
 
@@ -27,7 +28,17 @@ int StopBitsForButton(int button);          // 0 for an unknown id
 std::string PortNameForButton(int button);  // "COM1".."COM4", "" for an unknown id
 
 // The device-control values for the settings' handshake choice.
-DeviceControl DeviceControlFor(const ProgramState& state, int writeTimeout, int readTimeout);
+DeviceControl DeviceControlFor(const LineSettings& settings, int writeTimeout, int readTimeout);
+
+// The six settings the port dialog edits, each the id of the chosen radio button.
+struct PortParams {
+  std::int32_t port = 0, baud = 0, dataBits = 0, parity = 0, stopBits = 0, handshake = 0;
+  static PortParams From(const Settings& s);
+  // Stores the six values as one change under the settings' LineLock, so that the serial
+  // worker's snapshot has either all of the old values or all of the new ones.
+  void StoreInto(Settings& s) const;
+  bool operator==(const PortParams&) const = default;
+};
 
 class Port {
  public:
@@ -40,10 +51,11 @@ class Port {
   ~Port();
   void SetLineOpener(LineOpener opener);
 
-  // Opens the port named by PortButton. On failure the "Problem beim Initialisieren" box
-  // appears when `prompts` is given (the opens that start-up and the user ask for), and the
-  // device and the reason go to the status line. Without `prompts` (the serial worker's resets)
-  // only the first of several failed opens in a row is reported.
+  // Opens the port named by PortButton, with a snapshot of the line settings taken first: the
+  // name and the line settings applied always belong to the same set. On failure the "Problem beim
+  // Initialisieren" box appears when `prompts` is given (the opens that start-up and the user ask
+  // for), and the device and the reason go to the status line. Without `prompts` (the serial
+  // worker's resets) only the first of several failed opens in a row is reported.
   int Open(Prompts* prompts);
   // The next failed open without prompts is reported again (a new synchronisation begins).
   void ReportNextFailure();
@@ -72,23 +84,28 @@ class Port {
   bool Lost() const;
   std::string DeviceControlText() const;  // the "Port-Info" text of the diagnostic
 
-  const std::string& PortName() const { return portName_; }
-  std::string DeviceName() const { return names_.DeviceFor(portName_); }
-  std::string LastError() const { return lastError_; }
+  std::string PortName() const;
+  std::string DeviceName() const { return names_.DeviceFor(PortName()); }
+  std::string LastError() const;
 
  private:
   ProgramState& state_;
   const ComNames& names_;
+  // Open, close and reset come from the GUI thread and from the worker: lineMutex_ guards the
+  // line and every field below it up to the line parameters.
+  mutable std::mutex lineMutex_;
   // Shared so that a read in progress on the worker keeps its line alive across a reset.
   std::shared_ptr<SerialLine> line_;
-  mutable std::mutex lineMutex_;  // open, close and reset may come from two threads
   std::string portName_;
   std::string lastError_;
-  bool tcp_ = false;  // the open line is a tcp: connection
-  std::atomic<bool> failureReported_{false};
-  LineOpener opener_;
-  int baud_ = 9600, dataBits_ = 8, stopBits_ = 1;
+  bool tcp_ = false;                               // the open line is a tcp: connection
+  LineSettings settings_;                          // the snapshot taken by the last open
+  int baud_ = 9600, dataBits_ = 8, stopBits_ = 1;  // the line parameters last applied
   char parity_ = 'N';
+  std::atomic<bool> failureReported_{false};
+  LineOpener opener_;  // set before the worker starts
+  // Set and cleared by the program frame on the GUI thread while the worker is not running;
+  // called by Reset only while the worker has not started.
   std::function<void()> resumeWorker_;
 };
 

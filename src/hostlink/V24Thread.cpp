@@ -91,7 +91,8 @@ void V24Worker::Serve(const TxFrame& request) {
 }
 
 bool V24Worker::Synced() const { return state_.TncSynced != 0; }
-bool V24Worker::Aborted() const { return state_.InitAbort != 0; }
+// The user's abort, or the program ending: no synchronisation outlasts LinkRunning.
+bool V24Worker::Aborted() const { return state_.InitAbort != 0 || state_.LinkRunning == 0; }
 
 void V24Worker::SendFrame(const TxFrame& frame) {
   if (state_.HostLinkUp == 0) return;
@@ -104,17 +105,19 @@ void V24Worker::SendFrame(const TxFrame& frame) {
   port_.WriteFrame(bytes);
   state_.TxByteTotal += static_cast<std::uint32_t>(bytes.size());
 
+  const LineSettings line = TakeLineSettings(state_.settings);
   const std::uint32_t maxAttempts =
-      static_cast<std::uint32_t>(std::max<std::int32_t>(1, state_.settings.MaxReadRetries));
+      static_cast<std::uint32_t>(std::max<std::int32_t>(1, line.MaxReadRetries));
   state_.ReadAttempts = 0;
   int answered = 0;
   do {
     answered = reader_.ReadFrame(source_);
     if (answered == 0) Pause(kRetryPauseMs);
     ++state_.ReadAttempts;
-  } while (answered == 0 && state_.ReadAttempts < maxAttempts);
+  } while (answered == 0 && state_.ReadAttempts < maxAttempts && state_.LinkRunning != 0);
 
-  if (answered == 0 && Synced() && state_.ExitPending == 0) LoseSync();
+  // A frame left unanswered because the program is ending is no lost synchronisation.
+  if (answered == 0 && Synced() && state_.ExitPending == 0 && state_.LinkRunning != 0) LoseSync();
 }
 
 void V24Worker::LoseSync() {
@@ -130,6 +133,8 @@ void V24Worker::LoseSync() {
 }
 
 void V24Worker::ResetPort() {
+  // A port that the shutdown has closed stays closed.
+  if (state_.LinkRunning == 0) return;
   // Without prompts: a port that stays away is reported once, not with a box each time.
   port_.Reset(nullptr);
 }
@@ -179,7 +184,7 @@ int V24Worker::Resynchronise() {
     port_.WriteByte(0x01);  // counted in TxByteTotal
     Pause(kResyncPauseMs);
     last = port_.ReadByte();
-    while (last > 0) last = port_.ReadByte();
+    while (last > 0 && !Aborted()) last = port_.ReadByte();
     // A zero byte ends an answer frame: the TNC waits for a new header now.
     if (last == 0) break;
   }

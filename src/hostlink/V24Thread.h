@@ -23,8 +23,8 @@ inline constexpr int kLineAborted = 6;       // "Initialisierung abgebrochen."
 inline constexpr int kLinePortReset = 7;     // "Schnittstelle zurücksetzen..."
 
 // The thread entry: serves the queue until LinkRunning drops, with V24Alive set meanwhile.
-// A synchronisation in progress runs until it succeeds or the user aborts it, whatever
-// LinkRunning says.
+// A synchronisation in progress runs until it succeeds, the user aborts it or LinkRunning
+// drops.
 void V24thread(ProgramState& state, Port& port, Tones& tones, LinkEvents& events);
 
 // The worker's pieces, used by the thread entry and by tests.
@@ -72,6 +72,7 @@ class V24Worker {
   void ResetPort();
   void ResetPortWithPauses();
   bool Synced() const;
+  // InitAbort is raised or LinkRunning has dropped: every waiting and searching loop ends.
   bool Aborted() const;
   // A pause that ends early when the initialisation is aborted.
   void PauseUnlessAborted(int ms);

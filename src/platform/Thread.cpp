@@ -27,9 +27,6 @@ namespace {
 // the stack it allocates. This reserve on top of the requested size keeps that much usable.
 constexpr std::size_t kStackReserve = 16384;
 
-// How long the destructor gives a running entry to come to its end before leaving it alone.
-constexpr int kDestructorGraceMs = 200;
-
 std::size_t StackBytesFor(std::size_t requested) {
   const long page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
   std::size_t size = std::max<std::size_t>(requested, PTHREAD_STACK_MIN);
@@ -42,7 +39,7 @@ bool MissingRights(int err) { return err == EPERM || err == EACCES; }
 
 }  // namespace
 
-// Shared between the object and the thread: a detached thread may outlive the object.
+// Shared between the object and the thread; the start routine holds it until it returns.
 struct ThreadState {
   std::mutex mutex;
   std::condition_variable cv;
@@ -60,6 +57,17 @@ struct SuspendedThread::Impl {
   bool created = false;
   std::atomic<bool> started{false};  // Resume() was called
   bool handedOff = false;            // joined or detached: the pthread handle is no longer ours
+
+  // Waits until the start routine is done with the entry, then reaps the thread.
+  void WaitAndJoin() {
+    {
+      std::unique_lock lock(state->mutex);
+      state->cv.wait(lock, [&] { return state->finished; });
+    }
+    if (handedOff) return;
+    pthread_join(thread, nullptr);
+    handedOff = true;
+  }
 };
 
 namespace {
@@ -149,10 +157,8 @@ SuspendedThread::~SuspendedThread() {
     pthread_detach(impl_->thread);
     return;
   }
-  // An unresumed thread leaves at once; a running one gets a short grace time.
-  if (Join(impl_->started ? kDestructorGraceMs : 5000)) return;
-  pthread_detach(impl_->thread);
-  impl_->handedOff = true;
+  // An unresumed thread leaves at once; a running one is waited for.
+  impl_->WaitAndJoin();
 }
 
 long SuspendedThread::Id() const {
@@ -239,10 +245,9 @@ bool SuspendedThread::Join(int ms) {
   return true;
 }
 
-void SuspendedThread::Detach() {
-  if (!impl_->created || impl_->handedOff) return;
-  pthread_detach(impl_->thread);
-  impl_->handedOff = true;
+void SuspendedThread::Join() {
+  if (!impl_->created || !impl_->started) return;
+  impl_->WaitAndJoin();
 }
 
 }  // namespace qvrx

@@ -14,8 +14,8 @@ class SuspendedThread {
   // own share of a thread stack comes on top); `name` is cut to the 15 characters Linux keeps.
   SuspendedThread(std::function<void()> entry, std::size_t stackSize, const char* name);
   // A never-resumed thread is released and leaves without running the entry. A started one is
-  // joined when its entry has returned (or does so within a short grace time); otherwise it
-  // is left running detached. Never blocks for long.
+  // joined: the destructor waits for its entry to return, so that the thread never outlives
+  // what the entry uses. The owner ends the entry first (its stop flag, its queue).
   ~SuspendedThread();
   SuspendedThread(const SuspendedThread&) = delete;
   SuspendedThread& operator=(const SuspendedThread&) = delete;
@@ -31,8 +31,9 @@ class SuspendedThread {
   // Waits at most `ms` milliseconds for the entry to return; true when it has. False at once
   // for a thread that was never created.
   bool Join(int ms);
-  // Leaves a thread that did not end running in the background at program exit.
-  void Detach();
+  // Waits for the entry to return, however long it takes. Returns at once for a thread that
+  // was never created or never resumed.
+  void Join();
 
  private:
   struct Impl;

@@ -9,11 +9,16 @@
 #include "control/SettingsDefaults.h"
 #include "control/SettingsFile.h"
 #include "core/ProgramState.h"
+#include "core/TxFrameQueue.h"
+#include "hostlink/FakeLine.h"
 #include "hostlink/Port.h"
+#include "hostlink/V24Thread.h"
 #include "platform/ComNames.h"
 #include "platform/Thread.h"
 #include "support/FakeWindows.h"
 #include "support/Pty.h"
+#include "support/RecordingLinkEvents.h"
+#include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
@@ -180,15 +185,25 @@ TEST_F(ProgramFrameTest, ShutdownRunsInOrderAndReportsAWindowThreadThatHangs) {
   EXPECT_EQ(state.LinkRunning, 0);
 }
 
-TEST_F(ProgramFrameTest, AWorkerThatDoesNotEndIsReportedAndLeftBehind) {
+TEST_F(ProgramFrameTest, AWorkerSlowerThanTheWaitIsReportedAndThenWaitedFor) {
   WriteValidSettings();
   test::PtyPair pty;
   names.Set(2, pty.SlavePath());
-  auto release = std::make_shared<std::atomic<bool>>(false);
-  ProgramState* st = &state;
-  ProgramFrame frame = MakeFrame([st, release] {
-    st->V24Alive = 1;
-    while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::atomic<bool> noticeShown{false}, sawNotice{false}, ended{false};
+  prompts.onShown = [&](const ScriptedPrompts::Shown& shown) {
+    if (shown.title == "Hinweis: Thread-Infoflags z.T. noch aktiv !") noticeShown = true;
+  };
+  ProgramFrame frame = MakeFrame([&] {
+    state.V24Alive = 1;
+    while (state.LinkRunning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Still busy when the wait is over: it ends only after the notice, and a while later.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!noticeShown && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    sawNotice = noticeShown.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ended = true;
+    state.V24Alive = 0;  // its last use of the state
   });
   frame.SetShutdownWait(3, 1);
   ASSERT_TRUE(frame.Startup());
@@ -196,7 +211,45 @@ TEST_F(ProgramFrameTest, AWorkerThatDoesNotEndIsReportedAndLeftBehind) {
   EXPECT_EQ(frame.Shutdown(), 0);
   ASSERT_FALSE(prompts.shown.empty());
   EXPECT_EQ(prompts.shown.back().text, "V24-Thread: 1,  Monitor: 0,  Sessions: 0");
-  *release = true;
+  // The worker had ended when the shutdown returned: nothing it uses can go while it runs.
+  EXPECT_TRUE(sawNotice);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(state.V24Alive, 0);
+  EXPECT_EQ(host.steps.back(), "DestroyControlWindow");
+}
+
+TEST_F(ProgramFrameTest, AWorkerStillSearchingForTheTncEndsWithTheShutdown) {
+  WriteValidSettings();
+  // A line on which no TNC answers: the synchronisation started below never succeeds.
+  auto tnc = std::make_shared<test::FakeTnc>();
+  test::UseFakeLines(port, tnc);
+  RecordingTones tones;
+  RecordingLinkEvents events;
+  state.InitDlgReady = 1;
+  state.InitDlgShowing = 1;
+  ProgramFrame frame = MakeFrame([&] { V24thread(state, port, tones, events); });
+  ASSERT_TRUE(frame.Startup());
+  ASSERT_EQ(state.PortOpen, 1);
+  TxFrame request;
+  request.Kind = kKindHostModeOn;
+  ASSERT_TRUE(state.TxQueue.TryStore(request));
+  for (int i = 0; i < 5000 && state.SyncBusy == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(state.SyncBusy, 1);
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(frame.Shutdown(), 0);
+  const auto took = std::chrono::steady_clock::now() - start;
+  // It ended within the wait: no notice, and well before the 5 s were over.
+  EXPECT_TRUE(prompts.shown.empty()) << prompts.shown.front().title;
+  EXPECT_LT(took, std::chrono::seconds(4));
+  EXPECT_EQ(state.V24Alive, 0);
+  EXPECT_EQ(state.SyncBusy, 0);
+  EXPECT_FALSE(port.IsOpen());
+  // Should the worker have been left searching, it is ended before the fixture goes.
+  state.InitAbort = 1;
+  for (int i = 0; i < 10000 && state.V24Alive != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TEST(ChooseCurrentChannel, TheLowestVisibleSessionWinsElseTheMonitor) {

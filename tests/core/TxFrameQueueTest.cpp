@@ -142,6 +142,25 @@ TEST(TxFrameQueue, WaitTakeWakesForAnEntryStoredMeanwhile) {
   EXPECT_EQ(consumer.get(), 42);
 }
 
+TEST(TxFrameQueue, StopConsumerWakesAWaitingTakeAndEndsEveryLaterOne) {
+  TxFrameQueue queue;
+  auto consumer = std::async(std::launch::async, [&] {
+    TxFrame out;
+    return queue.WaitTake(out, 60000);
+  });
+  queue.StopConsumer();
+  ASSERT_EQ(consumer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_FALSE(consumer.get());
+
+  // Stopped for good: an entry stored afterwards is not handed out, and stays.
+  queue.TryStore(Numbered(7));
+  TxFrame out;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(queue.WaitTake(out, 60000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(queue.Waiting(), 1);
+}
+
 TEST(TxFrameQueue, WaitForRoomEndsWhenAnEntryIsTakenOrOnInterrupt) {
   TxFrameQueue queue;
   for (int i = 0; i < 149; ++i) queue.TryStore(Numbered(i));

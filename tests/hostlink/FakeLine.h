@@ -50,6 +50,28 @@ class FakeTnc {
     if (onWrite) onWrite(bytes);
     return true;
   }
+  // What an open set up: the device, then the bit rate and the parity the line got.
+  struct LineSetup {
+    std::string device;
+    int baud = 0;
+    char parity = 0;
+  };
+  void NoteOpen(const std::string& device) {
+    std::lock_guard lock(mutex_);
+    setups_.push_back(LineSetup{device});
+  }
+  void NoteBitRate(int baud) {
+    std::lock_guard lock(mutex_);
+    if (!setups_.empty()) setups_.back().baud = baud;
+  }
+  void NoteParity(char parity) {
+    std::lock_guard lock(mutex_);
+    if (!setups_.empty()) setups_.back().parity = parity;
+  }
+  std::vector<LineSetup> Setups() const {
+    std::lock_guard lock(mutex_);
+    return setups_;
+  }
   void NoteTimeouts(int write, int read) {
     std::lock_guard lock(mutex_);
     timeouts_.emplace_back(write, read);
@@ -87,13 +109,20 @@ class FakeTnc {
   std::string written_;
   std::vector<std::string> writes_;
   std::vector<std::pair<int, int>> timeouts_;
+  std::vector<LineSetup> setups_;
 };
 
 class FakeLine : public SerialLine {
  public:
   explicit FakeLine(std::shared_ptr<FakeTnc> tnc) : tnc_(std::move(tnc)) {}
-  bool SetBitRate(int) override { return true; }
-  bool SetLineControl(int, char, int) override { return true; }
+  bool SetBitRate(int baud) override {
+    tnc_->NoteBitRate(baud);
+    return true;
+  }
+  bool SetLineControl(int, char parity, int) override {
+    tnc_->NoteParity(parity);
+    return true;
+  }
   bool SetDeviceControl(const DeviceControl& dcb) override {
     dcb_ = dcb;
     tnc_->NoteTimeouts(dcb.writeTimeout, dcb.readTimeout);
@@ -114,17 +143,19 @@ class FakeLine : public SerialLine {
 
 // Makes `port` open FakeLines to `tnc`. An open that succeeds finds the device back (not lost).
 inline void UseFakeLines(Port& port, const std::shared_ptr<FakeTnc>& tnc) {
-  port.SetLineOpener([tnc](const std::string&, std::string* error) -> std::unique_ptr<SerialLine> {
-    ++tnc->opens;
-    if (tnc->onOpen) tnc->onOpen();
-    if (tnc->failOpens > 0) {
-      --tnc->failOpens;
-      if (error) *error = "no such device";
-      return nullptr;
-    }
-    tnc->lost = false;
-    return std::make_unique<FakeLine>(tnc);
-  });
+  port.SetLineOpener(
+      [tnc](const std::string& device, std::string* error) -> std::unique_ptr<SerialLine> {
+        ++tnc->opens;
+        tnc->NoteOpen(device);
+        if (tnc->onOpen) tnc->onOpen();
+        if (tnc->failOpens > 0) {
+          --tnc->failOpens;
+          if (error) *error = "no such device";
+          return nullptr;
+        }
+        tnc->lost = false;
+        return std::make_unique<FakeLine>(tnc);
+      });
 }
 
 // Collects the bytes a host-mode TNC receives into frames (channel, code, count, payload) and

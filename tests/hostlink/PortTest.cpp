@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "core/ProgramState.h"
 #include "hostlink/FakeLine.h"
@@ -71,6 +74,52 @@ TEST_F(PortTest, UncountedAndFrameWritesLeaveTxByteTotalToTheCaller) {
   EXPECT_EQ(tnc->Writes(),
             (std::vector<std::string>{"\x1bJHOST 1\r", std::string(1, '\x01'), std::string(1, '\0'),
                                       "\x02", "a", "b", "c", "\x01", "JHOST 0"}));
+}
+
+TEST_F(PortTest, EveryReopenAppliesOneWholeSetOfLineSettings) {
+  // Two sets as the port dialog stores them: COM2 at 2400 bit/s with even parity, COM3 at
+  // 57600 bit/s with odd parity.
+  const PortParams setA{510, 516, 522, 524, 526, 760};
+  const PortParams setB{511, 533, 522, 525, 526, 760};
+  names.Set(2, "dev-a");
+  names.Set(3, "dev-b");
+  setA.StoreInto(state.settings);
+
+  // The dialog's store, over and over, from a thread of its own.
+  std::atomic<bool> done{false};
+  std::atomic<int> stores{0};
+  std::thread dialog([&] {
+    for (int i = 0; !done; ++i) {
+      (i % 2 == 0 ? setB : setA).StoreInto(state.settings);
+      ++stores;
+    }
+  });
+  // While a device is being opened the dialog stores at least twice more, so a reopen that
+  // read the settings one by one would mix the device of one set with the line of another.
+  tnc->onOpen = [&] {
+    const int seen = stores;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (stores < seen + 2 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+  };
+  std::thread worker([&] {
+    for (int i = 0; i < 200; ++i) port.Reset(nullptr);
+  });
+  worker.join();
+  done = true;
+  dialog.join();
+
+  const auto setups = tnc->Setups();
+  ASSERT_EQ(setups.size(), 200u);
+  int mixed = 0;
+  for (const auto& setup : setups) {
+    const bool a = setup.device == "dev-a";
+    ASSERT_TRUE(a || setup.device == "dev-b") << setup.device;
+    const bool whole =
+        a ? setup.baud == 2400 && setup.parity == 'E' : setup.baud == 57600 && setup.parity == 'O';
+    if (!whole) ++mixed;
+  }
+  EXPECT_EQ(mixed, 0);
+  EXPECT_EQ(port.PortName(), setups.back().device == "dev-a" ? "COM2" : "COM3");
 }
 
 }  // namespace

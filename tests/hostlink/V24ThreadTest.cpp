@@ -42,6 +42,7 @@ class V24WorkerTest : public ::testing::Test {
  protected:
   V24WorkerTest() {
     state.settings.PortButton = 510;
+    state.LinkRunning = 1;  // the worker serves while the program runs
     state.InitDlgReady = 1;
     state.InitDlgShowing = 1;
     test::UseFakeLines(port, tnc);
@@ -473,6 +474,56 @@ TEST_F(V24WorkerTest, ThreadServesTheQueueInOrderUntilLinkRunningDrops) {
   EXPECT_EQ(state.V24Alive, 0);
   EXPECT_EQ(tnc->Written(), "\x01\x01\x00G\x02\x00\x02Hi\r\x00\x01\x06JHOST 0"s);
   EXPECT_TRUE(state.TxQueue.IsEmpty());
+}
+
+TEST_F(V24WorkerTest, ASynchronisationEndsPromptlyWhenLinkRunningDrops) {
+  assembler.answer = nullptr;  // no TNC on the line: every synchronisation searches for ever
+  struct Case {
+    const char* name;
+    int kind;
+    int dialogReady;  // 0: the worker still waits for the dialog
+  } cases[] = {{"resync", kKindResync, 1},
+               {"switch on", kKindHostModeOn, 1},
+               {"test and switch", kKindHostModeTest, 1},
+               {"waiting for the dialog", kKindResync, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.LinkRunning = 1;
+    state.InitAbort = 0;
+    state.InitDlgReady = c.dialogReady;
+    RecordingLinkEvents posted;
+    std::thread thread([&] { V24thread(state, port, tones, posted); });
+    ASSERT_TRUE(state.TxQueue.TryStore(Frame(c.kind)));
+    // The search has begun (kind 5 sets no SyncBusy, but posts its first line at once).
+    for (int i = 0; i < 5000 && state.SyncBusy == 0 && posted.Calls().empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(state.SyncBusy == 1 || !posted.Calls().empty());
+
+    const auto dropped = std::chrono::steady_clock::now();
+    state.LinkRunning = 0;
+    // Should the worker go on searching, the user's abort ends it after a while, and the test
+    // fails.
+    std::atomic<bool> ended{false}, aborted{false};
+    std::thread watchdog([&] {
+      for (int i = 0; i < 1000 && !ended; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!ended) {
+        aborted = true;
+        state.InitAbort = 1;
+      }
+    });
+    thread.join();
+    ended = true;
+    const auto took = std::chrono::steady_clock::now() - dropped;
+    watchdog.join();
+    EXPECT_FALSE(aborted);
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(state.V24Alive, 0);
+    EXPECT_EQ(state.SyncBusy, 0);
+    EXPECT_EQ(state.HostLinkUp, 0);
+    ASSERT_FALSE(posted.Calls().empty());
+    EXPECT_EQ(posted.Calls().back(), "InitProgress 6");
+  }
 }
 
 }  // namespace

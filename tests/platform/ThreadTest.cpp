@@ -8,10 +8,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/Thread.h"
 
@@ -86,22 +88,41 @@ TEST(SuspendedThread, DestroyedUnresumedThreadNeverRunsItsEntry) {
   EXPECT_EQ(captured.use_count(), 1);
 }
 
-TEST(SuspendedThread, DestructorLeavesAHangingThreadRunning) {
-  std::promise<void> release;
-  auto released = release.get_future().share();
-  auto ended = std::make_shared<std::promise<void>>();
-  auto endedFuture = ended->get_future();
+// An entry that keeps going a while after its owner starts to end it, as a serial worker in
+// the middle of a read does; the flags are shared so that a thread left running harms nothing.
+struct SlowEntry {
+  std::shared_ptr<std::atomic<bool>> ending = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+  std::function<void()> Entry() const {
+    return [ending = ending, ended = ended] {
+      while (!*ending) std::this_thread::yield();
+      // Deliberately slower than any grace time an owner might allow itself.
+      std::this_thread::sleep_for(500ms);
+      *ended = true;
+    };
+  }
+};
+
+TEST(SuspendedThread, DestructorWaitsForARunningEntryToEnd) {
+  SlowEntry slow;
   {
-    SuspendedThread t(
-        [released, ended] {
-          released.wait();
-          ended->set_value();
-        },
-        65536, "hanging");
+    SuspendedThread t(slow.Entry(), 65536, "slow");
     t.Resume();
-  }  // must neither block until the entry ends nor terminate the program
-  release.set_value();
-  EXPECT_EQ(endedFuture.wait_for(10s), std::future_status::ready);
+    *slow.ending = true;
+  }
+  EXPECT_TRUE(*slow.ended);
+}
+
+TEST(SuspendedThread, JoinWithoutLimitWaitsForTheEntry) {
+  SlowEntry slow;
+  SuspendedThread t(slow.Entry(), 65536, "slow");
+  SuspendedThread never([] {}, 20000, "never");
+  never.Join();  // never resumed: returns at once
+  t.Resume();
+  *slow.ending = true;
+  t.Join();
+  EXPECT_TRUE(*slow.ended);
+  EXPECT_TRUE(t.Join(0));
 }
 
 TEST(SuspendedThread, ExceptionFromTheEntryDoesNotEndTheProgram) {
@@ -142,17 +163,6 @@ TEST(SuspendedThread, TimeCriticalRaisesThePriorityOrLeavesItNormal) {
     EXPECT_EQ(policy, SCHED_OTHER);
     EXPECT_LE(nice, processNice);
   }
-}
-
-TEST(SuspendedThread, DetachedThreadStillResumes) {
-  auto ran = std::make_shared<std::promise<void>>();
-  auto ranFuture = ran->get_future();
-  {
-    SuspendedThread t([ran] { ran->set_value(); }, 20000, "detached");
-    t.Detach();
-    t.Resume();
-  }
-  EXPECT_EQ(ranFuture.wait_for(10s), std::future_status::ready);
 }
 
 }  // namespace

@@ -13,20 +13,6 @@
 
 namespace qvrx {
 
-PortParams PortParams::From(const Settings& s) {
-  return PortParams{s.PortButton,   s.BaudButton,     s.DataBitsButton,
-                    s.ParityButton, s.StopBitsButton, s.HandshakeButton};
-}
-
-void PortParams::StoreInto(Settings& s) const {
-  s.PortButton = port;
-  s.BaudButton = baud;
-  s.DataBitsButton = dataBits;
-  s.ParityButton = parity;
-  s.StopBitsButton = stopBits;
-  s.HandshakeButton = handshake;
-}
-
 PortDialog::PortDialog(Settings& settings, const std::array<std::string, 4>& devices,
                        QWidget* parent)
     : QDialog(parent), settings_(settings), work_(PortParams::From(settings)) {
@@ -123,6 +109,7 @@ QGroupBox* PortDialog::AddGroup(const char* title, int groupId,
 QRadioButton* PortDialog::Radio(int id) const { return FindControl<QRadioButton>(this, id); }
 
 void PortDialog::accept() {
+  // One locked store: the serial worker may be taking its snapshot of these right now.
   work_.StoreInto(settings_);
   QDialog::accept();
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/Settings.h"
+#include "hostlink/Port.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -16,14 +17,6 @@ class QPushButton;
 class QRadioButton;
 
 namespace qvrx {
-
-// The six settings the dialog edits, each the id of the chosen radio button.
-struct PortParams {
-  std::int32_t port = 0, baud = 0, dataBits = 0, parity = 0, stopBits = 0, handshake = 0;
-  static PortParams From(const Settings& s);
-  void StoreInto(Settings& s) const;
-  bool operator==(const PortParams&) const = default;
-};
 
 class PortDialog : public QDialog {
   Q_OBJECT
