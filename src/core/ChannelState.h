@@ -56,7 +56,7 @@ struct ChannelState {
   int CntDisableCTEXT = 0;
   int PassiveNoticeCount = 0;
   int PollTick;
-  std::atomic<int> PollState;
+  std::atomic<int> PollState;  // a PollLevel (core/PollState.h); the worker raises it
   int StandbyCountdown = 0;
   std::atomic<int> RxFrameLen{0};
 

@@ -5,13 +5,13 @@
 
 #include "app/ProgramFrame.h"
 #include "control/Layout.h"
+#include "core/PollState.h"
 #include "core/ProgramState.h"
 #include "core/ui/UiText.h"
 
 namespace qvrx {
 
 namespace {
-constexpr int kTickMs = 25;
 const QColor kPaleGrey(0xCC, 0xCC, 0xCC);
 constexpr std::array<const char*, 6> kButtonLabels{"S1", "S2", "S3", "S4", "Monitor", "Editor"};
 }  // namespace
