@@ -8,6 +8,7 @@
 #include "core/PollState.h"
 #include "core/ProgramState.h"
 #include "core/ui/UiText.h"
+#include "session/ChannelCommands.h"
 
 namespace qvrx {
 
@@ -19,17 +20,17 @@ constexpr std::array<const char*, 6> kButtonLabels{"S1", "S2", "S3", "S4", "Moni
 int CommandForButton(int buttonId) {
   switch (buttonId) {
     case 51:
-      return kCmdShowSession1;
+      return cmd::kShowSession1;
     case 52:
-      return kCmdShowSession2;
+      return cmd::kShowSession2;
     case 53:
-      return kCmdShowSession3;
+      return cmd::kShowSession3;
     case 54:
-      return kCmdShowSession4;
+      return cmd::kShowSession4;
     case 55:
-      return kCmdShowMonitor;
+      return cmd::kShowMonitor;
     case 56:
-      return kCmdShowEditor;
+      return cmd::kShowEditor;
     default:
       return 0;
   }
@@ -78,7 +79,7 @@ void ControlArea::LabelSessionButtons() {
 void ControlArea::resizeEvent(QResizeEvent*) { LayoutButtons(); }
 
 void ControlArea::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton && onButton) onButton(-kCmdProgramStatus);
+  if (event->button() == Qt::RightButton && onButton) onButton(-cmd::kProgramStatus);
 }
 
 void ControlArea::paintEvent(QPaintEvent*) {

@@ -57,14 +57,7 @@ class ControlWindow : public FrameWindow {
   QTimer timer_;
 };
 
-// Command ids of the buttons and the commands they stand for.
-inline constexpr int kCmdShowSession1 = 126;
-inline constexpr int kCmdShowSession2 = 129;
-inline constexpr int kCmdShowSession3 = 131;
-inline constexpr int kCmdShowSession4 = 133;
-inline constexpr int kCmdShowMonitor = 124;
-inline constexpr int kCmdShowEditor = 121;
-inline constexpr int kCmdProgramStatus = 212;
+// The command a button (51..56) stands for: the show commands of cmd (session/ChannelCommands.h).
 int CommandForButton(int buttonId);
 
 }  // namespace qvrx

@@ -6,6 +6,7 @@
 #include "app/ui/ControlWindow.h"
 #include "app/ui/EditorWindow.h"
 #include "core/ProgramState.h"
+#include "session/ChannelCommands.h"
 #include "session/ui/ChannelWindow.h"
 
 namespace qvrx {
@@ -113,22 +114,22 @@ void QtFrameHost::SetMenuBarStates() {
 
 void QtFrameHost::ShowWindowCommand(int command) {
   switch (command) {
-    case kCmdShowSession1:
+    case cmd::kShowSession1:
       windows_.Activate(1);
       break;
-    case kCmdShowSession2:
+    case cmd::kShowSession2:
       windows_.Activate(2);
       break;
-    case kCmdShowSession3:
+    case cmd::kShowSession3:
       windows_.Activate(3);
       break;
-    case kCmdShowSession4:
+    case cmd::kShowSession4:
       windows_.Activate(4);
       break;
-    case kCmdShowMonitor:
+    case cmd::kShowMonitor:
       windows_.Activate(kWinMonitor);
       break;
-    case kCmdShowEditor:
+    case cmd::kShowEditor:
       windows_.Activate(kWinEditor);
       break;
     default:
@@ -161,6 +162,16 @@ void QtFrameHost::DestroyControlWindow() {
   if (control_) control_->StopTimer();
   delete editor_.data();
   delete control_.data();
+}
+
+QWidget* QtFrameHost::Frame(int win) { return windows_.Window(win); }
+
+void QtFrameHost::LabelSessionButtons() {
+  if (control_) control_->Area()->LabelSessionButtons();
+}
+
+void QtFrameHost::RedrawStatus() {
+  if (control_) control_->Area()->update();
 }
 
 void QtFrameHost::ProcessPendingEvents() { QCoreApplication::processEvents(); }

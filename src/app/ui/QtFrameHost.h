@@ -9,6 +9,7 @@
 #include "app/ui/ControlWindow.h"
 #include "app/ui/EditorWindow.h"
 #include "app/ui/QtWindowSystem.h"
+#include "control/ui/ControlCommands.h"
 
 namespace qvrx {
 
@@ -16,7 +17,7 @@ class ChannelWindow;
 struct ChannelContext;
 struct ProgramState;
 
-class QtFrameHost : public FrameHost {
+class QtFrameHost : public FrameHost, public ControlFrame {
  public:
   explicit QtFrameHost(ProgramState& state);
   ~QtFrameHost() override;
@@ -50,10 +51,13 @@ class QtFrameHost : public FrameHost {
   // Brings a window forward for a command of the buttons or keys.
   void ShowWindowCommand(int command);
   // The exit is confirmed: the main loop ends at the quit that follows.
-  void ConfirmExit();
+  void ConfirmExit() override;
+  QWidget* Frame(int win) override;
+  void LabelSessionButtons() override;
+  void RedrawStatus() override;
 
   QtWindowSystem& QtWindows() { return windows_; }
-  ControlWindow* Control() const { return control_; }
+  ControlWindow* Control() const override { return control_; }
   EditorWindow* Editor() const { return editor_; }
   ChannelWindow* ChannelWin(int channel) const;
 

@@ -85,6 +85,10 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
                                                     Qt::QueuedConnection);
                                               }
                                             }});
+    if (ControlWindow* control = host.Control()) {
+      control->onCommand = [this](int cmd) { commands.Dispatch(cmd); };
+      control->onTick = [this] { commands.Clock().PollClockTick(); };
+    }
   };
   host.onMenuStates = [this] { commands.RefreshMenuStates(); };
   host.onStartTncInitialisation = [this] {
