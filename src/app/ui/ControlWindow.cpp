@@ -38,6 +38,9 @@ int CommandForButton(int buttonId) {
 
 ControlArea::ControlArea(ProgramState& state, QWidget* parent) : QWidget(parent), state_(state) {
   setAutoFillBackground(false);
+}
+
+void ControlArea::CreateButtons() {
   for (int i = 0; i < 6; ++i) {
     const int id = 51 + i;
     auto* b = new QPushButton(MenuText(kButtonLabels[i]), this);
@@ -72,7 +75,7 @@ void ControlArea::LabelSessionButtons() {
   for (int s = 1; s <= 4; ++s) {
     const QString label = MenuText(SessionButtonLabel(s, state_.channels[s].LinkState.load()));
     QPushButton* b = Button(50 + s);
-    if (b->text() != label) b->setText(label);
+    if (b && b->text() != label) b->setText(label);
   }
 }
 
@@ -102,7 +105,7 @@ void ControlArea::paintEvent(QPaintEvent*) {
   if (toolTip() != text) setToolTip(text);
 }
 
-ControlWindow::ControlWindow(ProgramState& state) : state_(state) {
+ControlWindow::ControlWindow(ProgramState& state, const TimerStart& startTimer) : state_(state) {
   setObjectName("ControlWindow");
   setWindowTitle(kControlTitle);
   area_ = new ControlArea(state, this);
@@ -114,7 +117,14 @@ ControlWindow::ControlWindow(ProgramState& state) : state_(state) {
   timer_.setTimerType(Qt::PreciseTimer);
   timer_.setInterval(kTickMs);
   connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
-  timer_.start();
+  // QTimer::start reports nothing; a timer the platform refused is not active afterwards.
+  if (startTimer) {
+    startTimer(timer_);
+  } else {
+    timer_.start();
+  }
+  timerStarted_ = timer_.isActive();
+  if (timerStarted_) area_->CreateButtons();
 }
 
 void ControlWindow::Tick() {

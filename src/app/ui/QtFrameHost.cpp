@@ -5,13 +5,15 @@
 
 #include "app/ui/ControlWindow.h"
 #include "app/ui/EditorWindow.h"
+#include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "session/ChannelCommands.h"
 #include "session/ui/ChannelWindow.h"
 
 namespace qvrx {
 
-QtFrameHost::QtFrameHost(ProgramState& state) : state_(state) {}
+QtFrameHost::QtFrameHost(ProgramState& state, Prompts* prompts)
+    : state_(state), prompts_(prompts) {}
 
 QtFrameHost::~QtFrameHost() {
   for (auto& w : channels_) delete w.data();
@@ -27,7 +29,11 @@ bool QtFrameHost::InitWindowSystem() {
 }
 
 bool QtFrameHost::CreateControlWindow() {
-  control_ = new ControlWindow(state_);
+  control_ = new ControlWindow(state_, startTimer);
+  // Without its timer the program runs on without ticks: no polling, statistics or sends,
+  // while the menus still work.
+  if (!control_->TimerStarted() && prompts_)
+    ShowError(*prompts_, kTimerRefusedTitle, kTimerRefusedText);
   windows_.Register(kWinControl, control_, nullptr);
   control_->onCloseRequest = [this] {
     if (onExitRequest) {

@@ -15,11 +15,13 @@ namespace qvrx {
 
 class ChannelWindow;
 struct ChannelContext;
+class Prompts;
 struct ProgramState;
 
 class QtFrameHost : public FrameHost, public ControlFrame {
  public:
-  explicit QtFrameHost(ProgramState& state);
+  // `prompts` shows the box of a refused timer; without it the refusal is silent.
+  explicit QtFrameHost(ProgramState& state, Prompts* prompts = nullptr);
   ~QtFrameHost() override;
 
   bool InitWindowSystem() override;
@@ -38,6 +40,8 @@ class QtFrameHost : public FrameHost, public ControlFrame {
 
   // What closing the control window does; without it the exit is confirmed at once.
   std::function<void()> onExitRequest;
+  // Starts the control window's timer (empty: as it is); a test makes it refuse.
+  ControlWindow::TimerStart startTimer;
   // Called once the control window exists (its menu and commands are added then).
   std::function<void()> onControlCreated;
   // Called after the channel windows and the editor exist and whenever menu states change.
@@ -66,6 +70,7 @@ class QtFrameHost : public FrameHost, public ControlFrame {
   ChannelWindow* CreateChannelWindow(int channel);
 
   ProgramState& state_;
+  Prompts* prompts_;
   QtWindowSystem windows_;
   QPointer<ControlWindow> control_;
   QPointer<EditorWindow> editor_;

@@ -15,7 +15,8 @@ namespace qvrx {
 
 Station::Station(const ComNames& names, Prompts& prompts, Tones& tones,
                  std::function<void(QWidget*)> setPromptsParent)
-    : port(state, names),
+    : host(state, &prompts),
+      port(state, names),
       tncInit(state, tones, prompts),
       tncInitUi(state, tncInit, linkEvents),
       commands(state, prompts, host, port, tncInit, tncInitUi, tones),
