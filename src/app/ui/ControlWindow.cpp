@@ -19,17 +19,17 @@ constexpr std::array<const char*, 6> kButtonLabels{"S1", "S2", "S3", "S4", "Moni
 
 int CommandForButton(int buttonId) {
   switch (buttonId) {
-    case 51:
+    case kButtonSession1:
       return cmd::kShowSession1;
-    case 52:
+    case kButtonSession1 + 1:
       return cmd::kShowSession2;
-    case 53:
+    case kButtonSession1 + 2:
       return cmd::kShowSession3;
-    case 54:
+    case kButtonSession1 + 3:
       return cmd::kShowSession4;
-    case 55:
+    case kButtonMonitor:
       return cmd::kShowMonitor;
-    case 56:
+    case kButtonEditor:
       return cmd::kShowEditor;
     default:
       return 0;
@@ -42,7 +42,7 @@ ControlArea::ControlArea(ProgramState& state, QWidget* parent) : QWidget(parent)
 
 void ControlArea::CreateButtons() {
   for (int i = 0; i < 6; ++i) {
-    const int id = 51 + i;
+    const int id = kButtonSession1 + i;
     auto* b = new QPushButton(MenuText(kButtonLabels[i]), this);
     b->setObjectName(QString("Button%1").arg(id));
     b->setGeometry(0, 0, 10, 10);
@@ -56,7 +56,7 @@ void ControlArea::CreateButtons() {
 }
 
 QPushButton* ControlArea::Button(int id) const {
-  return id >= 51 && id <= 56 ? buttons_[id - 51] : nullptr;
+  return id >= kButtonSession1 && id <= kButtonEditor ? buttons_[id - kButtonSession1] : nullptr;
 }
 
 void ControlArea::LayoutButtons() {
@@ -74,7 +74,7 @@ void ControlArea::LayoutButtons() {
 void ControlArea::LabelSessionButtons() {
   for (int s = 1; s <= 4; ++s) {
     const QString label = MenuText(SessionButtonLabel(s, state_.channels[s].LinkState.load()));
-    QPushButton* b = Button(50 + s);
+    QPushButton* b = Button(kButtonSession1 - 1 + s);
     if (b && b->text() != label) b->setText(label);
   }
 }
