@@ -26,8 +26,8 @@ class Prompts;
 class Tones;
 
 inline constexpr int kGateFreeEntries = 5;  // the tick queues nothing into a fuller queue
-inline constexpr int kRateSampleTicks = 400;
-inline constexpr int kCheckTicks = 40;
+inline constexpr int kRateSampleTicks = 10 * kTicksPerSecond;  // 10 s
+inline constexpr int kCheckTicks = kTicksPerSecond;            // once a second
 
 // "Standby", "Aktiv", "Busy"; states outside 0..2 have no name ("").
 const char* PollStateName(int pollState);
