@@ -20,7 +20,6 @@ struct ProgramState;
 
 // The commands handled here: kCmdInitialiseTnc (197, "~Initialisieren"), kCmdResynchronise
 // (195, "~Resynchronisieren", also posted by the worker) and kCmdFinishInit (193, posted by it).
-
 class TncInitUi {
  public:
   TncInitUi(ProgramState& state, TncInit& init, QtLinkEvents& events);
