@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "core/PollState.h"
 #include "hostlink/HostLink.h"
 
 namespace qvrx {
@@ -24,16 +25,10 @@ class LinkStatusLine;
 class Prompts;
 class Tones;
 
-inline constexpr int kTickMs = 25;
-inline constexpr int kTicksPerSecond = 1000 / kTickMs;
 inline constexpr int kGateFreeEntries = 5;  // the tick queues nothing into a fuller queue
-inline constexpr int kRateSampleTicks = 400;
-inline constexpr int kCheckTicks = 40;
+inline constexpr int kRateSampleTicks = 10 * kTicksPerSecond;  // 10 s
+inline constexpr int kCheckTicks = kTicksPerSecond;            // once a second
 
-// Poll states of ChannelState::PollState.
-inline constexpr int kPollStandby = 0;
-inline constexpr int kPollActive = 1;
-inline constexpr int kPollBusy = 2;
 // "Standby", "Aktiv", "Busy"; states outside 0..2 have no name ("").
 const char* PollStateName(int pollState);
 

@@ -1,11 +1,14 @@
 #include "core/ChannelState.h"
 
+#include "core/PollState.h"
+
 namespace qvrx {
 
 namespace {
 constexpr std::array<int, kChannels> kLinkMenuIds{0, 41, 42, 42, 44};
 constexpr std::array<int, kChannels> kCntLinkPoll{0, 48, 46, 44, 42};
-constexpr std::array<int, kChannels> kPollState{1, 1, 1, 0, 0};
+constexpr std::array<int, kChannels> kPollState{kPollActive, kPollActive, kPollActive, kPollStandby,
+                                                kPollStandby};
 }  // namespace
 
 ChannelState::ChannelState(int channel)

@@ -70,7 +70,8 @@ struct ChannelState {
   int CntDisableCTEXT = 0;
   int PassiveNoticeCount = 0;
   int PollTick;
-  // Raised by the worker after long answers, lowered (and raised on sends) by the GUI thread.
+  // A PollLevel (core/PollState.h): raised by the worker after long answers, lowered (and
+  // raised on sends) by the GUI thread.
   std::atomic<int> PollState;
   int StandbyCountdown = 0;
   std::atomic<int> RxFrameLen{0};  // written by the worker only

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/ChannelState.h"
+#include "core/PollState.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/SharedText.h"
@@ -26,13 +27,11 @@ constexpr int kCodeMonitorData = 6;  // monitored information
 constexpr int kCodeData = 7;         // information received on a connected channel
 
 constexpr std::size_t kLinkStatusKeep = 20;
-constexpr int kPollActive = 1;
-constexpr int kPollBusy = 2;
 constexpr int kBusyMonitorLength = 180;
 constexpr int kBusySessionLength = 253;
 
 // Raises the poll state to `level`; lowering it is the control window's business.
-void RaisePollState(std::atomic<int>& pollState, int level) {
+void RaisePollState(std::atomic<int>& pollState, PollLevel level) {
   int current = pollState.load();
   while (current < level && !pollState.compare_exchange_weak(current, level)) {
   }

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/PollState.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/TxFrameQueue.h"
@@ -95,7 +96,7 @@ void HostLink::SendHostData(int channel, std::string_view text, int echo) {
   if (full) state_.status.ReportInternalError("SendHostData: TxFrame-Queue full !", 0);
   if (echo != 0 && sent > 0) {
     Echo(channel, text.substr(0, sent));
-    state_.channels[channel].PollState = 2;
+    state_.channels[channel].PollState = kPollBusy;
   }
 }
 

@@ -12,6 +12,8 @@ namespace qvrx {
 inline constexpr int kCmdTncAnswer = 187;      // a TNC answer was added to AnswerText
 inline constexpr int kCmdResynchronise = 195;  // the TNC stopped answering
 inline constexpr int kCmdFinishInit = 193;  // a synchronisation ended while the dialog was closed
+// "~Initialisieren" of the control window's menu, the third command that starts a synchronisation.
+inline constexpr int kCmdInitialiseTnc = 197;
 
 class LinkEvents {
  public:

@@ -10,13 +10,13 @@
 
 namespace qvrx {
 
-using PollClock = std::chrono::steady_clock;
+using DeadlineClock = std::chrono::steady_clock;
 
 // Polls `fd` for `events` until `deadline`. Returns the reported events, 0 when the deadline
 // passed, -1 when poll itself failed. An interrupted poll is resumed with the time left.
-inline int PollUntil(int fd, short events, PollClock::time_point deadline) {
+inline int PollUntil(int fd, short events, DeadlineClock::time_point deadline) {
   for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - PollClock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - DeadlineClock::now());
     const int ms = left.count() > 0 ? static_cast<int>(left.count()) : 0;
     pollfd p{fd, events, 0};
     const int r = poll(&p, 1, ms);
@@ -27,15 +27,15 @@ inline int PollUntil(int fd, short events, PollClock::time_point deadline) {
 }
 
 // Converts hundredths of a second into a deadline from now.
-inline PollClock::time_point DeadlineIn(int hundredths) {
-  return PollClock::now() + std::chrono::milliseconds(hundredths > 0 ? hundredths * 10 : 0);
+inline DeadlineClock::time_point DeadlineIn(int hundredths) {
+  return DeadlineClock::now() + std::chrono::milliseconds(hundredths > 0 ? hundredths * 10 : 0);
 }
 
 // Hands all `length` bytes to `put` (write or send on `fd`) before `deadline`, waiting with poll()
 // while the output is full or held by flow control. False on a time-out or an error; `lost` is set
 // when `gone(errno)` says the device or the peer has gone, or poll reports one of `lostEvents`.
 template <typename Put, typename Gone, typename LostFlag>
-bool WriteAllUntil(int fd, const void* data, std::size_t length, PollClock::time_point deadline,
+bool WriteAllUntil(int fd, const void* data, std::size_t length, DeadlineClock::time_point deadline,
                    int lostEvents, Put put, Gone gone, LostFlag& lost) {
   auto p = static_cast<const unsigned char*>(data);
   while (length > 0) {

@@ -76,7 +76,7 @@ class TcpLine : public SerialLine {
         return -1;
       }
       if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return -1;
-      if (PollClock::now() >= deadline) return -1;
+      if (DeadlineClock::now() >= deadline) return -1;
     }
   }
 
@@ -101,7 +101,7 @@ class TcpLine : public SerialLine {
 
 // Connects one address without blocking longer than `deadline`. Returns the socket or -1
 // with errno set (ETIMEDOUT when the deadline passed).
-int ConnectOne(const addrinfo* ai, PollClock::time_point deadline) {
+int ConnectOne(const addrinfo* ai, DeadlineClock::time_point deadline) {
   const int fd =
       socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
   if (fd < 0) return -1;
@@ -161,7 +161,7 @@ std::unique_ptr<SerialLine> OpenTcpLine(const std::string& device, std::string& 
   for (const addrinfo* ai = list; ai && fd < 0; ai = ai->ai_next) {
     fd = ConnectOne(ai, deadline);
     if (fd < 0) lastErr = errno;
-    if (PollClock::now() >= deadline) break;
+    if (DeadlineClock::now() >= deadline) break;
   }
   freeaddrinfo(list);
   if (fd < 0) {

@@ -162,7 +162,7 @@ class TtyLine : public SerialLine {
         return -1;
       }
       if (errno != EAGAIN && errno != EINTR) return -1;
-      if (PollClock::now() >= deadline) return -1;
+      if (DeadlineClock::now() >= deadline) return -1;
     }
   }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 
+#include "core/PollState.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/TextView.h"
@@ -13,8 +14,6 @@
 namespace qvrx {
 
 namespace {
-
-constexpr int kTickMs = 25;
 
 // A kept position after a trim: one beyond the cut moves back with the text, one within it
 // keeps its number.
@@ -38,7 +37,7 @@ int FetchText(ProgramState& state, int channel, TextView& view, FetchFrame& fram
   if (CheckRBuf(state, channel) == 0) return 0;
 
   c.StandbyCountdown = state.settings.StandbyWaitSec * 1000 / kTickMs;
-  if (c.PollState.load() == 0) c.PollState = 1;
+  if (c.PollState.load() == kPollStandby) c.PollState = kPollActive;
   if (c.ClickOnRx) tones.Beep(kClickHz, kClickMs);
   if (!frame.FrameVisible()) {
     if (c.PopupBeep) {

@@ -5,31 +5,32 @@
 
 #include "app/ProgramFrame.h"
 #include "control/Layout.h"
+#include "core/PollState.h"
 #include "core/ProgramState.h"
 #include "core/ui/UiText.h"
+#include "session/ChannelCommands.h"
 
 namespace qvrx {
 
 namespace {
-constexpr int kTickMs = 25;
 const QColor kPaleGrey(0xCC, 0xCC, 0xCC);
 constexpr std::array<const char*, 6> kButtonLabels{"S1", "S2", "S3", "S4", "Monitor", "Editor"};
 }  // namespace
 
 int CommandForButton(int buttonId) {
   switch (buttonId) {
-    case 51:
-      return kCmdShowSession1;
-    case 52:
-      return kCmdShowSession2;
-    case 53:
-      return kCmdShowSession3;
-    case 54:
-      return kCmdShowSession4;
-    case 55:
-      return kCmdShowMonitor;
-    case 56:
-      return kCmdShowEditor;
+    case kButtonSession1:
+      return cmd::kShowSession1;
+    case kButtonSession1 + 1:
+      return cmd::kShowSession2;
+    case kButtonSession1 + 2:
+      return cmd::kShowSession3;
+    case kButtonSession1 + 3:
+      return cmd::kShowSession4;
+    case kButtonMonitor:
+      return cmd::kShowMonitor;
+    case kButtonEditor:
+      return cmd::kShowEditor;
     default:
       return 0;
   }
@@ -37,8 +38,11 @@ int CommandForButton(int buttonId) {
 
 ControlArea::ControlArea(ProgramState& state, QWidget* parent) : QWidget(parent), state_(state) {
   setAutoFillBackground(false);
+}
+
+void ControlArea::CreateButtons() {
   for (int i = 0; i < 6; ++i) {
-    const int id = 51 + i;
+    const int id = kButtonSession1 + i;
     auto* b = new QPushButton(MenuText(kButtonLabels[i]), this);
     b->setObjectName(QString("Button%1").arg(id));
     b->setGeometry(0, 0, 10, 10);
@@ -52,7 +56,7 @@ ControlArea::ControlArea(ProgramState& state, QWidget* parent) : QWidget(parent)
 }
 
 QPushButton* ControlArea::Button(int id) const {
-  return id >= 51 && id <= 56 ? buttons_[id - 51] : nullptr;
+  return id >= kButtonSession1 && id <= kButtonEditor ? buttons_[id - kButtonSession1] : nullptr;
 }
 
 void ControlArea::LayoutButtons() {
@@ -70,15 +74,15 @@ void ControlArea::LayoutButtons() {
 void ControlArea::LabelSessionButtons() {
   for (int s = 1; s <= 4; ++s) {
     const QString label = MenuText(SessionButtonLabel(s, state_.channels[s].LinkState.load()));
-    QPushButton* b = Button(50 + s);
-    if (b->text() != label) b->setText(label);
+    QPushButton* b = Button(kButtonSession1 - 1 + s);
+    if (b && b->text() != label) b->setText(label);
   }
 }
 
 void ControlArea::resizeEvent(QResizeEvent*) { LayoutButtons(); }
 
 void ControlArea::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton && onButton) onButton(-kCmdProgramStatus);
+  if (event->button() == Qt::RightButton && onButton) onButton(-cmd::kProgramStatus);
 }
 
 void ControlArea::paintEvent(QPaintEvent*) {
@@ -101,7 +105,7 @@ void ControlArea::paintEvent(QPaintEvent*) {
   if (toolTip() != text) setToolTip(text);
 }
 
-ControlWindow::ControlWindow(ProgramState& state) : state_(state) {
+ControlWindow::ControlWindow(ProgramState& state, const TimerStart& startTimer) : state_(state) {
   setObjectName("ControlWindow");
   setWindowTitle(kControlTitle);
   area_ = new ControlArea(state, this);
@@ -113,7 +117,14 @@ ControlWindow::ControlWindow(ProgramState& state) : state_(state) {
   timer_.setTimerType(Qt::PreciseTimer);
   timer_.setInterval(kTickMs);
   connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
-  timer_.start();
+  // QTimer::start reports nothing; a timer the platform refused is not active afterwards.
+  if (startTimer) {
+    startTimer(timer_);
+  } else {
+    timer_.start();
+  }
+  timerStarted_ = timer_.isActive();
+  if (timerStarted_) area_->CreateButtons();
 }
 
 void ControlWindow::Tick() {

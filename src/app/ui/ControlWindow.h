@@ -19,6 +19,8 @@ class ControlArea : public QWidget {
   Q_OBJECT
  public:
   ControlArea(ProgramState& state, QWidget* parent);
+  // The six buttons, hidden until the first layout.
+  void CreateButtons();
   // Places the buttons for the current height and relabels the session buttons.
   void LayoutButtons();
   // "S1".."S4", or "~S1".. (underlined) while the session is connected.
@@ -36,13 +38,23 @@ class ControlArea : public QWidget {
   std::array<QPushButton*, 6> buttons_{};
 };
 
+// "Auweia - Interner Programmfehler": the platform refused the control window's timer.
+inline constexpr const char* kTimerRefusedTitle = "Auweia - Interner Programmfehler";
+inline constexpr const char* kTimerRefusedText = "Timer kann nicht gestartet werden.";
+
 class ControlWindow : public FrameWindow {
   Q_OBJECT
  public:
-  explicit ControlWindow(ProgramState& state);
+  // Starts the tick timer; without one the timer is started as it is. A test hands in one
+  // that refuses.
+  using TimerStart = std::function<void(QTimer& timer)>;
+  // Starts the timer first; only when it runs are the buttons created.
+  explicit ControlWindow(ProgramState& state, const TimerStart& startTimer = {});
 
   ControlArea* Area() const { return area_; }
   QTimer& Timer() { return timer_; }
+  // False when the timer was refused at creation: the window has no buttons and no ticks.
+  bool TimerStarted() const { return timerStarted_; }
   // Each 25 ms tick; later stages hook the poll clock in here.
   std::function<void()> onTick;
   // Commands of the buttons and keys (ids as in the menu).
@@ -55,16 +67,10 @@ class ControlWindow : public FrameWindow {
   ProgramState& state_;
   ControlArea* area_;
   QTimer timer_;
+  bool timerStarted_ = false;
 };
 
-// Command ids of the buttons and the commands they stand for.
-inline constexpr int kCmdShowSession1 = 126;
-inline constexpr int kCmdShowSession2 = 129;
-inline constexpr int kCmdShowSession3 = 131;
-inline constexpr int kCmdShowSession4 = 133;
-inline constexpr int kCmdShowMonitor = 124;
-inline constexpr int kCmdShowEditor = 121;
-inline constexpr int kCmdProgramStatus = 212;
+// The command a button (51..56) stands for: the show commands of cmd (session/ChannelCommands.h).
 int CommandForButton(int buttonId);
 
 }  // namespace qvrx

@@ -5,12 +5,15 @@
 
 #include "app/ui/ControlWindow.h"
 #include "app/ui/EditorWindow.h"
+#include "core/FileHelpers.h"
 #include "core/ProgramState.h"
+#include "session/ChannelCommands.h"
 #include "session/ui/ChannelWindow.h"
 
 namespace qvrx {
 
-QtFrameHost::QtFrameHost(ProgramState& state) : state_(state) {}
+QtFrameHost::QtFrameHost(ProgramState& state, Prompts* prompts)
+    : state_(state), prompts_(prompts) {}
 
 QtFrameHost::~QtFrameHost() {
   for (auto& w : channels_) delete w.data();
@@ -26,7 +29,11 @@ bool QtFrameHost::InitWindowSystem() {
 }
 
 bool QtFrameHost::CreateControlWindow() {
-  control_ = new ControlWindow(state_);
+  control_ = new ControlWindow(state_, startTimer);
+  // Without its timer the program runs on without ticks: no polling, statistics or sends,
+  // while the menus still work.
+  if (!control_->TimerStarted() && prompts_)
+    ShowError(*prompts_, kTimerRefusedTitle, kTimerRefusedText);
   windows_.Register(kWinControl, control_, nullptr);
   control_->onCloseRequest = [this] {
     if (onExitRequest) {
@@ -113,22 +120,22 @@ void QtFrameHost::SetMenuBarStates() {
 
 void QtFrameHost::ShowWindowCommand(int command) {
   switch (command) {
-    case kCmdShowSession1:
+    case cmd::kShowSession1:
       windows_.Activate(1);
       break;
-    case kCmdShowSession2:
+    case cmd::kShowSession2:
       windows_.Activate(2);
       break;
-    case kCmdShowSession3:
+    case cmd::kShowSession3:
       windows_.Activate(3);
       break;
-    case kCmdShowSession4:
+    case cmd::kShowSession4:
       windows_.Activate(4);
       break;
-    case kCmdShowMonitor:
+    case cmd::kShowMonitor:
       windows_.Activate(kWinMonitor);
       break;
-    case kCmdShowEditor:
+    case cmd::kShowEditor:
       windows_.Activate(kWinEditor);
       break;
     default:
@@ -161,6 +168,16 @@ void QtFrameHost::DestroyControlWindow() {
   if (control_) control_->StopTimer();
   delete editor_.data();
   delete control_.data();
+}
+
+QWidget* QtFrameHost::Frame(int win) { return windows_.Window(win); }
+
+void QtFrameHost::LabelSessionButtons() {
+  if (control_) control_->Area()->LabelSessionButtons();
+}
+
+void QtFrameHost::RedrawStatus() {
+  if (control_) control_->Area()->update();
 }
 
 void QtFrameHost::ProcessPendingEvents() { QCoreApplication::processEvents(); }

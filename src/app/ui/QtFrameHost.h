@@ -9,16 +9,19 @@
 #include "app/ui/ControlWindow.h"
 #include "app/ui/EditorWindow.h"
 #include "app/ui/QtWindowSystem.h"
+#include "control/ui/ControlCommands.h"
 
 namespace qvrx {
 
 class ChannelWindow;
 struct ChannelContext;
+class Prompts;
 struct ProgramState;
 
-class QtFrameHost : public FrameHost {
+class QtFrameHost : public FrameHost, public ControlFrame {
  public:
-  explicit QtFrameHost(ProgramState& state);
+  // `prompts` shows the box of a refused timer; without it the refusal is silent.
+  explicit QtFrameHost(ProgramState& state, Prompts* prompts = nullptr);
   ~QtFrameHost() override;
 
   bool InitWindowSystem() override;
@@ -37,6 +40,8 @@ class QtFrameHost : public FrameHost {
 
   // What closing the control window does; without it the exit is confirmed at once.
   std::function<void()> onExitRequest;
+  // Starts the control window's timer (empty: as it is); a test makes it refuse.
+  ControlWindow::TimerStart startTimer;
   // Called once the control window exists (its menu and commands are added then).
   std::function<void()> onControlCreated;
   // Called after the channel windows and the editor exist and whenever menu states change.
@@ -50,10 +55,13 @@ class QtFrameHost : public FrameHost {
   // Brings a window forward for a command of the buttons or keys.
   void ShowWindowCommand(int command);
   // The exit is confirmed: the main loop ends at the quit that follows.
-  void ConfirmExit();
+  void ConfirmExit() override;
+  QWidget* Frame(int win) override;
+  void LabelSessionButtons() override;
+  void RedrawStatus() override;
 
   QtWindowSystem& QtWindows() { return windows_; }
-  ControlWindow* Control() const { return control_; }
+  ControlWindow* Control() const override { return control_; }
   EditorWindow* Editor() const { return editor_; }
   ChannelWindow* ChannelWin(int channel) const;
 
@@ -62,6 +70,7 @@ class QtFrameHost : public FrameHost {
   ChannelWindow* CreateChannelWindow(int channel);
 
   ProgramState& state_;
+  Prompts* prompts_;
   QtWindowSystem windows_;
   QPointer<ControlWindow> control_;
   QPointer<EditorWindow> editor_;

@@ -15,7 +15,8 @@ namespace qvrx {
 
 Station::Station(const ComNames& names, Prompts& prompts, Tones& tones,
                  std::function<void(QWidget*)> setPromptsParent)
-    : port(state, names),
+    : host(state, &prompts),
+      port(state, names),
       tncInit(state, tones, prompts),
       tncInitUi(state, tncInit, linkEvents),
       commands(state, prompts, host, port, tncInit, tncInitUi, tones),
@@ -85,6 +86,10 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
                                                     Qt::QueuedConnection);
                                               }
                                             }});
+    if (ControlWindow* control = host.Control()) {
+      control->onCommand = [this](int cmd) { commands.Dispatch(cmd); };
+      control->onTick = [this] { commands.Clock().PollClockTick(); };
+    }
   };
   host.onMenuStates = [this] { commands.RefreshMenuStates(); };
   host.onStartTncInitialisation = [this] {

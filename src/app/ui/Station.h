@@ -37,7 +37,7 @@ class Station {
   void EndOnSignal();
 
   ProgramState state;
-  QtFrameHost host{state};
+  QtFrameHost host;
   Port port;
   QtLinkEvents linkEvents;  // outlives the worker that calls it
   TncInit tncInit;

@@ -1,5 +1,6 @@
-// The control window's commands: the main menu, its accelerator table, the poll clock on the
-// window's timer, the exit sequence, and every command of the menu table.
+// The control window's commands on Qt: the main menu, its accelerator table, the poll clock and
+// the exit sequence with their windows, and the dialogs the command switch (RunControlCommand)
+// opens through its hooks.
 #pragma once
 
 #include <QObject>
@@ -7,21 +8,41 @@
 #include <functional>
 #include <memory>
 
+#include "control/ControlCommands.h"
 #include "control/ExitSequence.h"
 #include "control/PollClock.h"
 #include "session/LinkStatusLine.h"
+
+class QWidget;
 
 namespace qvrx {
 
 class AcceleratorTable;
 class AnswerWindow;
+class FrameWindow;
 class Port;
 class Prompts;
-class QtFrameHost;
 class TncInit;
 class TncInitUi;
 class Tones;
+class WindowSystem;
 struct ProgramState;
+
+// What the commands need from the frame that holds the program's windows.
+class ControlFrame {
+ public:
+  virtual ~ControlFrame() = default;
+  virtual WindowSystem& Windows() = 0;
+  // The control window, or nullptr before it exists and after it is gone.
+  virtual FrameWindow* Control() const = 0;
+  // A top-level window by its WindowSystem id, or nullptr.
+  virtual QWidget* Frame(int win) = 0;
+  // The control window relabels its session buttons / redraws its status area.
+  virtual void LabelSessionButtons() = 0;
+  virtual void RedrawStatus() = 0;
+  // The exit is confirmed: the main loop ends.
+  virtual void ConfirmExit() = 0;
+};
 
 // What the commands need from the channel windows.
 struct ChannelWindowHooks {
@@ -34,11 +55,12 @@ struct ChannelWindowHooks {
 class ControlCommands : public QObject {
   Q_OBJECT
  public:
-  ControlCommands(ProgramState& state, Prompts& prompts, QtFrameHost& host, Port& port,
+  ControlCommands(ProgramState& state, Prompts& prompts, ControlFrame& frame, Port& port,
                   TncInit& tncInit, TncInitUi& tncInitUi, Tones& tones);
   ~ControlCommands() override;
 
-  // Gives the control window its menu, its keys and its tick; called once it exists.
+  // Gives the control window its menu and its keys; called once it exists. The caller hands
+  // the window's commands to Dispatch and its tick to Clock().
   void Install(ChannelWindowHooks channels);
   void Dispatch(int command);
   void RefreshMenuStates();
@@ -50,18 +72,17 @@ class ControlCommands : public QObject {
   LinkStatusLine& Links() { return *links_; }
 
  private:
-  void PortDiagnostic();
-  void ShowAnswers();
-  bool RequireFile(const char* file, const char* text);
+  ControlCommandHooks DialogHooks();
 
   ProgramState& state_;
   Prompts& prompts_;
-  QtFrameHost& host_;
+  ControlFrame& frame_;
   Port& port_;
   TncInit& tncInit_;
   TncInitUi& tncInitUi_;
   Tones& tones_;
   ChannelWindowHooks channels_;
+  ControlCommandHooks hooks_;
   std::unique_ptr<LinkStatusLine> links_;
   std::unique_ptr<PollClock> clock_;
   std::unique_ptr<ExitSequence> exit_;

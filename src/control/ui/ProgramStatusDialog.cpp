@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "core/PollState.h"
 #include "core/ProgramState.h"
 #include "core/ui/UiText.h"
 
@@ -49,11 +50,11 @@ QCheckBox* DisplayBox(QWidget* parent, int id, const char* text) {
 
 const char* PollStateText(int pollState) {
   switch (pollState) {
-    case 0:
+    case kPollStandby:
       return "Standby";
-    case 1:
+    case kPollActive:
       return "Aktiv";
-    case 2:
+    case kPollBusy:
       return "Busy";
     default:
       return "?";

@@ -18,10 +18,8 @@ class QtLinkEvents;
 class TncInit;
 struct ProgramState;
 
-// "~Initialisieren"; the other two commands handled here are kCmdResynchronise (195,
-// "~Resynchronisieren", also posted by the worker) and kCmdFinishInit (193, posted by it).
-inline constexpr int kCmdInitialiseTnc = 197;
-
+// The commands handled here: kCmdInitialiseTnc (197, "~Initialisieren"), kCmdResynchronise
+// (195, "~Resynchronisieren", also posted by the worker) and kCmdFinishInit (193, posted by it).
 class TncInitUi {
  public:
   TncInitUi(ProgramState& state, TncInit& init, QtLinkEvents& events);
