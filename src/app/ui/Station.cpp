@@ -7,6 +7,7 @@
 #include "app/ui/QtWindowSystem.h"
 #include "core/Prompts.h"
 #include "core/ui/UiText.h"
+#include "files/Logbook.h"
 #include "hostlink/V24Thread.h"
 #include "session/Fetch.h"
 #include "session/SessionBuffers.h"
@@ -85,6 +86,8 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
                                                     Qt::QueuedConnection);
                                               }
                                             }});
+    commands.Clock().Hooks().logConnect =
+        LogConnectHook(state, prompts_, commands.Clock().Hooks().post);
   };
   host.onMenuStates = [this] { commands.RefreshMenuStates(); };
   host.onStartTncInitialisation = [this] {
