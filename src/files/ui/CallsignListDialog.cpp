@@ -57,7 +57,8 @@ CallsignListDialog::CallsignListDialog(ProgramState& state, Prompts& prompts, QW
   layout->addLayout(body, 1);
 
   // The list box and, in its place while a new record is typed, the notice.
-  auto* listPlace = new QStackedLayout;
+  listPlace_ = new QStackedLayout;
+  QStackedLayout* listPlace = listPlace_;
   list_ = new QListWidget(this);
   SetControlId(list_, kList);
   list_->setMinimumWidth(list_->fontMetrics().averageCharWidth() * 24);
@@ -107,7 +108,7 @@ CallsignListDialog::CallsignListDialog(ProgramState& state, Prompts& prompts, QW
   connect(list_, &QListWidget::itemSelectionChanged, this, &CallsignListDialog::UpdateButtons);
   connect(list_, &QListWidget::itemActivated, this, [this] { Copy(); });
 
-  newEntryLabel_->hide();
+  listPlace_->setCurrentWidget(list_);
   FillList();
   cancel_->setFocus();
 }
@@ -143,7 +144,10 @@ void CallsignListDialog::ShowRecord(int index) {
   CallsignRecord record;
   ReadCallsignRecord(prompts_, index, record);
   const auto source = RecordFields(record);
-  for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i]->setText(FromCp850(*source[i]));
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    fields_[i]->setText(FromCp850(*source[i]));
+    fields_[i]->setCursorPosition(0);  // the start of a long text in view
+  }
 }
 
 void CallsignListDialog::UpdateButtons() {
@@ -182,8 +186,7 @@ void CallsignListDialog::NewOrEnter() {
       w->setEnabled(false);
     new_->setText(MenuText("Eingabe"));
     for (QLineEdit* f : fields_) f->clear();
-    list_->hide();
-    newEntryLabel_->show();
+    listPlace_->setCurrentWidget(newEntryLabel_);
     fields_[0]->setFocus();
     UpdateButtons();
     return;
@@ -192,8 +195,7 @@ void CallsignListDialog::NewOrEnter() {
   newEntry_ = false;
   for (QWidget* w : std::initializer_list<QWidget*>{list_, copy_, search_}) w->setEnabled(true);
   new_->setText(MenuText("Neu"));
-  newEntryLabel_->hide();
-  list_->show();
+  listPlace_->setCurrentWidget(list_);
   InsertToFile(prompts_, Fields());
   FillList();
   if (list_->count() > 1) list_->setCurrentRow(1);

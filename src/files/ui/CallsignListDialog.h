@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QStackedLayout;
 
 namespace qvrx {
 
@@ -63,6 +64,7 @@ class CallsignListDialog : public QDialog {
 
   ProgramState& state_;
   Prompts& prompts_;
+  QStackedLayout* listPlace_;  // the list box or, in new-entry mode, the notice
   QListWidget* list_;
   QLabel* newEntryLabel_;
   std::array<QLineEdit*, 7> fields_{};
