@@ -98,11 +98,20 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
     return true;
   }
   switch (command) {
-    case cmd::kCallsignList:  // its dialog comes with the list
-      RequireFile(prompts, kCallsignFile, kNoCallsignFileText);
+    case cmd::kCallsignList:
+      if (hooks.callsignList)
+        hooks.callsignList();
+      else
+        RequireFile(prompts, kCallsignFile, kNoCallsignFileText);
       break;
-    case cmd::kLogExtract:  // its dialog comes with the logbook
-      RequireFile(prompts, kLogbookFile, kCannotOpenText);
+    case cmd::kLogExtract:
+      if (hooks.logExtract)
+        hooks.logExtract();
+      else
+        RequireFile(prompts, kLogbookFile, kCannotOpenText);
+      break;
+    case cmd::kSevenPlusParameters:
+      Call(hooks.captureSettings);
       break;
     case cmd::kHostModeHelp:  // its dialog comes with the help texts
       RequireFile(prompts, kHostModeHelpFile, kCannotOpenText);
@@ -193,7 +202,6 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
     case cmd::kLoadEditorFile:
     case cmd::kQrvMonitor:
     case cmd::kStandardFont:
-    case cmd::kSevenPlusParameters:
     case cmd::kLicenceInfo:
     case cmd::kProductInfo:
       // Their dialogs come with their own parts of the program.

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "core/Texts.h"
 #include "hostlink/LinkEvents.h"
 #include "session/ChannelCommands.h"
 #include "session/MenuStates.h"
@@ -88,6 +89,12 @@ struct ControlCommandHooks {
   std::function<void()> programStatus;
   // 182: the whole control window is redrawn.
   std::function<void()> redrawControl;
+  // 202: the GoText and 7plus settings dialog 780.
+  std::function<void()> captureSettings;
+  // 111, 114: the callsign list and the log extract, whose dialogs live above this layer.
+  // Without them only the file is checked.
+  std::function<void()> callsignList;
+  std::function<void()> logExtract;
 };
 
 // Runs `command`. False for a command the control window does not know (nothing happens).
@@ -97,9 +104,6 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
 int WindowForHideCommand(int command);
 
 // Texts of the commands' boxes (UTF-8).
-inline constexpr const char* kCallsignFile = "QVRX.USR";
-inline constexpr const char* kLogbookFile = "QVRX.LOG";
-inline constexpr const char* kHostModeHelpFile = "HOSTMODE.HLP";
 inline constexpr const char* kNoCallsignFileText =
     "Sorry - die Rufzeichen-Datei kann nicht geöffnet werden";
 inline constexpr const char* kCannotOpenText =

@@ -10,4 +10,9 @@ inline constexpr const char* kInformationTitle = "Information";
 // The notice at the end of the exit (TNC still in host mode, settings not saved).
 inline constexpr const char* kExitNoticeTitle = "Hinweis zum Abschluß";
 
+// Data files in the station directory that several layers name.
+inline constexpr const char* kCallsignFile = "QVRX.USR";
+inline constexpr const char* kLogbookFile = "QVRX.LOG";
+inline constexpr const char* kHostModeHelpFile = "HOSTMODE.HLP";
+
 }  // namespace qvrx

@@ -48,7 +48,8 @@ class ControlCommandsTest : public ::testing::Test {
         .sessionTiming = [this] { calls.push_back("timing"); },
         .inputSettings = [this] { calls.push_back("input"); },
         .programStatus = [this] { calls.push_back("status"); },
-        .redrawControl = [this] { calls.push_back("redraw"); }};
+        .redrawControl = [this] { calls.push_back("redraw"); },
+        .captureSettings = [this] { calls.push_back("capture"); }};
   }
 
   bool Run(int command) {
@@ -125,6 +126,7 @@ TEST_F(ControlCommandsTest, WindowAndDialogCommandsReachTheirWindowsAndHooks) {
       {cmd::kProgramStatus, {}, {"status"}},
       {cmd::kCurrentChannel, {"Activate 3"}, {}},
       {cmd::kArrange, {}, {"arrange"}},  // a cancelled dialog arranges nothing
+      {cmd::kSevenPlusParameters, {}, {"capture"}},
   };
   for (const WindowCase& c : cases) {
     SCOPED_TRACE(c.command);
@@ -265,11 +267,21 @@ TEST_F(ControlCommandsTest, PortCommands) {
   EXPECT_EQ(state->TncSynced.load(), 1);
 }
 
+// With the program's dialogs installed, the list and the extract open them; the dialogs check
+// their files themselves.
+TEST_F(ControlCommandsTest, TheCallsignListAndTheLogExtractOpenTheirDialogsWhenInstalled) {
+  hooks.callsignList = [this] { calls.push_back("callsigns"); };
+  hooks.logExtract = [this] { calls.push_back("extract"); };
+  EXPECT_TRUE(Run(cmd::kCallsignList));
+  EXPECT_TRUE(Run(cmd::kLogExtract));
+  EXPECT_EQ(calls, (std::vector<std::string>{"callsigns", "extract"}));
+  EXPECT_TRUE(prompts.shown.empty());
+}
+
 TEST_F(ControlCommandsTest, CommandsWithoutEffectHereAndUnknownOnes) {
   // Known to the window, their dialogs live elsewhere or they do nothing here.
-  for (int command :
-       {cmd::kLoadEditorFile, cmd::kQrvMonitor, cmd::kStandardFont, cmd::kSevenPlusParameters,
-        cmd::kLicenceInfo, cmd::kProductInfo, cmd::kBlockToClipboard, cmd::kBackspace}) {
+  for (int command : {cmd::kLoadEditorFile, cmd::kQrvMonitor, cmd::kStandardFont, cmd::kLicenceInfo,
+                      cmd::kProductInfo, cmd::kBlockToClipboard, cmd::kBackspace}) {
     SCOPED_TRACE(command);
     EXPECT_TRUE(Run(command));
   }

@@ -306,6 +306,11 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
     EXPECT_EQ(shown.title, "Passiver Verbindungsaufbau");
     EXPECT_EQ(shown.text, "(2) CONNECTED to DL2BBB\n");
   }
+  // The logbook got the connect, in a new file with its header.
+  EXPECT_TRUE(
+      test::ReadBytes("QVRX.LOG")
+          .ends_with(std::string(77, '-') + "\r\n DL1ABC     -       (2) CONNECTED to DL2BBB"))
+      << test::ReadBytes("QVRX.LOG");
 
   // Menu states of a connected session beside an idle one.
   EXPECT_EQ(PopupStates(2, {198, 107, 215}),

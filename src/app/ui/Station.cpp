@@ -7,6 +7,9 @@
 #include "app/ui/QtWindowSystem.h"
 #include "core/Prompts.h"
 #include "core/ui/UiText.h"
+#include "files/Logbook.h"
+#include "files/ui/CallsignListDialog.h"
+#include "files/ui/LogExtractDialog.h"
 #include "hostlink/V24Thread.h"
 #include "session/Fetch.h"
 #include "session/SessionBuffers.h"
@@ -90,6 +93,10 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
       control->onCommand = [this](int cmd) { commands.Dispatch(cmd); };
       control->onTick = [this] { commands.Clock().PollClockTick(); };
     }
+    commands.Clock().Hooks().logConnect =
+        LogConnectHook(state, prompts_, commands.Clock().Hooks().post);
+    commands.Hooks().callsignList = [this] { RunCallsignList(state, prompts_, host.Control()); };
+    commands.Hooks().logExtract = [this] { RunLogExtract(state, prompts_, host.Control()); };
   };
   host.onMenuStates = [this] { commands.RefreshMenuStates(); };
   host.onStartTncInitialisation = [this] {

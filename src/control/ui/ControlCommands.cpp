@@ -19,6 +19,7 @@
 #include "hostlink/ui/TncInitUi.h"
 #include "session/MenuStates.h"
 #include "session/ui/AnswerDialog.h"
+#include "session/ui/CaptureSettingsDialog.h"
 #include "session/ui/InputDialogs.h"
 
 namespace qvrx {
@@ -81,6 +82,12 @@ ControlCommandHooks ControlCommands::DialogHooks() {
                              .redrawControl =
                                  [this] {
                                    if (FrameWindow* c = frame_.Control()) c->update();
+                                 },
+                             .captureSettings =
+                                 [this] {
+                                   CaptureSettingsDialog dialog(state_.settings, prompts_,
+                                                                frame_.Control());
+                                   dialog.exec();
                                  }};
 }
 

@@ -70,6 +70,8 @@ class ControlCommands : public QObject {
 
   PollClock& Clock() { return *clock_; }
   LinkStatusLine& Links() { return *links_; }
+  // The commands' windows and dialogs; the program adds those of the layers above.
+  ControlCommandHooks& Hooks() { return hooks_; }
 
  private:
   ControlCommandHooks DialogHooks();

@@ -1,0 +1,216 @@
+#include "files/ui/CallsignListDialog.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "core/FileHelpers.h"
+#include "core/ProgramState.h"
+#include "core/Prompts.h"
+#include "core/ui/UiText.h"
+#include "platform/Cp850.h"
+
+namespace qvrx {
+
+namespace {
+
+struct FieldSpec {
+  int id;
+  const char* label;
+  int limit;
+};
+
+constexpr std::array<FieldSpec, 7> kFieldSpecs{{
+    {610, " Rufzeichen @ Box ", CallsignListDialog::kLongField},
+    {551, "Name", CallsignListDialog::kLongField},
+    {612, "Adresse", CallsignListDialog::kLongField},
+    {615, "Locator", CallsignListDialog::kShortField},
+    {616, "DOK ", CallsignListDialog::kShortField},
+    {613, " 600 Ω ", CallsignListDialog::kShortField},
+    {614, "Notiz", CallsignListDialog::kLongField},
+}};
+
+std::array<std::string*, 7> RecordFields(CallsignRecord& r) {
+  return {&r.callsignAtBox, &r.name, &r.address, &r.locator, &r.dok, &r.ohmField, &r.note};
+}
+
+QPushButton* MakeButton(QWidget* parent, int id, const char* text) {
+  auto* b = new QPushButton(MenuText(text), parent);
+  SetControlId(b, id);
+  b->setAutoDefault(false);
+  return b;
+}
+
+}  // namespace
+
+CallsignListDialog::CallsignListDialog(ProgramState& state, Prompts& prompts, QWidget* parent)
+    : QDialog(parent), state_(state), prompts_(prompts) {
+  setWindowTitle(QStringLiteral("Rufzeichenliste"));
+  SetControlId(this, kId);
+  auto* layout = new QVBoxLayout(this);
+  auto* body = new QHBoxLayout;
+  layout->addLayout(body, 1);
+
+  // The list box and, in its place while a new record is typed, the notice.
+  listPlace_ = new QStackedLayout;
+  QStackedLayout* listPlace = listPlace_;
+  list_ = new QListWidget(this);
+  SetControlId(list_, kList);
+  list_->setMinimumWidth(list_->fontMetrics().averageCharWidth() * 24);
+  newEntryLabel_ = new QLabel(QStringLiteral(" -- Neueingabe aktiv -- "), this);
+  SetControlId(newEntryLabel_, kNewEntryText);
+  newEntryLabel_->setAlignment(Qt::AlignCenter);
+  listPlace->addWidget(list_);
+  listPlace->addWidget(newEntryLabel_);
+  body->addLayout(listPlace);
+
+  auto* grid = new QGridLayout;
+  for (std::size_t i = 0; i < kFieldSpecs.size(); ++i) {
+    const FieldSpec& spec = kFieldSpecs[i];
+    auto* label = new QLabel(QString::fromUtf8(spec.label), this);
+    auto* entry = new QLineEdit(this);
+    SetControlId(entry, spec.id);
+    entry->setMaxLength(spec.limit);
+    entry->setMinimumWidth(entry->fontMetrics().averageCharWidth() * 36);
+    label->setBuddy(entry);
+    grid->addWidget(label, static_cast<int>(i), 0);
+    grid->addWidget(entry, static_cast<int>(i), 1);
+    fields_[i] = entry;
+    connect(entry, &QLineEdit::textChanged, this, &CallsignListDialog::UpdateButtons);
+  }
+  body->addLayout(grid, 1);
+
+  copy_ = MakeButton(this, kCopy, "~Kopieren");
+  search_ = MakeButton(this, kSearch, "~Suchen");
+  new_ = MakeButton(this, kNew, "~Neu");
+  change_ = MakeButton(this, kChange, "~Ändern");
+  cancel_ = MakeButton(this, kCancel, "~Abbruch");
+  change_->setEnabled(false);
+  cancel_->setDefault(true);
+  auto* row = new QHBoxLayout;
+  for (QPushButton* b : {copy_, search_, new_, change_, cancel_}) row->addWidget(b);
+  row->addStretch(1);
+  layout->addLayout(row);
+
+  connect(copy_, &QPushButton::clicked, this, &CallsignListDialog::Copy);
+  connect(search_, &QPushButton::clicked, this, &CallsignListDialog::Search);
+  connect(new_, &QPushButton::clicked, this, &CallsignListDialog::NewOrEnter);
+  connect(cancel_, &QPushButton::clicked, this, &CallsignListDialog::reject);
+  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= 0) ShowRecord(row);
+    UpdateButtons();
+  });
+  connect(list_, &QListWidget::itemSelectionChanged, this, &CallsignListDialog::UpdateButtons);
+  connect(list_, &QListWidget::itemActivated, this, [this] { Copy(); });
+
+  listPlace_->setCurrentWidget(list_);
+  FillList();
+  cancel_->setFocus();
+}
+
+QLineEdit* CallsignListDialog::Field(int id) const {
+  for (std::size_t i = 0; i < kFields.size(); ++i)
+    if (kFields[i] == id) return fields_[i];
+  return nullptr;
+}
+
+QPushButton* CallsignListDialog::Button(int id) const {
+  for (QPushButton* b : {copy_, search_, new_, change_, cancel_})
+    if (ControlId(b) == id) return b;
+  return nullptr;
+}
+
+CallsignRecord CallsignListDialog::Fields() const {
+  CallsignRecord record;
+  const auto target = RecordFields(record);
+  for (std::size_t i = 0; i < fields_.size(); ++i) *target[i] = ToCp850(fields_[i]->text());
+  return record;
+}
+
+void CallsignListDialog::FillList() {
+  const QSignalBlocker quiet(list_);
+  list_->clear();
+  for (const std::string& entry : CallsignEntries()) list_->addItem(FromCp850(entry));
+  list_->setCurrentRow(-1);
+  UpdateButtons();
+}
+
+void CallsignListDialog::ShowRecord(int index) {
+  CallsignRecord record;
+  ReadCallsignRecord(prompts_, index, record);
+  const auto source = RecordFields(record);
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    fields_[i]->setText(FromCp850(*source[i]));
+    fields_[i]->setCursorPosition(0);  // the start of a long text in view
+  }
+}
+
+void CallsignListDialog::UpdateButtons() {
+  if (newEntry_) {
+    new_->setEnabled(fields_[0]->text().size() >= kMinCallChars);
+  } else {
+    copy_->setEnabled(!list_->selectedItems().isEmpty());
+  }
+}
+
+void CallsignListDialog::Copy() {
+  if (newEntry_ || list_->selectedItems().isEmpty()) return;
+  QLineEdit* call = fields_[0];
+  call->setSelection(0, kCopyChars);
+  call->copy();
+  done(1);
+}
+
+void CallsignListDialog::Search() {
+  if (newEntry_) return;
+  state_.lineInputText.clear();
+  if (!prompts_.LineInput("Rufzeichen suchen", state_.lineInputText)) return;
+  const int index = FindCallsign(prompts_, Utf8ToCp850(state_.lineInputText));
+  if (index < 0) {
+    ShowError(prompts_, state_.lineInputText,
+              "Sorry - dieses Rufzeichen konnte nicht gefunden werden.");
+    return;
+  }
+  if (index < list_->count()) list_->setCurrentRow(index);
+}
+
+void CallsignListDialog::NewOrEnter() {
+  if (!newEntry_) {
+    newEntry_ = true;
+    for (QWidget* w : std::initializer_list<QWidget*>{list_, copy_, search_, new_})
+      w->setEnabled(false);
+    new_->setText(MenuText("Eingabe"));
+    for (QLineEdit* f : fields_) f->clear();
+    listPlace_->setCurrentWidget(newEntryLabel_);
+    fields_[0]->setFocus();
+    UpdateButtons();
+    return;
+  }
+  if (fields_[0]->text().size() < kMinCallChars) return;
+  newEntry_ = false;
+  for (QWidget* w : std::initializer_list<QWidget*>{list_, copy_, search_}) w->setEnabled(true);
+  new_->setText(MenuText("Neu"));
+  listPlace_->setCurrentWidget(list_);
+  InsertToFile(prompts_, Fields());
+  FillList();
+  if (list_->count() > 1) list_->setCurrentRow(1);
+  UpdateButtons();
+}
+
+void CallsignListDialog::reject() { done(0); }
+
+int RunCallsignList(ProgramState& state, Prompts& prompts, QWidget* parent) {
+  if (!FileExists(kCallsignFile)) {
+    ShowError(prompts, kCallsignFile, "Sorry - die Rufzeichen-Datei kann nicht geöffnet werden");
+    return 0;
+  }
+  CallsignListDialog dialog(state, prompts, parent);
+  return dialog.exec();
+}
+
+}  // namespace qvrx

@@ -1,0 +1,83 @@
+// Dialog 609 "Rufzeichenliste": browse the callsign list, search a callsign, copy one to the
+// clipboard and add new records. The list box is a snapshot of QVRX.USR, taken when the dialog
+// opens and after every insertion.
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+#include "files/CallsignList.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStackedLayout;
+
+namespace qvrx {
+
+class Prompts;
+struct ProgramState;
+
+class CallsignListDialog : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr int kId = 609;
+  static constexpr int kList = 578;
+  static constexpr int kNewEntryText = 507;  // " -- Neueingabe aktiv -- "
+  static constexpr int kCopy = 501;
+  static constexpr int kSearch = 618;
+  static constexpr int kNew = 661;  // "~Neu", in new-entry mode "Eingabe"
+  static constexpr int kChange = 504;
+  static constexpr int kCancel = 513;  // default button
+  // The entry fields in record order: callsign @ box, name, address, locator, DOK, the free
+  // field and the note.
+  static constexpr std::array<int, 7> kFields{610, 551, 612, 615, 616, 613, 614};
+  static constexpr int kLongField = 132;   // 610, 551, 612, 614
+  static constexpr int kShortField = 32;   // the entry fields' default
+  static constexpr int kCopyChars = 150;   // what "~Kopieren" selects of the callsign
+  static constexpr int kMinCallChars = 5;  // "Eingabe" needs more than 4
+
+  // `state` (lineInputText) and `prompts` must outlive the dialog.
+  CallsignListDialog(ProgramState& state, Prompts& prompts, QWidget* parent = nullptr);
+
+  bool NewEntryMode() const { return newEntry_; }
+  QListWidget* List() const { return list_; }
+  QLineEdit* Field(int id) const;
+  QPushButton* Button(int id) const;
+  QLabel* NewEntryLabel() const { return newEntryLabel_; }
+  // The seven entry fields as a record (code page 850).
+  CallsignRecord Fields() const;
+
+  // The buttons' actions, as the dialog runs them.
+  void Copy();
+  void Search();
+  void NewOrEnter();
+
+ public slots:
+  void reject() override;
+
+ private:
+  void FillList();
+  void ShowRecord(int index);
+  void UpdateButtons();
+
+  ProgramState& state_;
+  Prompts& prompts_;
+  QStackedLayout* listPlace_;  // the list box or, in new-entry mode, the notice
+  QListWidget* list_;
+  QLabel* newEntryLabel_;
+  std::array<QLineEdit*, 7> fields_{};
+  QPushButton* copy_;
+  QPushButton* search_;
+  QPushButton* new_;
+  QPushButton* change_;
+  QPushButton* cancel_;
+  bool newEntry_ = false;
+};
+
+// Command 111 "~Rufzeichenliste": the dialog when QVRX.USR can be read, otherwise the box that
+// says the list is not there. Returns the dialog's result (1 after "~Kopieren"), or 0.
+int RunCallsignList(ProgramState& state, Prompts& prompts, QWidget* parent);
+
+}  // namespace qvrx
