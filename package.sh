@@ -7,8 +7,9 @@ set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
 out=${1:-$QVRX_TOP}
 mkdir -p "$out"
-# dpkg-dev brings dpkg-shlibdeps, which finds the packages of the libraries the binaries use.
-qvrx_install_packages dpkg-dev
+# dpkg-shlibdeps (dpkg-dev) finds the packages of the libraries the binaries use; CPack picks
+# the binaries it asks about with file.
+qvrx_install_packages dpkg-dev file
 qvrx_build
 deb=$("$QVRX_TOP/scripts/make-deb.sh" "$QVRX_BUILD" "$out")
 echo "$deb"
