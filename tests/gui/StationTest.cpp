@@ -529,6 +529,29 @@ TEST_F(StationTest, ExitWithoutASynchronisedTncSendsNoTncExiAndShowsNoWait) {
   for (int ch = 0; ch < kChannels; ++ch) EXPECT_TRUE(fs::exists(SessionBufferFileName(ch)));
 }
 
+// An exit asked for by a signal may have nobody at the station: no box waits for an answer,
+// its text goes to the status line (and standard error), and the exit goes on.
+TEST_F(StationTest, ASignalExitShowsNoBoxAndStillEnds) {
+  ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
+  // The wait while TNC.EXI goes out closes by itself; any other dialog would wait.
+  std::vector<std::string> modals;
+  ModalWatch watch([&](QWidget* modal) {
+    if (qobject_cast<ExitWaitDialog*>(modal)) return;
+    modals.push_back(modal->metaObject()->className());
+    if (auto* d = qobject_cast<QDialog*>(modal)) d->done(0);
+  });
+  // QVRX.INI cannot be written at the exit: a directory stands in its place.
+  fs::remove(kSettingsFile);
+  fs::create_directory(kSettingsFile);
+  const std::size_t shownBefore = prompts.shown.size();
+  QTimer::singleShot(0, [this] { station->EndOnSignal(); });
+  EXPECT_EQ(RunAndShutdown(), 0);
+  EXPECT_TRUE(modals.empty()) << testing::PrintToString(modals);
+  EXPECT_EQ(prompts.shown.size(), shownBefore) << testing::PrintToString(prompts.Summary());
+  EXPECT_TRUE(Contains(station->state.status.Text(), "Konfigurationsdatei kann nicht angelegt"))
+      << station->state.status.Text();
+}
+
 TEST_F(StationTest, ALostSyncReportedAsTheProgramEndsOpensNoDialog) {
   ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
   // Any dialog that comes up is closed at once, so that the test cannot hang on one.

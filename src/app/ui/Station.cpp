@@ -16,9 +16,10 @@
 
 namespace qvrx {
 
-Station::Station(const ComNames& names, Prompts& prompts, Tones& tones,
+Station::Station(const ComNames& names, Prompts& userPrompts, Tones& tones,
                  std::function<void(QWidget*)> setPromptsParent)
-    : host(state, &prompts),
+    : prompts(userPrompts, state.status),
+      host(state, &prompts),
       port(state, names),
       tncInit(state, tones, prompts),
       tncInitUi(state, tncInit, linkEvents),
@@ -119,6 +120,7 @@ int Station::RunAndShutdown() {
 }
 
 void Station::EndOnSignal() {
+  prompts.SetUnattended();
   // A synchronisation still searching for the TNC is aborted, so that the worker ends with the
   // program instead of keeping the shutdown waiting.
   state.InitAbort = 1;

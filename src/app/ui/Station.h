@@ -9,6 +9,7 @@
 #include "app/ui/QtFrameHost.h"
 #include "control/ui/ControlCommands.h"
 #include "core/ProgramState.h"
+#include "core/UnattendedPrompts.h"
 #include "hostlink/Port.h"
 #include "hostlink/TncInit.h"
 #include "hostlink/ui/QtLinkEvents.h"
@@ -23,8 +24,8 @@ class Prompts;
 
 class Station {
  public:
-  // `prompts` and `tones` belong to the caller and outlive the station.
-  Station(const ComNames& names, Prompts& prompts, Tones& tones,
+  // `userPrompts` and `tones` belong to the caller and outlive the station.
+  Station(const ComNames& names, Prompts& userPrompts, Tones& tones,
           std::function<void(QWidget*)> setPromptsParent = {});
   ~Station();
 
@@ -33,10 +34,12 @@ class Station {
   // The main loop until the exit is confirmed, then the shutdown; returns the exit code.
   int RunAndShutdown();
   // A signal: during start-up the program ends at once, afterwards through the exit sequence
-  // with the exit dialog's defaults.
+  // with the exit dialog's defaults. From then on no box waits for an answer (nobody may be
+  // there to give it): their texts go to the status line and to standard error.
   void EndOnSignal();
 
   ProgramState state;
+  UnattendedPrompts prompts;  // every part of the program asks through these
   QtFrameHost host;
   Port port;
   QtLinkEvents linkEvents;  // outlives the worker that calls it
