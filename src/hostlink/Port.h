@@ -13,6 +13,7 @@
 
 #include "platform/ComNames.h"
 #include "platform/SerialLine.h"
+#include "platform/Sleeper.h"
 
 namespace qvrx {
 
@@ -36,7 +37,8 @@ class Port {
   using LineOpener =
       std::function<std::unique_ptr<SerialLine>(const std::string& device, std::string* error)>;
 
-  Port(ProgramState& state, const ComNames& names);
+  // The pause before a failed byte is written again goes to `sleeper`.
+  Port(ProgramState& state, const ComNames& names, Sleeper& sleeper = RealSleeper());
   ~Port();
   void SetLineOpener(LineOpener opener);
 
@@ -79,6 +81,7 @@ class Port {
  private:
   ProgramState& state_;
   const ComNames& names_;
+  Sleeper& sleeper_;
   // Shared so that a read in progress on the worker keeps its line alive across a reset.
   std::shared_ptr<SerialLine> line_;
   mutable std::mutex lineMutex_;  // open, close and reset may come from two threads

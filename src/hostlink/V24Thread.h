@@ -6,6 +6,7 @@
 
 #include "core/TxFrameQueue.h"
 #include "hostlink/FrameReader.h"
+#include "platform/Sleeper.h"
 
 namespace qvrx {
 
@@ -25,12 +26,15 @@ inline constexpr int kLinePortReset = 7;     // "Schnittstelle zurücksetzen..."
 // The thread entry: serves the queue until LinkRunning drops, with V24Alive set meanwhile.
 // A synchronisation in progress runs until it succeeds or the user aborts it, whatever
 // LinkRunning says.
-void V24thread(ProgramState& state, Port& port, Tones& tones, LinkEvents& events);
+// The worker's fixed pauses go to `sleeper`.
+void V24thread(ProgramState& state, Port& port, Tones& tones, LinkEvents& events,
+               Sleeper& sleeper = RealSleeper());
 
 // The worker's pieces, used by the thread entry and by tests.
 class V24Worker {
  public:
-  V24Worker(ProgramState& state, Port& port, Tones& tones, LinkEvents& events);
+  V24Worker(ProgramState& state, Port& port, Tones& tones, LinkEvents& events,
+            Sleeper& sleeper = RealSleeper());
 
   void Run();
   // Acts on one request by its Kind; other kinds are ignored.
@@ -73,6 +77,7 @@ class V24Worker {
   void ResetPortWithPauses();
   bool Synced() const;
   bool Aborted() const;
+  void Pause(int ms);
   // A pause that ends early when the initialisation is aborted.
   void PauseUnlessAborted(int ms);
 
@@ -80,6 +85,7 @@ class V24Worker {
   Port& port_;
   Tones& tones_;
   LinkEvents& events_;
+  Sleeper& sleeper_;
   PortSource source_;
   FrameReader reader_;
 };

@@ -14,13 +14,15 @@
 namespace qvrx {
 
 Station::Station(const ComNames& names, Prompts& prompts, Tones& tones,
-                 std::function<void(QWidget*)> setPromptsParent)
-    : port(state, names),
+                 std::function<void(QWidget*)> setPromptsParent, Sleeper& sleeper)
+    : port(state, names, sleeper),
       tncInit(state, tones, prompts),
       tncInitUi(state, tncInit, linkEvents),
       commands(state, prompts, host, port, tncInit, tncInitUi, tones),
       channelContext{state, tones, prompts, &host.Windows(), {}, {}},
-      frame(state, prompts, host, port, [this] { V24thread(state, port, tones_, linkEvents); }),
+      frame(
+          state, prompts, host, port,
+          [this, &sleeper] { V24thread(state, port, tones_, linkEvents, sleeper); }, sleeper),
       prompts_(prompts),
       tones_(tones) {
   Wire(std::move(setPromptsParent));

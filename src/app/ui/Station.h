@@ -14,6 +14,7 @@
 #include "hostlink/ui/QtLinkEvents.h"
 #include "hostlink/ui/TncInitUi.h"
 #include "platform/ComNames.h"
+#include "platform/Sleeper.h"
 #include "platform/Tones.h"
 #include "session/ui/ChannelWindow.h"
 
@@ -23,9 +24,10 @@ class Prompts;
 
 class Station {
  public:
-  // `prompts` and `tones` belong to the caller and outlive the station.
+  // `prompts`, `tones` and `sleeper` belong to the caller and outlive the station; the port,
+  // the serial worker and the shutdown take their fixed pauses from `sleeper`.
   Station(const ComNames& names, Prompts& prompts, Tones& tones,
-          std::function<void(QWidget*)> setPromptsParent = {});
+          std::function<void(QWidget*)> setPromptsParent = {}, Sleeper& sleeper = RealSleeper());
   ~Station();
 
   // Start-up; false when it failed (exit code 1).
