@@ -42,9 +42,11 @@
 #include "session/ui/AnswerDialog.h"
 #include "session/ui/ChannelWindow.h"
 #include "session/ui/InputDialogs.h"
+#include "support/FastSleeper.h"
 #include "support/Pty.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ShortTimeoutLine.h"
 #include "support/TempDir.h"
 #include "tncsim/Simulator.h"
 #include "tncsim/Text.h"
@@ -122,7 +124,8 @@ class StationTest : public ::testing::Test {
   // Starts the whole program; the initialisation dialog runs inside and closes itself (or is
   // aborted should it hang).
   bool Start() {
-    station = std::make_unique<Station>(names, prompts, tones);
+    station = std::make_unique<Station>(names, prompts, tones, nullptr, sleeper);
+    test::UseShortTimeouts(station->port);
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [this] { station->state.InitAbort = 1; });
@@ -214,6 +217,8 @@ class StationTest : public ::testing::Test {
   ComNames names;
   ScriptedPrompts prompts;
   RecordingTones tones;
+  // The worker's and the shutdown's pauses run ten times faster.
+  test::FastSleeper sleeper{10};
   std::unique_ptr<Station> station;
   int ticks = 0;
   std::function<void()> afterTick;
