@@ -110,10 +110,11 @@ TEST(Executable, RunsAgainstTheSimulatorAndOnSigtermLeavesHostModeAndSavesItsFil
   EXPECT_TRUE(sim.WaitForCommand("M USIC", std::chrono::seconds(1)));
   // A monitored frame, answered to a poll and fetched into the monitor at its next poll.
   ASSERT_EQ(sim.Monitor({"DL2BBB", "QST", {}, "UI^", "F0", "Gruss vom Simulator\r", true}), "");
-  // A signal during start-up ends the program at once, keeping nothing; start-up is over once
-  // the initialisation dialog has closed, half a second after the last link status request.
-  // An idle session is polled every 30 ticks of 25 ms: its second poll after that request
-  // comes later than the close.
+  // A signal during start-up ends the program at once, keeping nothing. Start-up is over once
+  // the initialisation dialog has closed, half a second after the last link status request
+  // (channel 4). The monitor is polled at most every 7 ticks of 25 ms, and the ticks and that
+  // close run on the same event loop: six polls after the request come later than the close.
+  // The first poll after the frame's answer has fetched the frame into the monitor.
   ASSERT_TRUE(sim.WaitFor(
       [](const std::vector<tncsim::TranscriptEntry>& t) {
         const std::size_t answer = FindFrom(t, 0, [](const auto& e) {
@@ -121,12 +122,10 @@ TEST(Executable, RunsAgainstTheSimulatorAndOnSigtermLeavesHostModeAndSavesItsFil
         });
         const std::size_t fetched =
             FindFrom(t, answer, [](const auto& e) { return IsCommand(e, 0, "g"); });
-        const std::size_t last = FindFrom(t, 0, [](const auto& e) { return IsCommand(e, 4, "l"); });
-        const std::size_t poll1 =
-            FindFrom(t, last, [](const auto& e) { return IsCommand(e, 4, "g"); });
-        const std::size_t poll2 =
-            FindFrom(t, poll1 + 1, [](const auto& e) { return IsCommand(e, 4, "g"); });
-        return fetched < t.size() && poll2 < t.size();
+        std::size_t poll = FindFrom(t, 0, [](const auto& e) { return IsCommand(e, 4, "l"); });
+        for (int i = 0; i < 6 && poll < t.size(); ++i)
+          poll = FindFrom(t, poll + 1, [](const auto& e) { return IsCommand(e, 0, "g"); });
+        return fetched < t.size() && poll < t.size();
       },
       std::chrono::seconds(20)));
   // The settings were read at start; what is there after the exit the program wrote itself.
