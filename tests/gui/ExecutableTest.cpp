@@ -112,8 +112,9 @@ TEST(Executable, RunsAgainstTheSimulatorAndOnSigtermLeavesHostModeAndSavesItsFil
   ASSERT_EQ(sim.Monitor({"DL2BBB", "QST", {}, "UI^", "F0", "Gruss vom Simulator\r", true}), "");
   // A signal during start-up ends the program at once, keeping nothing. Start-up is over once
   // the initialisation dialog has closed, half a second after the last link status request
-  // (channel 4). The monitor is polled at most every 7 ticks of 25 ms, and the ticks and that
-  // close run on the same event loop: six polls after the request come later than the close.
+  // (channel 4). The monitor is polled at most every 5 ticks of 25 ms (its busy rate), and the
+  // ticks and that close run on the same event loop: eight polls after the request come later
+  // than the close.
   // The first poll after the frame's answer has fetched the frame into the monitor.
   ASSERT_TRUE(sim.WaitFor(
       [](const std::vector<tncsim::TranscriptEntry>& t) {
@@ -123,7 +124,7 @@ TEST(Executable, RunsAgainstTheSimulatorAndOnSigtermLeavesHostModeAndSavesItsFil
         const std::size_t fetched =
             FindFrom(t, answer, [](const auto& e) { return IsCommand(e, 0, "g"); });
         std::size_t poll = FindFrom(t, 0, [](const auto& e) { return IsCommand(e, 4, "l"); });
-        for (int i = 0; i < 6 && poll < t.size(); ++i)
+        for (int i = 0; i < 8 && poll < t.size(); ++i)
           poll = FindFrom(t, poll + 1, [](const auto& e) { return IsCommand(e, 0, "g"); });
         return fetched < t.size() && poll < t.size();
       },
