@@ -13,6 +13,7 @@
 #include "platform/ComNames.h"
 #include "platform/Thread.h"
 #include "support/FakeWindows.h"
+#include "support/FastSleeper.h"
 #include "support/Pty.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
@@ -40,7 +41,7 @@ class ProgramFrameTest : public ::testing::Test {
 
   ProgramFrame MakeFrame(ProgramFrame::WorkerEntry entry = nullptr) {
     if (!entry) entry = [this] { worker(); };
-    return ProgramFrame(state, prompts, host, port, entry);
+    return ProgramFrame(state, prompts, host, port, entry, sleeper);
   }
 
   void WriteValidSettings() {
@@ -54,6 +55,8 @@ class ProgramFrameTest : public ::testing::Test {
   }
 
   test::ScopedTempDir dir;
+  // The shutdown's wait for the threads runs a thousand times faster.
+  test::FastSleeper sleeper{1000};
   ProgramState state;
   ScriptedPrompts prompts;
   RecordingHost host;
@@ -168,11 +171,13 @@ TEST_F(ProgramFrameTest, ShutdownRunsInOrderAndReportsAWindowThreadThatHangs) {
   WriteValidSettings();
   host.monitorHangs = true;
   ProgramFrame frame = MakeFrame();
-  frame.SetShutdownWait(3, 1);
   ASSERT_TRUE(frame.Startup());
   prompts.shown.clear();
   host.steps.clear();
+  sleeper.Clear();
   EXPECT_EQ(frame.Shutdown(), 0);
+  // Fifty steps of 100 ms before the hanging thread is reported.
+  EXPECT_EQ(sleeper.Pauses(), std::vector<int>(50, 100));
   EXPECT_EQ(host.steps, (std::vector<std::string>{"CloseChannelWindows", "DestroyControlWindow"}));
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].title, "Hinweis: Thread-Infoflags z.T. noch aktiv !");

@@ -419,6 +419,8 @@ TEST_F(StationTest, MyCallFromTheMenuThenExitWithTncResetAgainstTheSimulator) {
       EXPECT_TRUE(d->Box(ExitDialog::kSaveBuffers)->isChecked());
       d->Button(ExitDialog::kQuit)->click();
     } else if (auto* w = qobject_cast<ExitWaitDialog*>(modal)) {
+      // Ticks ten times as fast; the dialog's own 1 s tick is checked in ExitWaitTest.
+      w->Timer().setInterval(100);
       // Connected after the dialog's own tick: what that tick saw, or a moment later.
       QObject::connect(&w->Timer(), &QTimer::timeout, w, [&st, w, &waitTicks] {
         waitTicks.push_back({w->Ticks(), st.state.HostModeLeft != 0, w->isVisible()});
