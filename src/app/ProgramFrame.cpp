@@ -1,8 +1,6 @@
 #include "app/ProgramFrame.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "control/MyCallCommand.h"
 #include "control/SettingsStore.h"
@@ -40,8 +38,13 @@ int ChooseCurrentChannel(const Settings& settings) {
 }
 
 ProgramFrame::ProgramFrame(ProgramState& state, Prompts& prompts, FrameHost& host, Port& port,
-                           WorkerEntry worker)
-    : state_(state), prompts_(prompts), host_(host), port_(port), workerEntry_(std::move(worker)) {
+                           WorkerEntry worker, Sleeper& sleeper)
+    : state_(state),
+      prompts_(prompts),
+      host_(host),
+      port_(port),
+      workerEntry_(std::move(worker)),
+      sleeper_(sleeper) {
   port_.SetResumeWorker([this] { ResumeWorker(); });
 }
 
@@ -152,7 +155,7 @@ int ProgramFrame::Shutdown() {
   for (int i = 0; i < waitSteps_; ++i) {
     host_.ProcessPendingEvents();
     if (s.V24Alive == 0 && s.MonitorAlive == 0 && s.SessionsAlive == 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(waitStepMs_));
+    sleeper_.Pause(waitStepMs_);
   }
   if (s.V24Alive != 0 || s.MonitorAlive != 0 || s.SessionsAlive != 0) {
     char text[128];

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Texts.h"
+#include "platform/Sleeper.h"
 
 namespace qvrx {
 
@@ -48,8 +49,9 @@ class ProgramFrame {
  public:
   using WorkerEntry = std::function<void()>;
 
+  // The steps of the shutdown wait go to `sleeper`.
   ProgramFrame(ProgramState& state, Prompts& prompts, FrameHost& host, Port& port,
-               WorkerEntry worker);
+               WorkerEntry worker, Sleeper& sleeper = RealSleeper());
   ~ProgramFrame();
 
   // Start-up up to the message loop; false (exit code 1) when it could not go on.
@@ -77,6 +79,7 @@ class ProgramFrame {
   FrameHost& host_;
   Port& port_;
   WorkerEntry workerEntry_;
+  Sleeper& sleeper_;
   std::unique_ptr<SuspendedThread> worker_;
   int waitSteps_ = 50;
   int waitStepMs_ = 100;

@@ -1,9 +1,7 @@
 #include "hostlink/Port.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
@@ -97,8 +95,11 @@ void PortParams::StoreInto(Settings& s) const {
   s.HandshakeButton = handshake;
 }
 
-Port::Port(ProgramState& state, const ComNames& names)
-    : state_(state), names_(names), opener_([](const std::string& device, std::string* error) {
+Port::Port(ProgramState& state, const ComNames& names, Sleeper& sleeper)
+    : state_(state),
+      names_(names),
+      sleeper_(sleeper),
+      opener_([](const std::string& device, std::string* error) {
         return OpenSerialLine(device, error);
       }) {}
 
@@ -198,7 +199,7 @@ void Port::WriteBuffer(const std::uint8_t* data, std::size_t length) {
   if (!line_) return;
   for (std::size_t i = 0; i < length; ++i) {
     if (!line_->Write(data + i, 1)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      sleeper_.Pause(20);
       line_->Write(data + i, 1);
     }
   }

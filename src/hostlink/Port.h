@@ -14,6 +14,7 @@
 #include "core/Settings.h"
 #include "platform/ComNames.h"
 #include "platform/SerialLine.h"
+#include "platform/Sleeper.h"
 
 namespace qvrx {
 
@@ -47,7 +48,8 @@ class Port {
   using LineOpener =
       std::function<std::unique_ptr<SerialLine>(const std::string& device, std::string* error)>;
 
-  Port(ProgramState& state, const ComNames& names);
+  // The pause before a failed byte is written again goes to `sleeper`.
+  Port(ProgramState& state, const ComNames& names, Sleeper& sleeper = RealSleeper());
   ~Port();
   void SetLineOpener(LineOpener opener);
 
@@ -94,6 +96,7 @@ class Port {
   // Open, close and reset come from the GUI thread and from the worker: lineMutex_ guards the
   // line and every field below it up to the line parameters.
   mutable std::mutex lineMutex_;
+  Sleeper& sleeper_;
   // Shared so that a read in progress on the worker keeps its line alive across a reset.
   std::shared_ptr<SerialLine> line_;
   std::string portName_;

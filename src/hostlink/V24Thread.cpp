@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "core/ProgramState.h"
 #include "hostlink/LinkEvents.h"
 #include "hostlink/Port.h"
+#include "platform/Sleeper.h"
 #include "platform/Tones.h"
 
 namespace qvrx {
@@ -34,12 +34,11 @@ constexpr char kEscapedSwitchCmd[] = "\x1bJHOST 1\r";
 constexpr std::string_view kTestFrame{"\x00\x01\x04jhost", 8};
 constexpr char kLeaveCmd[] = "JHOST 0";
 
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 }  // namespace
 
-void V24thread(ProgramState& state, Port& port, Tones& tones, LinkEvents& events) {
-  V24Worker worker(state, port, tones, events);
+void V24thread(ProgramState& state, Port& port, Tones& tones, LinkEvents& events,
+               Sleeper& sleeper) {
+  V24Worker worker(state, port, tones, events, sleeper);
   worker.Run();
 }
 
@@ -47,11 +46,13 @@ int V24Worker::PortSource::ReadByte() { return port_.ReadByte(); }
 
 void V24Worker::PortSource::FlushInput() { port_.FlushInput(&abort_); }
 
-V24Worker::V24Worker(ProgramState& state, Port& port, Tones& tones, LinkEvents& events)
+V24Worker::V24Worker(ProgramState& state, Port& port, Tones& tones, LinkEvents& events,
+                     Sleeper& sleeper)
     : state_(state),
       port_(port),
       tones_(tones),
       events_(events),
+      sleeper_(sleeper),
       source_(port, state.InitAbort),
       reader_(state, tones, events) {}
 
@@ -146,11 +147,12 @@ void V24Worker::ResetPortWithPauses() {
   PauseUnlessAborted(200);
 }
 
+void V24Worker::Pause(int ms) { sleeper_.Pause(ms); }
+
 void V24Worker::PauseUnlessAborted(int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  const auto end = sleeper_.Now() + std::chrono::milliseconds(ms);
   while (!Aborted()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - sleeper_.Now());
     if (left.count() <= 0) return;
     Pause(static_cast<int>(std::min<long long>(left.count(), 10)));
   }

@@ -6,6 +6,7 @@
 
 #include "core/TxFrameQueue.h"
 #include "hostlink/FrameReader.h"
+#include "platform/Sleeper.h"
 
 namespace qvrx {
 
@@ -24,13 +25,15 @@ inline constexpr int kLinePortReset = 7;     // "Schnittstelle zurücksetzen..."
 
 // The thread entry: serves the queue until LinkRunning drops, with V24Alive set meanwhile.
 // A synchronisation in progress runs until it succeeds, the user aborts it or LinkRunning
-// drops.
-void V24thread(ProgramState& state, Port& port, Tones& tones, LinkEvents& events);
+// drops. The worker's fixed pauses go to `sleeper`.
+void V24thread(ProgramState& state, Port& port, Tones& tones, LinkEvents& events,
+               Sleeper& sleeper = RealSleeper());
 
 // The worker's pieces, used by the thread entry and by tests.
 class V24Worker {
  public:
-  V24Worker(ProgramState& state, Port& port, Tones& tones, LinkEvents& events);
+  V24Worker(ProgramState& state, Port& port, Tones& tones, LinkEvents& events,
+            Sleeper& sleeper = RealSleeper());
 
   void Run();
   // Acts on one request by its Kind; other kinds are ignored.
@@ -74,6 +77,7 @@ class V24Worker {
   bool Synced() const;
   // InitAbort is raised or LinkRunning has dropped: every waiting and searching loop ends.
   bool Aborted() const;
+  void Pause(int ms);
   // A pause that ends early when the initialisation is aborted.
   void PauseUnlessAborted(int ms);
 
@@ -81,6 +85,7 @@ class V24Worker {
   Port& port_;
   Tones& tones_;
   LinkEvents& events_;
+  Sleeper& sleeper_;
   PortSource source_;
   FrameReader reader_;
 };

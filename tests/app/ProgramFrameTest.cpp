@@ -16,6 +16,7 @@
 #include "platform/ComNames.h"
 #include "platform/Thread.h"
 #include "support/FakeWindows.h"
+#include "support/FastSleeper.h"
 #include "support/Pty.h"
 #include "support/RecordingLinkEvents.h"
 #include "support/RecordingTones.h"
@@ -45,7 +46,7 @@ class ProgramFrameTest : public ::testing::Test {
 
   ProgramFrame MakeFrame(ProgramFrame::WorkerEntry entry = nullptr) {
     if (!entry) entry = [this] { worker(); };
-    return ProgramFrame(state, prompts, host, port, entry);
+    return ProgramFrame(state, prompts, host, port, entry, sleeper);
   }
 
   void WriteValidSettings() {
@@ -59,6 +60,8 @@ class ProgramFrameTest : public ::testing::Test {
   }
 
   test::ScopedTempDir dir;
+  // The shutdown's wait for the threads runs a thousand times faster.
+  test::FastSleeper sleeper{1000};
   ProgramState state;
   ScriptedPrompts prompts;
   RecordingHost host;
@@ -173,11 +176,13 @@ TEST_F(ProgramFrameTest, ShutdownRunsInOrderAndReportsAWindowThreadThatHangs) {
   WriteValidSettings();
   host.monitorHangs = true;
   ProgramFrame frame = MakeFrame();
-  frame.SetShutdownWait(3, 1);
   ASSERT_TRUE(frame.Startup());
   prompts.shown.clear();
   host.steps.clear();
+  sleeper.Clear();
   EXPECT_EQ(frame.Shutdown(), 0);
+  // Fifty steps of 100 ms before the hanging thread is reported.
+  EXPECT_EQ(sleeper.Pauses(), std::vector<int>(50, 100));
   EXPECT_EQ(host.steps, (std::vector<std::string>{"CloseChannelWindows", "DestroyControlWindow"}));
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].title, "Hinweis: Thread-Infoflags z.T. noch aktiv !");
@@ -227,7 +232,7 @@ TEST_F(ProgramFrameTest, AWorkerStillSearchingForTheTncEndsWithTheShutdown) {
   RecordingLinkEvents events;
   state.InitDlgReady = 1;
   state.InitDlgShowing = 1;
-  ProgramFrame frame = MakeFrame([&] { V24thread(state, port, tones, events); });
+  ProgramFrame frame = MakeFrame([&] { V24thread(state, port, tones, events, sleeper); });
   ASSERT_TRUE(frame.Startup());
   ASSERT_EQ(state.PortOpen, 1);
   TxFrame request;

@@ -347,7 +347,12 @@ TEST_F(ExitWaitTest, RunExitWaitShowsTheNoticeOnlyWhenTheTncStayedInHostMode) {
   ui.SetOwner(&owner);
 
   state.HostModeLeft = 0;
-  test::WhenModal([&](QWidget*) { state.HostModeLeft = 1; });  // the worker wrote the frame
+  test::WhenModal([&](QWidget* modal) {
+    auto* d = qobject_cast<ExitWaitDialog*>(modal);
+    ASSERT_NE(d, nullptr);
+    state.HostModeLeft = 1;  // the worker wrote the frame
+    d->Tick();               // the dialog's next tick (its 1 s timer is checked above)
+  });
   ui.RunExitWait();
   EXPECT_TRUE(prompts.shown.empty());
 

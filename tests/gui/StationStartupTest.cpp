@@ -16,8 +16,10 @@
 #include "control/SettingsDefaults.h"
 #include "control/SettingsFile.h"
 #include "platform/Tones.h"
+#include "support/FastSleeper.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ShortTimeoutLine.h"
 #include "support/TempDir.h"
 #include "tncsim/Simulator.h"
 
@@ -69,10 +71,13 @@ class StationStartupTest : public ::testing::Test {
   ComNames names;
   ScriptedPrompts prompts;
   RecordingTones tones;
+  // The worker's and the shutdown's pauses run ten times faster.
+  test::FastSleeper sleeper{10};
 };
 
 TEST_F(StationStartupTest, StartUpSwitchesIntoHostModeAndInitialisesTheTncInOrder) {
-  Station station(names, prompts, tones);
+  Station station(names, prompts, tones, nullptr, sleeper);
+  test::UseShortTimeouts(station.port);
   // The initialisation dialog runs modally inside the start-up and closes itself when done.
   QTimer guard;
   guard.setSingleShot(true);
@@ -136,7 +141,8 @@ TEST_F(StationStartupTest, StartUpSwitchesIntoHostModeAndInitialisesTheTncInOrde
 }
 
 TEST_F(StationStartupTest, ASilentTncIsResynchronisedAndPollingResumes) {
-  Station station(names, prompts, tones);
+  Station station(names, prompts, tones, nullptr, sleeper);
+  test::UseShortTimeouts(station.port);
   ASSERT_TRUE(station.Startup());
   ASSERT_EQ(station.state.TncSynced, 1)
       << station.state.status.Text() << " / " << testing::PrintToString(prompts.Summary());
@@ -156,7 +162,7 @@ TEST_F(StationStartupTest, ASilentTncIsResynchronisedAndPollingResumes) {
   });
   watch.start(20);
 
-  sim.Silence(2.0);
+  sim.Silence(1.0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return lost; }, 15000));
   EXPECT_EQ(statusAtLoss.rfind("TNC no", 0), 0u) << statusAtLoss;
   const std::size_t framesAtLoss = sim.Frames().size();

@@ -42,9 +42,11 @@
 #include "session/ui/AnswerDialog.h"
 #include "session/ui/ChannelWindow.h"
 #include "session/ui/InputDialogs.h"
+#include "support/FastSleeper.h"
 #include "support/Pty.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ShortTimeoutLine.h"
 #include "support/TempDir.h"
 #include "tncsim/Simulator.h"
 #include "tncsim/Text.h"
@@ -122,7 +124,8 @@ class StationTest : public ::testing::Test {
   // Starts the whole program; the initialisation dialog runs inside and closes itself (or is
   // aborted should it hang).
   bool Start() {
-    station = std::make_unique<Station>(names, prompts, tones);
+    station = std::make_unique<Station>(names, prompts, tones, nullptr, sleeper);
+    test::UseShortTimeouts(station->port);
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [this] { station->state.InitAbort = 1; });
@@ -214,6 +217,8 @@ class StationTest : public ::testing::Test {
   ComNames names;
   ScriptedPrompts prompts;
   RecordingTones tones;
+  // The worker's and the shutdown's pauses run ten times faster.
+  test::FastSleeper sleeper{10};
   std::unique_ptr<Station> station;
   int ticks = 0;
   std::function<void()> afterTick;
@@ -419,6 +424,8 @@ TEST_F(StationTest, MyCallFromTheMenuThenExitWithTncResetAgainstTheSimulator) {
       EXPECT_TRUE(d->Box(ExitDialog::kSaveBuffers)->isChecked());
       d->Button(ExitDialog::kQuit)->click();
     } else if (auto* w = qobject_cast<ExitWaitDialog*>(modal)) {
+      // Ticks ten times as fast; the dialog's own 1 s tick is checked in ExitWaitTest.
+      w->Timer().setInterval(100);
       // Connected after the dialog's own tick: what that tick saw, or a moment later.
       QObject::connect(&w->Timer(), &QTimer::timeout, w, [&st, w, &waitTicks] {
         waitTicks.push_back({w->Ticks(), st.state.HostModeLeft != 0, w->isVisible()});

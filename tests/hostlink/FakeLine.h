@@ -24,6 +24,8 @@ class FakeTnc {
   std::function<void(std::string_view)> onWrite;
   // Called at every open attempt, before it succeeds or fails.
   std::function<void()> onOpen;
+  // Asked before every write; true refuses it (as a full line does).
+  std::function<bool(std::string_view)> onRefuse;
 
   void Answer(std::string_view bytes) {
     std::lock_guard lock(mutex_);
@@ -41,7 +43,7 @@ class FakeTnc {
     return b;
   }
   bool Write(std::string_view bytes) {
-    if (lost) return false;
+    if (lost || (onRefuse && onRefuse(bytes))) return false;
     {
       std::lock_guard lock(mutex_);
       written_.append(bytes);

@@ -9,6 +9,7 @@
 #include "hostlink/FakeLine.h"
 #include "hostlink/Port.h"
 #include "platform/ComNames.h"
+#include "support/FastSleeper.h"
 #include "support/ScriptedPrompts.h"
 
 namespace qvrx {
@@ -20,9 +21,10 @@ class PortTest : public ::testing::Test {
     state.settings.PortButton = 510;
     test::UseFakeLines(port, tnc);
   }
+  test::FastSleeper sleeper{1000};
   ProgramState state;
   ComNames names;
-  Port port{state, names};
+  Port port{state, names, sleeper};
   std::shared_ptr<test::FakeTnc> tnc = std::make_shared<test::FakeTnc>();
   ScriptedPrompts prompts;
 };
@@ -120,6 +122,20 @@ TEST_F(PortTest, EveryReopenAppliesOneWholeSetOfLineSettings) {
   }
   EXPECT_EQ(mixed, 0);
   EXPECT_EQ(port.PortName(), setups.back().device == "dev-a" ? "COM2" : "COM3");
+}
+
+TEST_F(PortTest, ABufferByteThatIsRefusedIsWrittenOnceMoreAfterAPause) {
+  ASSERT_EQ(port.Open(nullptr), 1);
+  tnc->ClearRecords();
+  // The line refuses the first write of "b" and both writes of "c".
+  int refusals = 0;
+  tnc->onRefuse = [&](std::string_view bytes) {
+    return bytes == "c" || (bytes == "b" && !refusals++);
+  };
+  const std::uint8_t data[] = {'a', 'b', 'c', 'd'};
+  port.WriteBuffer(data, sizeof data);
+  EXPECT_EQ(tnc->Written(), "abd");
+  EXPECT_EQ(sleeper.Pauses(), (std::vector<int>{20, 20}));  // before the second try of b and c
 }
 
 }  // namespace

@@ -16,8 +16,10 @@
 #include "hostlink/V24Thread.h"
 #include "platform/ComNames.h"
 #include "platform/Tones.h"
+#include "support/FastSleeper.h"
 #include "support/RecordingLinkEvents.h"
 #include "support/RecordingTones.h"
+#include "support/WaitFor.h"
 
 namespace qvrx {
 namespace {
@@ -78,14 +80,16 @@ class V24WorkerTest : public ::testing::Test {
     return out;
   }
 
+  // The fake line answers at once, so the worker's pauses are all the time these tests take.
+  test::FastSleeper sleeper{1000};
   ProgramState state;
   ComNames names;
-  Port port{state, names};
+  Port port{state, names, sleeper};
   std::shared_ptr<test::FakeTnc> tnc = std::make_shared<test::FakeTnc>();
   test::FrameAssembler assembler;
   RecordingTones tones;
   RecordingLinkEvents events;
-  V24Worker worker{state, port, tones, events};
+  V24Worker worker{state, port, tones, events, sleeper};
 };
 
 TEST_F(V24WorkerTest, FrameGoesOutAndItsAnswerIsRead) {
@@ -140,6 +144,7 @@ TEST_F(V24WorkerTest, AnswerOnTheLastAttemptCountsAsAnswered) {
   tnc->Answer("\x01\x00"s);
   worker.SendFrame(Frame(kKindFrame, 1, kCodeCommand, "G"));
   EXPECT_EQ(state.ReadAttempts, 4u);
+  EXPECT_EQ(sleeper.Pauses(), (std::vector<int>{8, 8, 8}));  // after each unanswered attempt
   EXPECT_EQ(state.TncSynced, 1);
   EXPECT_EQ(state.HostLinkUp, 1);
   EXPECT_TRUE(events.Calls().empty());
@@ -170,7 +175,7 @@ TEST_F(V24WorkerTest, UnansweredFrameLosesTheSynchronisation) {
     assembler.answer = nullptr;
     RecordingLinkEvents posted;
     RecordingTones beeps;
-    V24Worker w(state, port, beeps, posted);
+    V24Worker w(state, port, beeps, posted, sleeper);
     std::string statusAtReset;
     tnc->onOpen = [&] { statusAtReset = state.status.Text(); };
     const int opens = tnc->opens;
@@ -297,10 +302,13 @@ TEST_F(V24WorkerTest, SwitchingOnFromTerminalMode) {
     assembler.hostMode = false;
     state.InitDlgShowing = showing;
     RecordingLinkEvents posted;
-    V24Worker w(state, port, tones, posted);
+    V24Worker w(state, port, tones, posted, sleeper);
     tnc->ClearRecords();
+    sleeper.Clear();
     const int opens = tnc->opens;
     w.Serve(Frame(kKindHostModeOn));
+    // After the reset, after ESC and after the switch command; then around the test frame.
+    EXPECT_EQ(sleeper.Pauses(), (std::vector<int>{100, 100, 100, 100, 200}));
     EXPECT_EQ(tnc->Written(),
               "\x1b"
               "JHOST 1\r"s +
@@ -388,8 +396,8 @@ TEST_F(V24WorkerTest, SynchronisationWaitsForTheDialog) {
     if (readyAtFirstOpen < 0) readyAtFirstOpen = state.InitDlgReady;
   };
   std::thread dialog([&] {
-    while (state.SyncBusy == 0) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The dialog comes up only once the worker has been seen waiting for it.
+    EXPECT_TRUE(test::WaitFor([&] { return sleeper.Count(20) >= 3; }));
     state.InitDlgReady = 1;
   });
   worker.Serve(Frame(kKindHostModeOn));
@@ -401,7 +409,7 @@ TEST_F(V24WorkerTest, SynchronisationWaitsForTheDialog) {
   state.InitDlgReady = 0;
   tnc->ClearRecords();
   RecordingLinkEvents posted;
-  V24Worker w(state, port, tones, posted);
+  V24Worker w(state, port, tones, posted, sleeper);
   std::thread abort([&] {
     while (state.SyncBusy == 0) std::this_thread::yield();
     state.InitAbort = 1;
@@ -419,14 +427,12 @@ TEST_F(V24WorkerTest, AnAbortMadeBeforeTheWorkerTakesTheRequestEndsIt) {
     SCOPED_TRACE(kind);
     state.InitAbort = 1;
     RecordingLinkEvents posted;
-    V24Worker w(state, port, tones, posted);
+    V24Worker w(state, port, tones, posted, sleeper);
     // Should the abort be lost, the search would go on for ever: a second abort after a few
     // seconds ends it, and the test fails.
     std::atomic<bool> served{false}, lost{false};
     std::thread watchdog([&] {
-      for (int i = 0; i < 500 && !served; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (!served) {
+      if (!test::WaitFor([&] { return served.load(); }, std::chrono::seconds(5))) {
         lost = true;
         state.InitAbort = 1;
       }
@@ -460,14 +466,13 @@ TEST_F(V24WorkerTest, ThreadServesTheQueueInOrderUntilLinkRunningDrops) {
   Synced();
   HostLink link(state, tones);
   state.LinkRunning = 1;
-  std::thread thread([&] { V24thread(state, port, tones, events); });
+  std::thread thread([&] { V24thread(state, port, tones, events, sleeper); });
   link.SendHostCmd(1, "G", 0);
   TxFrame unknown = Frame(9);
   ASSERT_TRUE(state.TxQueue.TryStore(unknown));  // taken and ignored
   link.SendHostData(2, "Hi\r", 0);
   ASSERT_TRUE(state.TxQueue.TryStore(Frame(kKindHostModeOff)));
-  for (int i = 0; i < 5000 && state.HostModeLeft == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(test::WaitFor([&] { return state.HostModeLeft == 1; }));
   EXPECT_EQ(state.V24Alive, 1);
   state.LinkRunning = 0;
   thread.join();

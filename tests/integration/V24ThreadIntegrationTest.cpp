@@ -19,7 +19,9 @@
 #include "integration/TcpRelay.h"
 #include "platform/ComNames.h"
 #include "platform/Tones.h"
+#include "support/FastSleeper.h"
 #include "support/RecordingLinkEvents.h"
+#include "support/ShortTimeoutLine.h"
 #include "support/TempDir.h"
 #include "tncsim/Simulator.h"
 
@@ -78,6 +80,7 @@ class WorkerAgainstSimulator : public ::testing::Test {
     state.settings.PortButton = 510;
     state.InitDlgReady = 1;
     state.InitDlgShowing = 1;
+    test::UseShortTimeouts(port);
   }
   void TearDown() override {
     StopWorker();
@@ -90,7 +93,7 @@ class WorkerAgainstSimulator : public ::testing::Test {
     names.Set(2, device);
     ASSERT_EQ(port.Open(nullptr), 1) << state.status.Text();
     state.LinkRunning = 1;
-    worker = std::thread([this] { V24thread(state, port, tones, events); });
+    worker = std::thread([this] { V24thread(state, port, tones, events, sleeper); });
   }
   void StopWorker() {
     if (!worker.joinable()) return;
@@ -146,9 +149,11 @@ class WorkerAgainstSimulator : public ::testing::Test {
 
   test::ScopedTempDir dir;
   tncsim::Simulator sim;
+  // The worker's own pauses run ten times faster; the line's time-outs are shortened.
+  test::FastSleeper sleeper{10};
   ProgramState state;
   ComNames names;
-  Port port{state, names};
+  Port port{state, names, sleeper};
   StatusNotingTones tones{state.status};
   RecordingLinkEvents events;
   HostLink link{state, tones};

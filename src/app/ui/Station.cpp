@@ -17,15 +17,17 @@
 namespace qvrx {
 
 Station::Station(const ComNames& names, Prompts& userPrompts, Tones& tones,
-                 std::function<void(QWidget*)> setPromptsParent)
+                 std::function<void(QWidget*)> setPromptsParent, Sleeper& sleeper)
     : prompts(userPrompts, state.status),
       host(state, &prompts),
-      port(state, names),
+      port(state, names, sleeper),
       tncInit(state, tones, prompts),
       tncInitUi(state, tncInit, linkEvents),
       commands(state, prompts, host, port, tncInit, tncInitUi, tones),
       channelContext{state, tones, prompts, &host.Windows(), {}, {}},
-      frame(state, prompts, host, port, [this] { V24thread(state, port, tones_, linkEvents); }),
+      frame(
+          state, prompts, host, port,
+          [this, &sleeper] { V24thread(state, port, tones_, linkEvents, sleeper); }, sleeper),
       prompts_(prompts),
       tones_(tones) {
   Wire(std::move(setPromptsParent));

@@ -15,6 +15,7 @@
 #include "hostlink/ui/QtLinkEvents.h"
 #include "hostlink/ui/TncInitUi.h"
 #include "platform/ComNames.h"
+#include "platform/Sleeper.h"
 #include "platform/Tones.h"
 #include "session/ui/ChannelWindow.h"
 
@@ -24,9 +25,10 @@ class Prompts;
 
 class Station {
  public:
-  // `userPrompts` and `tones` belong to the caller and outlive the station.
+  // `userPrompts`, `tones` and `sleeper` belong to the caller and outlive the station; the
+  // port, the serial worker and the shutdown take their fixed pauses from `sleeper`.
   Station(const ComNames& names, Prompts& userPrompts, Tones& tones,
-          std::function<void(QWidget*)> setPromptsParent = {});
+          std::function<void(QWidget*)> setPromptsParent = {}, Sleeper& sleeper = RealSleeper());
   ~Station();
 
   // Start-up; false when it failed (exit code 1).
