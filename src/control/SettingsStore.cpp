@@ -83,8 +83,10 @@ int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
   return result;
 }
 
-bool SaveSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
-  Settings s = state.settings;
+namespace {
+
+// The windows' geometry, colours and fonts as they are now; fields the GUI thread alone uses.
+void TakeWindowState(Settings& s, WindowSystem& windows) {
   if (windows.Exists(kWinControl)) s.ControlPos = windows.Geometry(kWinControl);
   for (int ch = 0; ch < kChannels; ++ch) {
     if (!windows.Exists(ch)) continue;
@@ -106,13 +108,21 @@ bool SaveSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) 
       s.EditorFont = text->Font();
     }
   }
+}
 
+}  // namespace
+
+bool SaveSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
+  Settings s = state.settings;
+  TakeWindowState(s, windows);
   std::string error;
   if (!WriteSettingsFile(kSettingsFile, s, &error)) {
     prompts.Message(kSettingsFile, kCreateErrorText, BoxIcon::Error);
     return false;
   }
-  state.settings = s;
+  // Only the window fields are taken over: assigning the whole record would write the line
+  // and watch settings that the serial worker reads meanwhile.
+  TakeWindowState(state.settings, windows);
   return true;
 }
 
