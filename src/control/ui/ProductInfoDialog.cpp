@@ -60,16 +60,16 @@ QPixmap ProgramPicture() {
 
   // The name and the two packets of a link.
   QFont name(QStringLiteral("Sans Serif"));
-  name.setPixelSize(24);
+  name.setPixelSize(20);
   name.setBold(true);
   p.setFont(name);
   p.setPen(Qt::white);
-  p.drawText(QRectF(96, 58, 120, 30), Qt::AlignCenter, QString::fromUtf8(kProductNameText));
+  p.drawText(QRectF(84, 60, 130, 30), Qt::AlignCenter, QString::fromUtf8(kProductNameText));
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0xFF, 0xD0, 0x40));
-  p.drawRoundedRect(QRectF(128, 22, 22, 10), 3, 3);
+  p.drawRoundedRect(QRectF(140, 20, 22, 10), 3, 3);
   p.setBrush(QColor(0x80, 0xE0, 0x80));
-  p.drawRoundedRect(QRectF(160, 30, 22, 10), 3, 3);
+  p.drawRoundedRect(QRectF(176, 34, 22, 10), 3, 3);
   return pixmap;
 }
 

@@ -1,6 +1,7 @@
 #include "core/ui/Fonts.h"
 
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -68,8 +69,14 @@ void SetFontPointSize(std::int32_t pointSize) { fontPointSize = pointSize; }
 bool ChooseFont(TextView& control, QWidget* owner, const QColor& textColour,
                 const QColor& backColour) {
   const FontAttrs current = control.Font();
-  QFont initial = FontFromAttrs(current);
-  if (fontPointSize > 0) initial.setPointSizeF(fontPointSize / 65536.0);
+  // The dialog lists real families and point sizes: the face this system uses for the record
+  // (a fallback for a face it lacks) at the size last confirmed, or at the record's own size.
+  const QFont shown = FontFromAttrs(current);
+  const QFontInfo info(shown);
+  QFont initial = shown;
+  initial.setFamily(info.family());
+  initial.setStyleName(info.styleName());
+  initial.setPointSizeF(fontPointSize > 0 ? fontPointSize / 65536.0 : info.pointSizeF());
 
   QFontDialog dialog(initial, owner);
   dialog.setOption(QFontDialog::DontUseNativeDialog);
