@@ -113,8 +113,21 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
     case cmd::kSevenPlusParameters:
       Call(hooks.captureSettings);
       break;
-    case cmd::kHostModeHelp:  // its dialog comes with the help texts
-      RequireFile(prompts, kHostModeHelpFile, kCannotOpenText);
+    case cmd::kHostModeHelp:
+      if (RequireFile(prompts, kHostModeHelpFile, kCannotOpenText)) Call(hooks.hostModeHelp);
+      break;
+    case cmd::kStandardFont:
+      if (!state.session.Dialogs.FontDlgOpen) {
+        state.session.Dialogs.FontDlgOpen = true;
+        Call(hooks.standardFont);
+        state.session.Dialogs.FontDlgOpen = false;
+      }
+      break;
+    case cmd::kProductInfo:
+      Call(hooks.productInfo);
+      break;
+    case cmd::kLicenceInfo:
+      prompts.Message(kLicenceTitle, kLicenceText, BoxIcon::Information);
       break;
     case cmd::kSaveBuffers:
       // Reported as saved only when all five buffers were written.
@@ -201,9 +214,6 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
       break;
     case cmd::kLoadEditorFile:
     case cmd::kQrvMonitor:
-    case cmd::kStandardFont:
-    case cmd::kLicenceInfo:
-    case cmd::kProductInfo:
       // Their dialogs come with their own parts of the program.
       break;
     case cmd::kBlockToClipboard:  // Delete

@@ -93,8 +93,13 @@ struct ControlCommandHooks {
   std::function<void()> captureSettings;
   // 111, 114: the callsign list and the log extract, whose dialogs live above this layer.
   // Without them only the file is checked.
-  std::function<void()> callsignList;
-  std::function<void()> logExtract;
+  std::function<void()> callsignList{};
+  std::function<void()> logExtract{};
+  // 175, 213, 211: the font dialog for DialogFont (run with FontDlgOpen set), the host-mode
+  // help 589 (once HOSTMODE.HLP is found), the product information 500.
+  std::function<void()> standardFont{};
+  std::function<void()> hostModeHelp{};
+  std::function<void()> productInfo{};
 };
 
 // Runs `command`. False for a command the control window does not know (nothing happens).
@@ -117,5 +122,10 @@ inline constexpr const char* kNoConnectText =
 inline constexpr const char* kPortResetTitle = "Schnittstellen-Reset";
 inline constexpr const char* kPortResetHeading = "Information:";
 inline constexpr const char* kPortResetText = "Die serielle Schnittstelle wurde zurückgesetzt.";
+inline constexpr const char* kLicenceTitle = "Quorvex/2";
+inline constexpr const char* kLicenceText =
+    "Quorvex/2 darf von Funkamateuren frei benutzt und unverändert weitergegeben werden, "
+    "solange dafür kein Geld verlangt wird.\n\nDas Programm wird ohne jede Gewähr geliefert: "
+    "Für Schäden, die durch seinen Gebrauch entstehen, wird keine Haftung übernommen.\n\n";
 
 }  // namespace qvrx

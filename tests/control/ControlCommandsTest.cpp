@@ -49,7 +49,15 @@ class ControlCommandsTest : public ::testing::Test {
         .inputSettings = [this] { calls.push_back("input"); },
         .programStatus = [this] { calls.push_back("status"); },
         .redrawControl = [this] { calls.push_back("redraw"); },
-        .captureSettings = [this] { calls.push_back("capture"); }};
+        .captureSettings = [this] { calls.push_back("capture"); },
+        .callsignList = {},
+        .logExtract = {},
+        .standardFont =
+            [this] {
+              calls.push_back(state->session.Dialogs.FontDlgOpen ? "font (open)" : "font");
+            },
+        .hostModeHelp = [this] { calls.push_back("help"); },
+        .productInfo = [this] { calls.push_back("product"); }};
   }
 
   bool Run(int command) {
@@ -127,6 +135,8 @@ TEST_F(ControlCommandsTest, WindowAndDialogCommandsReachTheirWindowsAndHooks) {
       {cmd::kCurrentChannel, {"Activate 3"}, {}},
       {cmd::kArrange, {}, {"arrange"}},  // a cancelled dialog arranges nothing
       {cmd::kSevenPlusParameters, {}, {"capture"}},
+      {cmd::kStandardFont, {}, {"font (open)"}},  // FontDlgOpen is set while it runs
+      {cmd::kProductInfo, {}, {"product"}},
   };
   for (const WindowCase& c : cases) {
     SCOPED_TRACE(c.command);
@@ -213,6 +223,28 @@ TEST_F(ControlCommandsTest, CommandsNeedingADataFileSayWhenItIsMissing) {
     EXPECT_TRUE(Run(c.command));
     EXPECT_TRUE(prompts.shown.empty());
   }
+  // The help dialog opens only once its file is there.
+  EXPECT_EQ(calls, std::vector<std::string>{"help"});
+}
+
+TEST_F(ControlCommandsTest, TheDialogFontOpensOnlyWhileNoFontDialogIsOpen) {
+  state->session.Dialogs.FontDlgOpen = true;
+  EXPECT_TRUE(Run(cmd::kStandardFont));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(state->session.Dialogs.FontDlgOpen);
+  state->session.Dialogs.FontDlgOpen = false;
+  EXPECT_TRUE(Run(cmd::kStandardFont));
+  EXPECT_EQ(calls, std::vector<std::string>{"font (open)"});
+  EXPECT_FALSE(state->session.Dialogs.FontDlgOpen);
+}
+
+TEST_F(ControlCommandsTest, LicenceInfoShowsTheDistributionTermsUnderTheProgramsName) {
+  EXPECT_TRUE(Run(cmd::kLicenceInfo));
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].kind, "Message");
+  EXPECT_EQ(prompts.shown[0].title, "Quorvex/2");
+  EXPECT_EQ(prompts.shown[0].icon, BoxIcon::Information);
+  EXPECT_NE(prompts.shown[0].text.find("ohne jede Gewähr"), std::string::npos);
 }
 
 TEST_F(ControlCommandsTest, ConnectTextNeedsAMyCallOfFourCharacters) {
@@ -280,8 +312,8 @@ TEST_F(ControlCommandsTest, TheCallsignListAndTheLogExtractOpenTheirDialogsWhenI
 
 TEST_F(ControlCommandsTest, CommandsWithoutEffectHereAndUnknownOnes) {
   // Known to the window, their dialogs live elsewhere or they do nothing here.
-  for (int command : {cmd::kLoadEditorFile, cmd::kQrvMonitor, cmd::kStandardFont, cmd::kLicenceInfo,
-                      cmd::kProductInfo, cmd::kBlockToClipboard, cmd::kBackspace}) {
+  for (int command :
+       {cmd::kLoadEditorFile, cmd::kQrvMonitor, cmd::kBlockToClipboard, cmd::kBackspace}) {
     SCOPED_TRACE(command);
     EXPECT_TRUE(Run(command));
   }

@@ -535,6 +535,20 @@ TEST_F(ChannelWindowTest, MenuItemsRunTheirCommands) {
   EXPECT_EQ(windows.log, std::vector<std::string>{"Activate 5"});
 }
 
+TEST_F(ChannelWindowTest, DeleteCopiesTheBlockAndReportsItsSize) {
+  ChannelWindow& w = Open(2);
+  w.View().SetText(
+      "Gr\x81\xE1"
+      "e\rvon DL1ABC");
+  w.View().SetSelection(0, 9);
+  test::SendKey(w.Edit(), Qt::Key_Delete);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("Grüße\nvon"));
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].text,
+            "Der markierte Textabschnitt wurde ins Clipboard kopiert.\nBlockgröße: 9 Bytes");
+}
+
 TEST_F(ChannelWindowTest, TextForAHiddenWindowShowsItBehindWithoutTakingTheFocus) {
   ChannelWindow& other = Open(1);
   ChannelWindow& hidden = Open(2);

@@ -6,6 +6,7 @@
 #include "app/ui/EditorWindow.h"
 #include "app/ui/QtWindowSystem.h"
 #include "core/Prompts.h"
+#include "core/ui/Fonts.h"
 #include "core/ui/UiText.h"
 #include "files/Logbook.h"
 #include "files/ui/CallsignListDialog.h"
@@ -61,6 +62,9 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   channelContext.commands.attachStatusLine = [this](int ch) {
     if (auto* w = host.ChannelWin(ch)) w->ShowStatusLine(true);
     commands.Links().ShowLinkStatus(ch);
+  };
+  channelContext.commands.textFont = [this](int ch) {
+    if (auto* w = host.ChannelWin(ch)) TextFontCommand(state.session.Dialogs, w->View(), w);
   };
   host.SetChannelContext(&channelContext);
   host.onChannelCreated = [this](int ch) { RestoreBuffer(state, prompts_, ch); };

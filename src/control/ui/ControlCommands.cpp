@@ -7,11 +7,14 @@
 #include "control/ui/AcceleratorTable.h"
 #include "control/ui/ArrangeDialog.h"
 #include "control/ui/ExitDialog.h"
+#include "control/ui/HelpDialog.h"
 #include "control/ui/MainMenu.h"
 #include "control/ui/PollTimingDialog.h"
+#include "control/ui/ProductInfoDialog.h"
 #include "control/ui/ProgramStatusDialog.h"
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
+#include "core/ui/Fonts.h"
 #include "core/ui/FrameWindow.h"
 #include "core/ui/UiText.h"
 #include "hostlink/TncInit.h"
@@ -24,6 +27,24 @@
 
 namespace qvrx {
 
+namespace {
+
+// 175, 213, 211: the dialog font, the host-mode help and the product information.
+void AddFontAndHelpHooks(ControlCommandHooks& hooks, ProgramState& state, Prompts& prompts,
+                         ControlFrame& frame) {
+  hooks.standardFont = [&state, &frame] { StandardFontDlg(state.settings, frame.Control()); };
+  hooks.hostModeHelp = [&state, &prompts, &frame] {
+    HelpDialog dialog(state.settings, prompts, frame.Control());
+    dialog.exec();
+  };
+  hooks.productInfo = [&frame] {
+    ProductInfoDialog dialog(frame.Control());
+    dialog.exec();
+  };
+}
+
+}  // namespace
+
 ControlCommands::ControlCommands(ProgramState& state, Prompts& prompts, ControlFrame& frame,
                                  Port& port, TncInit& tncInit, TncInitUi& tncInitUi, Tones& tones)
     : state_(state),
@@ -34,7 +55,9 @@ ControlCommands::ControlCommands(ProgramState& state, Prompts& prompts, ControlF
       tncInitUi_(tncInitUi),
       tones_(tones),
       hooks_(DialogHooks()),
-      links_(std::make_unique<LinkStatusLine>(state, tones)) {}
+      links_(std::make_unique<LinkStatusLine>(state, tones)) {
+  AddFontAndHelpHooks(hooks_, state_, prompts_, frame_);
+}
 
 ControlCommands::~ControlCommands() = default;
 

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
@@ -13,6 +12,7 @@
 
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
+#include "core/ui/Clipboard.h"
 #include "core/ui/UiText.h"
 #include "platform/Cp850.h"
 #include "session/MenuStates.h"
@@ -286,10 +286,11 @@ QMenu* ChannelWindow::OpenPopupMenu() {
 }
 
 void ChannelWindow::CopyToClipboard() {
-  std::string text = view_->ExportSelection();
-  if (text.empty()) return;
-  StripCR(text);
-  QApplication::clipboard()->setText(FromCp850(text));
+  if (context_) {
+    BlockToClipboard(*view_, context_->prompts);
+  } else {
+    CopySelectionToClipboard(*view_);
+  }
 }
 
 void ChannelWindow::RunCommand(int command) {

@@ -1,0 +1,52 @@
+// Fonts of the multi-line text controls: giving a control a font, copying one control's font to
+// another, the font dialog "Textfont wählen" and the screen's cell size of an outline font.
+// Every control keeps its font as an attribute record (TextView::Font), which the settings
+// writer reads back.
+#pragma once
+
+#include <QColor>
+#include <cstdint>
+
+#include "core/Settings.h"
+
+class QWidget;
+
+namespace qvrx {
+
+class TextView;
+struct DialogFlags;
+
+inline constexpr const char* kFontDialogTitle = "Textfont wählen";
+
+// Gives `control` the font `font`.
+void SetFont(TextView& control, const FontAttrs& font);
+// Gives `to` the font of `from`.
+void CopyFont(const TextView& from, TextView& to);
+
+// The cell height and width of an outline font at `pointSize` (16.16 fixed point) on the
+// screen, from its font resolution.
+void PointSizeToCell(std::int32_t pointSize, FontAttrs& font);
+
+// The point size (16.16) last confirmed in the font dialog this run; 0 until then.
+std::int32_t FontPointSize();
+void SetFontPointSize(std::int32_t pointSize);
+
+// The font dialog for `control`, owned by `owner`, its sample in `textColour` on `backColour`.
+// On confirmation the control gets the chosen font and true comes back; cancelled, nothing
+// changes.
+bool ChooseFont(TextView& control, QWidget* owner, const QColor& textColour,
+                const QColor& backColour);
+
+// A "~Textfont" command: unless a font dialog is open (FontDlgOpen), the font dialog for
+// `control` with the colours of its text and background, FontDlgOpen set meanwhile.
+void TextFontCommand(DialogFlags& dialogs, TextView& control, QWidget* owner);
+
+// Dialog 529 of "MLE-Standard~font": the font dialog for a text field in DialogFont; a confirmed
+// font becomes the new DialogFont (the command sets FontDlgOpen around it).
+void StandardFontDlg(Settings& settings, QWidget* owner);
+
+// Makes `window` at least as wide as its title needs in a window manager's title bar (a bold
+// title with room for the buttons), so that the title is not cut.
+void KeepTitleVisible(QWidget* window);
+
+}  // namespace qvrx

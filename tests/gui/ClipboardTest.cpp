@@ -1,0 +1,93 @@
+// Blocks to and from the system clipboard: the report of the block size, the boxes without a
+// selection or without clipboard text, and code page 850 on the control's side.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <algorithm>
+
+#include "GuiTestSupport.h"
+#include "core/ui/Clipboard.h"
+#include "core/ui/QtTextView.h"
+#include "core/ui/UiText.h"
+#include "support/ScriptedPrompts.h"
+
+namespace qvrx {
+namespace {
+
+class ClipboardTest : public ::testing::Test {
+ protected:
+  ClipboardTest() {
+    test::EnsureApp();
+    QApplication::clipboard()->clear();
+    view = QtTextView::Create();
+  }
+  std::unique_ptr<QtTextView> view;
+  ScriptedPrompts prompts;
+};
+
+TEST_F(ClipboardTest, CopyingABlockReportsItsSizeInBytes) {
+  std::string text;
+  for (int line = 0; text.size() < 3000; ++line)
+    text += "Zeile " + std::to_string(line) + " mit \x84\x94\x81 und \xE1\r";
+  view->SetText(text);
+  view->SetSelection(1500, 266);  // 1234 characters, selected backwards
+  EXPECT_TRUE(BlockToClipboard(*view, prompts));
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].kind, "Information");
+  EXPECT_EQ(prompts.shown[0].title, "Information");
+  EXPECT_EQ(prompts.shown[0].text,
+            "Der markierte Textabschnitt wurde ins Clipboard kopiert.\nBlockgröße: 1234 Bytes");
+  // The system's text is Unicode with LF line ends.
+  std::string expected = text.substr(266, 1234);
+  std::replace(expected.begin(), expected.end(), '\r', '\n');
+  const QString clip = QApplication::clipboard()->text();
+  EXPECT_EQ(ToCp850(clip), expected);
+  EXPECT_TRUE(clip.contains(QString::fromUtf8("äöü und ß")));
+  EXPECT_EQ(ClipboardTextLength(), clip.size());
+}
+
+TEST_F(ClipboardTest, CopyingWithoutASelectionSaysSoAndKeepsTheClipboard) {
+  QApplication::clipboard()->setText("vorher");
+  view->SetText("kein Block");
+  view->SetInsertionPoint(3);
+  EXPECT_FALSE(BlockToClipboard(*view, prompts));
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].kind, "Message");
+  EXPECT_EQ(prompts.shown[0].title, "Fehler beim Exportieren ins Clipboard");
+  EXPECT_EQ(prompts.shown[0].text,
+            "Sorry - es ist kein Text markiert, der ins Clipboard kopiert werden könnte.\n\n");
+  EXPECT_EQ(prompts.shown[0].icon, BoxIcon::Error);
+  EXPECT_EQ(QApplication::clipboard()->text(), "vorher");
+}
+
+TEST_F(ClipboardTest, PastedUmlautsArriveAsCodePage850AtTheInsertionPoint) {
+  QApplication::clipboard()->setText(QString::fromUtf8("Grüße aus Köln\nÄÖÜ ß €"));
+  EXPECT_EQ(ClipboardTextLength(), 22);
+  view->SetText("[ALT]");
+  view->SetSelection(1, 4);  // "ALT" is replaced
+  EXPECT_TRUE(PasteFromClipboard(*view, prompts));
+  EXPECT_TRUE(prompts.shown.empty());
+  // The euro sign is not in code page 850.
+  EXPECT_EQ(view->Text(),
+            "[Gr\x81\xE1"
+            "e aus K\x94ln\n\x8E\x99\x9A \xE1 ?]");
+  EXPECT_EQ(view->InsertionPoint(), 23);
+}
+
+TEST_F(ClipboardTest, PastingAnEmptyClipboardShowsTheBoxAndChangesNothing) {
+  EXPECT_EQ(ClipboardTextLength(), 0);
+  view->SetText("Text");
+  view->SetSelection(0, 2);
+  EXPECT_FALSE(PasteFromClipboard(*view, prompts));
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].title, "Böses Faul");
+  EXPECT_EQ(prompts.shown[0].text,
+            "In der Zwischenablage befindet sich momentan kein Text, der in den Editorbuffer "
+            "eingefügt werden kann.\n\n");
+  EXPECT_EQ(prompts.shown[0].icon, BoxIcon::Error);
+  EXPECT_EQ(view->Text(), "Text");
+}
+
+}  // namespace
+}  // namespace qvrx
