@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "core/RxRing.h"
@@ -15,6 +16,13 @@
 namespace qvrx {
 
 class TextView;
+
+// Closes a file a record owns, so that one left open at the end of the run is closed too.
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
 
 inline constexpr int kChannels = 5;
 inline constexpr int kMonitorTextLimit = 6000;
@@ -89,10 +97,6 @@ struct ChannelState {
   int SevenPlusParts = 0;
   std::string SevenPlusName;
 
-  // ASCII file send.
-  int SendActive = 0;
-  std::string SendName;
-
   // From the settings.
   std::int32_t BellMs = 0;
   int ClickOnRx = 0;
@@ -106,6 +110,20 @@ struct ChannelState {
   // thread only, inside the text fetch; CaptureLine, the capture fields above and the file slot
   // are used the same way while a capture runs.
   int CaptureCut = 0;  // CaptureLine continues a received line that was cut at 255 characters
+
+  // ASCII file send (control/AsciiSend), sessions 1..4 only. GUI thread only: written by
+  // StartAsciiSend, the pacing step of the poll clock, the send and parameter dialogs and the
+  // exit sequence; read by those, the menu states, the input refusal, the remote commands and
+  // the status dialogs.
+  int SendActive = 0;    // a send runs on the channel
+  std::string SendName;  // the file being sent (also the file the send dialog shows)
+  std::unique_ptr<std::FILE, FileCloser> SendFile;  // open while the send runs
+  std::int32_t SendDelay = 0;  // ticks to wait after the last frame before the next one
+  std::int32_t SendTick = 0;   // ticks counted since the last frame
+  std::int32_t SentBytes = 0;  // characters sent so far
+  std::int32_t SendSize = 0;   // size of the file in bytes
+  int SendAbort = 0;           // the send stops at its next frame
+  int SendQuiet = 0;           // 1: the send ends without a notice
 };
 
 }  // namespace qvrx

@@ -9,11 +9,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -31,6 +33,7 @@
 #include "control/SettingsDefaults.h"
 #include "control/SettingsFile.h"
 #include "control/SettingsStore.h"
+#include "control/ui/AsciiSendDialogs.h"
 #include "control/ui/ExitDialog.h"
 #include "control/ui/MainMenu.h"
 #include "core/ProgramState.h"
@@ -384,6 +387,106 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
   EXPECT_TRUE(session->StatusLineText().contains("InfoTransfer"));
   OpenMenu(kMenuFile, "Fenster");
   EXPECT_TRUE(MenuItem(187)->isEnabled());
+
+  station->host.ConfirmExit();
+  EXPECT_EQ(RunAndShutdown(), 0);
+}
+
+TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuestion) {
+  ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
+  Station& st = *station;
+  ChannelWindow* session = st.host.ChannelWin(2);
+  const ChannelState& c = st.state.channels[2];
+  ASSERT_EQ(sim.Connect(2, "DL2BBB"), "");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.LinkState == 4; }, kDeadlineMs));
+  std::string file;
+  for (int i = 0; i < 12; ++i) file += "Zeile " + std::to_string(i) + " \x84\x94\x81\r\n";
+  test::WriteBytes("BAKE.TXT", file);
+  std::string sent;
+  for (int i = 0; i < 12; ++i) sent += "Zeile " + std::to_string(i) + " \x84\x94\x81\r";
+
+  // 107: the file dialog, then dialog 576, accepted at 255 characters per second.
+  prompts.files = {"BAKE.TXT"};
+  bool sendDialog = false;
+  test::WhenModal([&](QWidget* modal) {
+    auto* d = qobject_cast<AsciiSendDialog*>(modal);
+    ASSERT_NE(d, nullptr) << modal->metaObject()->className();
+    sendDialog = true;
+    EXPECT_EQ(st.state.session.Dialogs.AsciiDlgChannel, 2);
+    EXPECT_TRUE(d->Preview()->toPlainText().startsWith(QString::fromUtf8("Zeile 0 äöü\nZeile 1")));
+    d->RateSpin()->setValue(255);
+    d->SendButton()->click();
+  });
+  session->RunCommand(107);
+  EXPECT_TRUE(sendDialog);
+  EXPECT_EQ(st.state.session.Dialogs.AsciiDlgChannel, 0);
+  EXPECT_EQ(st.state.settings.Channel[2].AsciiRate, 255);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.StationReceived(2) == sent; }, kDeadlineMs))
+      << tncsim::QuoteBytes(sim.StationReceived(2));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return !prompts.shown.empty() && prompts.shown.back().kind == "Information" &&
+               prompts.shown.back().title == "BAKE.TXT";
+      },
+      kDeadlineMs));
+  EXPECT_EQ(prompts.shown.back().text, "Der ASCII-Filetransfer wurde beendet.\nEs wurden " +
+                                           std::to_string(sent.size()) +
+                                           " Bytes an Kanal 2 verschickt.");
+  EXPECT_EQ(c.SendActive, 0);
+
+  // A slow send: the popup follows it, 108 opens dialog 601 and "Versand abbrechen" ends it
+  // after the frame that is due.
+  std::string big;
+  for (int i = 0; i < 40; ++i) big += std::string(100, static_cast<char>('a' + i)) + "\n";
+  test::WriteBytes("LANG.TXT", big);
+  st.state.settings.Channel[2].AsciiRate = 20;
+  prompts.files = {"LANG.TXT"};
+  test::WhenModal([&](QWidget* modal) {
+    auto* d = qobject_cast<AsciiSendDialog*>(modal);
+    ASSERT_NE(d, nullptr);
+    d->SendButton()->click();
+  });
+  session->RunCommand(107);
+  ASSERT_EQ(c.SendActive, 1);
+  EXPECT_EQ(PopupStates(2, {107, 108, 196, 194}),
+            (std::map<int, bool>{{107, false}, {108, true}, {196, false}, {194, true}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.SentBytes == 202; }, kDeadlineMs));
+  test::WhenModal([&](QWidget* modal) {
+    auto* d = qobject_cast<AsciiParameterDialog*>(modal);
+    ASSERT_NE(d, nullptr) << modal->metaObject()->className();
+    EXPECT_EQ(d->SentText()->text(), QString("202 von %1").arg(big.size()));
+    d->AbortSendButton()->click();
+  });
+  session->RunCommand(108);
+  EXPECT_EQ(c.SendAbort, 1);
+  // The abort acts at the next frame time, 401 ticks after the first frame.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.SendActive == 0; }, 3 * kDeadlineMs));
+  EXPECT_EQ(c.SentBytes, 404);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.StationReceived(2).size() == sent.size() + 404; },
+                              kDeadlineMs));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return prompts.shown.back().title == "LANG.TXT"; }, kDeadlineMs));
+  EXPECT_EQ(prompts.shown.back().text,
+            "Der ASCII-Filetransfer wurde abgebrochen.\nEs wurden 404 Bytes an Kanal 2 "
+            "verschickt.");
+
+  // The exit question about a running send: yes marks it aborted; the exit dialog is then
+  // cancelled, and the send ends at its next frame.
+  prompts.files = {"LANG.TXT"};
+  test::WhenModal(
+      [&](QWidget* modal) { qobject_cast<AsciiSendDialog*>(modal)->SendButton()->click(); });
+  session->RunCommand(107);
+  ASSERT_EQ(c.SendActive, 1);
+  prompts.yesNo = {true};
+  test::WhenModal([&](QWidget* modal) {
+    auto* d = qobject_cast<ExitDialog*>(modal);
+    ASSERT_NE(d, nullptr) << modal->metaObject()->className();
+    d->reject();
+  });
+  st.commands.RequestExit(false);
+  EXPECT_EQ(c.SendAbort, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.SendActive == 0; }, kDeadlineMs));
+  EXPECT_EQ(c.SentBytes, 202);  // the one frame that was due at the first frame time
 
   station->host.ConfirmExit();
   EXPECT_EQ(RunAndShutdown(), 0);

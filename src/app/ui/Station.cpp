@@ -66,6 +66,13 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   channelContext.commands.textFont = [this](int ch) {
     if (auto* w = host.ChannelWin(ch)) TextFontCommand(state.session.Dialogs, w->View(), w);
   };
+  channelContext.commands.sendAsciiFile = [this](int ch, const std::string& file) {
+    state.channels[ch].SendName = file;
+    commands.RunAsciiSendDialog(ch);
+  };
+  channelContext.commands.changeSendParameters = [this](int ch) {
+    commands.RunAsciiParameterDialog(ch);
+  };
   host.SetChannelContext(&channelContext);
   host.onChannelCreated = [this](int ch) { RestoreBuffer(state, prompts_, ch); };
   host.onControlCreated = [this, setPromptsParent] {

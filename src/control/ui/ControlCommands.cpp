@@ -6,6 +6,7 @@
 #include "control/SettingsStore.h"
 #include "control/ui/AcceleratorTable.h"
 #include "control/ui/ArrangeDialog.h"
+#include "control/ui/AsciiSendDialogs.h"
 #include "control/ui/ExitDialog.h"
 #include "control/ui/HelpDialog.h"
 #include "control/ui/MainMenu.h"
@@ -55,7 +56,11 @@ ControlCommands::ControlCommands(ProgramState& state, Prompts& prompts, ControlF
       tncInitUi_(tncInitUi),
       tones_(tones),
       hooks_(DialogHooks()),
-      links_(std::make_unique<LinkStatusLine>(state, tones)) {
+      links_(std::make_unique<LinkStatusLine>(state, tones)),
+      // Its completion notice comes after the tick, so that polling goes on meanwhile.
+      ascii_(std::make_unique<AsciiSend>(state, tones, prompts, [this](std::function<void()> work) {
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+      })) {
   AddFontAndHelpHooks(hooks_, state_, prompts_, frame_);
 }
 
@@ -133,8 +138,8 @@ void ControlCommands::Install(ChannelWindowHooks channels) {
                      .logConnect = {},
                      .labelButtons = [this] { frame_.LabelSessionButtons(); },
                      .editorStatus = {},
-                     .asciiSendStep = {},
-                     .abortAsciiSend = {},
+                     .asciiSendStep = [this](int ch) { ascii_->PacingStep(ch); },
+                     .abortAsciiSend = [this](int ch) { ascii_->AbortAsciiSend(ch); },
                      // Boxes opened from the tick come after it, so that polling goes on meanwhile.
                      .post =
                          [this](std::function<void()> work) {
@@ -143,7 +148,7 @@ void ControlCommands::Install(ChannelWindowHooks channels) {
   exit_ = std::make_unique<ExitSequence>(
       state_, prompts_, frame_.Windows(), tncInit_,
       ExitHooks{.askSaveEditor = {},
-                .abortSends = {},
+                .abortSends = [this] { ascii_->AbortAllSends(); },
                 .exitDialog =
                     [this](bool synced, ExitChoices& choices) {
                       if (unattended_) {
@@ -166,6 +171,17 @@ void ControlCommands::Install(ChannelWindowHooks channels) {
   accelerators_ =
       new AcceleratorTable(control, ControlAccelerators(), [this](int cmd) { Dispatch(cmd); });
   RefreshMenuStates();
+}
+
+bool ControlCommands::RunAsciiSendDialog(int channel) {
+  AsciiSendDialog dialog(state_, prompts_, channel, frame_.Frame(channel));
+  if (dialog.exec() != 1) return false;
+  return ascii_->StartAsciiSend(state_.channels[channel].SendName, channel, 0) == 1;
+}
+
+void ControlCommands::RunAsciiParameterDialog(int channel) {
+  AsciiParameterDialog dialog(state_, channel, frame_.Frame(channel));
+  dialog.exec();
 }
 
 void ControlCommands::RequestExit(bool quit, bool unattended) {

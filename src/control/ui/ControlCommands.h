@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "control/AsciiSend.h"
 #include "control/ControlCommands.h"
 #include "control/ExitSequence.h"
 #include "control/PollClock.h"
@@ -73,6 +74,14 @@ class ControlCommands : public QObject {
   // The commands' windows and dialogs; the program adds those of the layers above.
   ControlCommandHooks& Hooks() { return hooks_; }
 
+  // The ASCII file send: StartAsciiSend for the quiet sends of the other parts.
+  AsciiSend& Ascii() { return *ascii_; }
+  // The send dialog 576 for the file in the channel's SendName, and the send when it is
+  // accepted (not quiet); true when the send started. The caller marks AsciiDlgChannel.
+  bool RunAsciiSendDialog(int channel);
+  // The parameter dialog 601 of the channel's running send.
+  void RunAsciiParameterDialog(int channel);
+
  private:
   ControlCommandHooks DialogHooks();
 
@@ -86,6 +95,7 @@ class ControlCommands : public QObject {
   ChannelWindowHooks channels_;
   ControlCommandHooks hooks_;
   std::unique_ptr<LinkStatusLine> links_;
+  std::unique_ptr<AsciiSend> ascii_;
   std::unique_ptr<PollClock> clock_;
   std::unique_ptr<ExitSequence> exit_;
   std::unique_ptr<AnswerWindow> answers_;
