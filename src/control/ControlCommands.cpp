@@ -200,6 +200,8 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
       PortDiagnostic(parts);
       break;
     case cmd::kLoadEditorFile:
+      Call(hooks.loadEditorFile);
+      break;
     case cmd::kQrvMonitor:
     case cmd::kStandardFont:
     case cmd::kLicenceInfo:

@@ -95,6 +95,8 @@ struct ControlCommandHooks {
   // Without them only the file is checked.
   std::function<void()> callsignList;
   std::function<void()> logExtract;
+  // 110: the file dialog "Datei in Editor laden" and loading the file into the editor.
+  std::function<void()> loadEditorFile;
 };
 
 // Runs `command`. False for a command the control window does not know (nothing happens).

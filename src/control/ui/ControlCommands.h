@@ -72,6 +72,8 @@ class ControlCommands : public QObject {
   LinkStatusLine& Links() { return *links_; }
   // The commands' windows and dialogs; the program adds those of the layers above.
   ControlCommandHooks& Hooks() { return hooks_; }
+  // The exit sequence, once installed (nullptr before).
+  ExitSequence* Exit() { return exit_.get(); }
 
  private:
   ControlCommandHooks DialogHooks();
