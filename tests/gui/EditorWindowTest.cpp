@@ -1,8 +1,6 @@
 // The editor window on the offscreen platform: its menus and their states, the popup's default
 // item, the accelerators, the title refresh after typing and saving, and a send of the typed
 // text through EDTX<n>.$$$.
-#include "files/ui/EditorWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +14,7 @@
 
 #include "GuiTestSupport.h"
 #include "core/ProgramState.h"
+#include "files/ui/EditorWindow.h"
 #include "support/FakeWindows.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
@@ -75,13 +74,12 @@ TEST_F(EditorWindowTest, MenuBarHoldsItsItemsAndTheirStatesFollowTheText) {
     int id;
     const char* text;
   };
-  for (const Item& i : {Item{304, "&Neu"}, Item{110, "&Laden"}, Item{301, "&Speichern"},
-                        Item{302, "S&peichern als"}, Item{303, "&Info"},
-                        Item{308, "Buffer versenden"}, Item{313, "&Block versenden"},
-                        Item{309, "Block \u25BA &Clipboard"}, Item{310, "Block &einfügen"},
-                        Item{312, "Block &speichern"}, Item{305, "Block &drucken"},
-                        Item{306, "&Wordwrap"}, Item{101, "&Statuszeile"},
-                        Item{184, "&Textfont"}}) {
+  for (const Item& i :
+       {Item{304, "&Neu"}, Item{110, "&Laden"}, Item{301, "&Speichern"},
+        Item{302, "S&peichern als"}, Item{303, "&Info"}, Item{308, "Buffer versenden"},
+        Item{313, "&Block versenden"}, Item{309, "Block \u25BA &Clipboard"},
+        Item{310, "Block &einfügen"}, Item{312, "Block &speichern"}, Item{305, "Block &drucken"},
+        Item{306, "&Wordwrap"}, Item{101, "&Statuszeile"}, Item{184, "&Textfont"}}) {
     SCOPED_TRACE(i.id);
     QAction* a = w.MenuBarAction(i.id);
     ASSERT_NE(a, nullptr);
@@ -136,8 +134,8 @@ TEST_F(EditorWindowTest, ThePopupOpensOnLoadSendBufferOrSendBlock) {
 }
 
 TEST_F(EditorWindowTest, AltKeysReachTheControlWindowAndAltCDoesNothing) {
-  for (Qt::Key key : {Qt::Key_X, Qt::Key_R, Qt::Key_Q, Qt::Key_G, Qt::Key_P, Qt::Key_H,
-                      Qt::Key_O, Qt::Key_C})
+  for (Qt::Key key :
+       {Qt::Key_X, Qt::Key_R, Qt::Key_Q, Qt::Key_G, Qt::Key_P, Qt::Key_H, Qt::Key_O, Qt::Key_C})
     test::SendKey(w.Edit(), key, QString(QChar(key).toLower()), Qt::AltModifier);
   ASSERT_TRUE(QTest::qWaitFor([&] { return posted.size() == 7; }, kDeadlineMs));
   QApplication::processEvents();
@@ -171,7 +169,9 @@ TEST_F(EditorWindowTest, SendBufferWritesTheTypedTextForTheCurrentSession) {
   test::TypeText(w.Edit(), QString::fromUtf8("Grüße"));
   w.MenuBarAction(308)->trigger();
   EXPECT_EQ(sent, std::vector<std::string>{"2 EDTX2.$$$"});
-  EXPECT_EQ(ReadFile("EDTX2.$$$"), "Zeile 1\r\nGr\x81\xe1" "e");  // code page 850
+  EXPECT_EQ(ReadFile("EDTX2.$$$"),
+            "Zeile 1\r\nGr\x81\xe1"
+            "e");  // code page 850
   EXPECT_EQ(state.session.Dialogs.AsciiDlgChannel, 0);
 }
 
