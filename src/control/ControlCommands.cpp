@@ -213,6 +213,8 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
       PortDiagnostic(parts);
       break;
     case cmd::kLoadEditorFile:
+      Call(hooks.loadEditorFile);
+      break;
     case cmd::kQrvMonitor:
       // Their dialogs come with their own parts of the program.
       break;

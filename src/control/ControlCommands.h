@@ -100,6 +100,8 @@ struct ControlCommandHooks {
   std::function<void()> standardFont{};
   std::function<void()> hostModeHelp{};
   std::function<void()> productInfo{};
+  // 110: the file dialog "Datei in Editor laden" and loading the file into the editor.
+  std::function<void()> loadEditorFile{};
 };
 
 // Runs `command`. False for a command the control window does not know (nothing happens).

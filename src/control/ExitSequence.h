@@ -70,6 +70,8 @@ class ExitSequence {
   ExitResult Run(ExitMessage message);
 
   const ExitChoices& Choices() const { return choices_; }
+  // The hooks, for the parts of the program that come later (the editor's question).
+  ExitHooks& Hooks() { return hooks_; }
   bool Running() const { return running_; }
 
  private:

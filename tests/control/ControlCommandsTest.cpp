@@ -304,9 +304,11 @@ TEST_F(ControlCommandsTest, PortCommands) {
 TEST_F(ControlCommandsTest, TheCallsignListAndTheLogExtractOpenTheirDialogsWhenInstalled) {
   hooks.callsignList = [this] { calls.push_back("callsigns"); };
   hooks.logExtract = [this] { calls.push_back("extract"); };
+  hooks.loadEditorFile = [this] { calls.push_back("editor"); };
   EXPECT_TRUE(Run(cmd::kCallsignList));
   EXPECT_TRUE(Run(cmd::kLogExtract));
-  EXPECT_EQ(calls, (std::vector<std::string>{"callsigns", "extract"}));
+  EXPECT_TRUE(Run(cmd::kLoadEditorFile));
+  EXPECT_EQ(calls, (std::vector<std::string>{"callsigns", "extract", "editor"}));
   EXPECT_TRUE(prompts.shown.empty());
 }
 

@@ -38,6 +38,8 @@
 #include "control/ui/MainMenu.h"
 #include "core/ProgramState.h"
 #include "core/ui/UiText.h"
+#include "files/EditorCommands.h"
+#include "files/ui/EditorWindow.h"
 #include "hostlink/ui/ExitWaitDialog.h"
 #include "hostlink/ui/InitDialog.h"
 #include "platform/Tones.h"
@@ -677,6 +679,53 @@ TEST_F(StationTest, ALostSyncReportedAsTheProgramEndsOpensNoDialog) {
   station->linkEvents.PostCommand(195);
   EXPECT_EQ(RunAndShutdown(), 0);
   EXPECT_TRUE(modals.empty()) << testing::PrintToString(modals);
+}
+
+}  // namespace
+}  // namespace qvrx
+
+namespace qvrx {
+namespace {
+
+// The editor in the whole program: the poll clock refreshes its title once a second, and the
+// exit asks about its unsaved text and stops when the save is not completed.
+TEST_F(StationTest, AChangedEditorRetitlesItselfAndIsAskedAboutAtTheExit) {
+  ASSERT_TRUE(StartOnSimulator());
+  Station& st = *station;
+  EditorWindow* editor = st.host.Editor();
+  ASSERT_NE(editor, nullptr);
+  editor->show();
+  QTest::keyClicks(editor->Edit(), "Noch nicht gesichert");
+  const QString changed = QString::fromUtf8("NONAME.TXT (geändert)");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->windowTitle() == changed; }, kDeadlineMs))
+      << editor->windowTitle().toStdString();
+
+  // Save asked for, the save dialog cancelled: the program keeps running, no exit dialog.
+  std::vector<std::string> modals;
+  ModalWatch watch([&](QWidget* modal) {
+    modals.push_back(modal->metaObject()->className());
+    if (auto* d = qobject_cast<ExitDialog*>(modal)) d->Button(ExitDialog::kQuit)->click();
+  });
+  prompts.yesNo = {true};
+  prompts.files = {""};
+  st.commands.RequestExit(false);
+  EXPECT_EQ(st.state.KeepRunning, 1);
+  ASSERT_GE(prompts.shown.size(), 2u);
+  EXPECT_EQ(prompts.shown[0].kind, "YesNo");
+  EXPECT_EQ(prompts.shown[0].title, "NONAME.TXT");
+  EXPECT_EQ(prompts.shown[0].text, kAskSaveText);
+  EXPECT_EQ(prompts.shown[1].kind, "SaveAsFile");
+  EXPECT_TRUE(modals.empty());
+
+  // Saved under a name: the exit goes on to its dialog and ends the program.
+  prompts.yesNo = {true};
+  prompts.files = {(fs::current_path() / "ENDE.TXT").string()};
+  QTimer::singleShot(0, [this] { PressAltX(); });
+  EXPECT_EQ(RunAndShutdown(), 0);
+  ASSERT_FALSE(modals.empty());
+  EXPECT_EQ(modals.front(), "qvrx::ExitDialog");
+  std::ifstream in("ENDE.TXT", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Noch nicht gesichert");
 }
 
 }  // namespace

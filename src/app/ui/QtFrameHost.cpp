@@ -4,9 +4,9 @@
 #include <QTimer>
 
 #include "app/ui/ControlWindow.h"
-#include "app/ui/EditorWindow.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
+#include "files/ui/EditorWindow.h"
 #include "session/ChannelCommands.h"
 #include "session/ui/ChannelWindow.h"
 
@@ -60,6 +60,7 @@ void QtFrameHost::CreateEditorWindow() {
   windows_.Register(kWinEditor, editor_, &editor_->View());
   editor_->onCloseRequest = [this] { editor_->hide(); };
   editor_->setWindowState(Qt::WindowMinimized);
+  if (onEditorCreated) onEditorCreated();
 }
 
 ChannelWindow* QtFrameHost::CreateChannelWindow(int channel) {

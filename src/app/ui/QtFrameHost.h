@@ -7,9 +7,9 @@
 
 #include "app/ProgramFrame.h"
 #include "app/ui/ControlWindow.h"
-#include "app/ui/EditorWindow.h"
 #include "app/ui/QtWindowSystem.h"
 #include "control/ui/ControlCommands.h"
+#include "files/ui/EditorWindow.h"
 
 namespace qvrx {
 
@@ -46,6 +46,8 @@ class QtFrameHost : public FrameHost, public ControlFrame {
   std::function<void()> onControlCreated;
   // Called after the channel windows and the editor exist and whenever menu states change.
   std::function<void()> onMenuStates;
+  // Called once the editor exists (its services and hooks are given to it then).
+  std::function<void()> onEditorCreated;
   // Called for each channel window once it has its text view (restoring its saved buffer).
   std::function<void(int channel)> onChannelCreated;
   // What the channel windows need of the rest of the program; set before start-up.

@@ -3,13 +3,15 @@
 #include <QMetaObject>
 
 #include "app/ui/ControlWindow.h"
-#include "app/ui/EditorWindow.h"
 #include "app/ui/QtWindowSystem.h"
+#include "core/Print.h"
 #include "core/Prompts.h"
 #include "core/ui/Fonts.h"
 #include "core/ui/UiText.h"
+#include "files/EditorCommands.h"
 #include "files/Logbook.h"
 #include "files/ui/CallsignListDialog.h"
+#include "files/ui/EditorWindow.h"
 #include "files/ui/LogExtractDialog.h"
 #include "hostlink/V24Thread.h"
 #include "session/Fetch.h"
@@ -58,6 +60,10 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   channelContext.commands.postToControl = [this](int command) {
     QMetaObject::invokeMethod(
         &commands, [this, command] { commands.Dispatch(command); }, Qt::QueuedConnection);
+  };
+  // "Block drucken" to LPT1..LPT3 or PRN goes to the system's default print queue.
+  channelContext.commands.printText = [this](const std::string& device, const std::string& text) {
+    PrintText(prompts_, PrintQueue(), device, text);
   };
   channelContext.commands.attachStatusLine = [this](int ch) {
     if (auto* w = host.ChannelWin(ch)) w->ShowStatusLine(true);
@@ -111,6 +117,32 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
         LogConnectHook(state, prompts_, commands.Clock().Hooks().post);
     commands.Hooks().callsignList = [this] { RunCallsignList(state, prompts_, host.Control()); };
     commands.Hooks().logExtract = [this] { RunLogExtract(state, prompts_, host.Control()); };
+    // The editor: "Editorfile ~laden" (no save question), the save question of the exit and
+    // the title refresh once a second.
+    commands.Hooks().loadEditorFile = [this] {
+      if (EditorWindow* e = host.Editor(); e && e->Logic())
+        LoadEditorFileCommand(*e->Logic(), false);
+    };
+    if (ExitSequence* exit = commands.Exit()) {
+      exit->Hooks().askSaveEditor = [this] {
+        EditorWindow* e = host.Editor();
+        return e ? e->AskSaveEditor() : 1;
+      };
+    }
+    commands.Clock().Hooks().editorStatus = [this] {
+      if (EditorWindow* e = host.Editor()) e->TitleRefresh();
+    };
+  };
+  host.onEditorCreated = [this] {
+    EditorWindow* e = host.Editor();
+    e->Attach(prompts_, &host.Windows());
+    EditorHooks& hooks = e->Logic()->hooks;
+    hooks.postToControl = channelContext.commands.postToControl;
+    // The send dialog 576 and the send, as for a file chosen in a session window.
+    hooks.sendFile = [this](int channel, const std::string& path) {
+      if (channelContext.commands.sendAsciiFile)
+        channelContext.commands.sendAsciiFile(channel, path);
+    };
   };
   host.onMenuStates = [this] { commands.RefreshMenuStates(); };
   host.onStartTncInitialisation = [this] {

@@ -73,6 +73,8 @@ class ControlCommands : public QObject {
   LinkStatusLine& Links() { return *links_; }
   // The commands' windows and dialogs; the program adds those of the layers above.
   ControlCommandHooks& Hooks() { return hooks_; }
+  // The exit sequence, once installed (nullptr before).
+  ExitSequence* Exit() { return exit_.get(); }
 
   // The ASCII file send: StartAsciiSend for the quiet sends of the other parts.
   AsciiSend& Ascii() { return *ascii_; }

@@ -1,0 +1,167 @@
+#include "files/ui/EditorWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QFontDialog>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include "control/ui/AcceleratorTable.h"
+#include "control/ui/MainMenu.h"
+#include "core/FileHelpers.h"
+#include "core/ProgramState.h"
+#include "core/Texts.h"
+#include "core/ui/UiText.h"
+#include "files/ui/EditorMenus.h"
+#include "session/ViewHelpers.h"
+
+namespace qvrx {
+
+namespace {
+
+QAction* FindAction(const QList<QAction*>& actions, int id) {
+  for (QAction* a : actions) {
+    if (!a->isSeparator() && a->data().isValid() && a->data().toInt() == id) return a;
+    if (QMenu* sub = a->menu())
+      if (QAction* inner = FindAction(sub->actions(), id)) return inner;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+EditorWindow::EditorWindow(ProgramState& state) : state_(state), edit_(new QPlainTextEdit(this)) {
+  setObjectName("Editor");
+  edit_->setObjectName("editText");
+  SetControlId(edit_, kEditTextId);
+  edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit_->setFrameShape(QFrame::NoFrame);
+  edit_->setContextMenuPolicy(Qt::NoContextMenu);
+  edit_->viewport()->installEventFilter(this);
+  setCentralWidget(edit_);
+  view_ = std::make_unique<QtTextView>(edit_);
+  view_->SetTextLimit(kEditorTextLimit);
+  view_->SetText("");
+  view_->SetChanged(false);
+  setWindowTitle(kEditorTitle);
+
+  BuildEditorMenuBar(
+      menuBar(), [this](int id) { RunCommand(id); }, [this] { RefreshMenuStates(); });
+  popup_ = new QMenu(this);
+  BuildEditorPopupMenu(popup_);
+  connect(popup_, &QMenu::triggered, this, [this](QAction* action) {
+    const int id = action->data().toInt();
+    // Deferred, so that a dialog opened by the command does not run inside the menu.
+    QTimer::singleShot(0, this, [this, id] { RunCommand(id); });
+  });
+  accelerators_ = new AcceleratorTable(this, EditorAccelerators(), [this](int id) {
+    QTimer::singleShot(0, this, [this, id] { RunCommand(id); });
+  });
+}
+
+EditorWindow::~EditorWindow() = default;
+
+void EditorWindow::Attach(Prompts& prompts, WindowSystem* windows, const PrintQueue* printer) {
+  editor_ =
+      std::make_unique<Editor>(Editor{state_, prompts, *view_, windows, printer, OwnHooks(), 0, 0});
+}
+
+EditorHooks EditorWindow::OwnHooks() {
+  return EditorHooks{
+      .setTitle =
+          [this](const std::string& title) { setWindowTitle(QString::fromStdString(title)); },
+      .showWindowTop =
+          [this] {
+            if (isMinimized()) showNormal();
+            show();
+            raise();
+            activateWindow();
+            edit_->setFocus(Qt::ActiveWindowFocusReason);
+          },
+      .postToControl = {},
+      .sendFile = {},
+      .blockToClipboard = [this] { CopyBlock(); },
+      .pasteFromClipboard = [this] { PasteBlock(); },
+      .textFont = [this] { ChooseTextFont(); },
+      .applyWordWrap =
+          [this](bool on) {
+            edit_->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+          },
+      .refreshMenuStates = [this] { RefreshMenuStates(); }};
+}
+
+void EditorWindow::CopyBlock() {
+  std::string text = view_->ExportSelection();
+  if (text.empty()) return;
+  StripCR(text);
+  QApplication::clipboard()->setText(FromCp850(text));
+}
+
+void EditorWindow::PasteBlock() {
+  const QString text = QApplication::clipboard()->text();
+  if (text.isEmpty()) return;
+  view_->Insert(ToCp850(text));
+}
+
+void EditorWindow::ChooseTextFont() {
+  bool ok = false;
+  const QFont font = QFontDialog::getFont(&ok, FontFromAttrs(view_->Font()), this);
+  if (ok) view_->SetFont(AttrsFromFont(font, view_->Font()));
+}
+
+void EditorWindow::RunCommand(int command) {
+  if (editor_) RunEditorCommand(*editor_, command);
+}
+
+int EditorWindow::AskSaveEditor() { return editor_ ? ::qvrx::AskSaveEditor(*editor_) : 1; }
+
+void EditorWindow::TitleRefresh() {
+  if (editor_) RefreshEditorTitle(*editor_);
+}
+
+EditorFacts EditorWindow::Facts() const {
+  return EditorFacts{.wordWrap = editor_ && editor_->editWordWrap != 0,
+                     .hasText = view_->Length() > 0,
+                     .hasSelection = HasSelection(*view_),
+                     .clipboardHasText = !QApplication::clipboard()->text().isEmpty()};
+}
+
+void EditorWindow::RefreshMenuStates() {
+  ApplyMenuStates(menuBar(), SetMenuBarStates(state_, state_.session.Dialogs, Facts()).editor);
+}
+
+QMenu* EditorWindow::OpenPopupMenu() {
+  const EditorFacts facts = Facts();
+  ApplyMenuStates(popup_, SetEditorPopupStates(state_, state_.session.Dialogs, facts));
+  const int initial = !facts.hasText       ? cmd::kLoadEditorFile
+                      : facts.hasSelection ? cmd::kEditorSendBlock
+                                           : cmd::kEditorSendBuffer;
+  QAction* action = PopupAction(initial);
+  popup_->setDefaultAction(action);
+  popup_->popup(QCursor::pos(), action);
+  return popup_;
+}
+
+QAction* EditorWindow::PopupAction(int command) const {
+  return popup_ ? FindAction(popup_->actions(), command) : nullptr;
+}
+
+QAction* EditorWindow::MenuBarAction(int command) const {
+  return FindAction(menuBar()->actions(), command);
+}
+
+bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edit_->viewport() && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    OpenPopupMenu();
+    return true;
+  }
+  return FrameWindow::eventFilter(watched, event);
+}
+
+}  // namespace qvrx
