@@ -180,6 +180,8 @@ TEST_F(EditorWindowTest, BlockToClipboardAndPasteGoThroughTheClipboard) {
   w.View().SetSelection(5, 9);
   w.MenuBarAction(309)->trigger();
   EXPECT_EQ(QApplication::clipboard()->text(), "zwei");
+  ASSERT_FALSE(prompts.shown.empty());
+  EXPECT_NE(prompts.shown.back().text.find("Blockgröße: 4 Bytes"), std::string::npos);
   w.View().SetInsertionPoint(0);
   w.MenuBarAction(310)->trigger();
   EXPECT_EQ(w.View().Text(), "zweieins zwei");

@@ -14,6 +14,8 @@
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "core/Texts.h"
+#include "core/ui/Clipboard.h"
+#include "core/ui/Fonts.h"
 #include "core/ui/UiText.h"
 #include "files/ui/EditorMenus.h"
 #include "session/ViewHelpers.h"
@@ -67,11 +69,11 @@ EditorWindow::EditorWindow(ProgramState& state) : state_(state), edit_(new QPlai
 EditorWindow::~EditorWindow() = default;
 
 void EditorWindow::Attach(Prompts& prompts, WindowSystem* windows, const PrintQueue* printer) {
-  editor_ =
-      std::make_unique<Editor>(Editor{state_, prompts, *view_, windows, printer, OwnHooks(), 0, 0});
+  editor_ = std::make_unique<Editor>(
+      Editor{state_, prompts, *view_, windows, printer, OwnHooks(prompts), 0, 0});
 }
 
-EditorHooks EditorWindow::OwnHooks() {
+EditorHooks EditorWindow::OwnHooks(Prompts& prompts) {
   return EditorHooks{
       .setTitle =
           [this](const std::string& title) { setWindowTitle(QString::fromStdString(title)); },
@@ -85,33 +87,14 @@ EditorHooks EditorWindow::OwnHooks() {
           },
       .postToControl = {},
       .sendFile = {},
-      .blockToClipboard = [this] { CopyBlock(); },
-      .pasteFromClipboard = [this] { PasteBlock(); },
-      .textFont = [this] { ChooseTextFont(); },
+      .blockToClipboard = [this, &prompts] { BlockToClipboard(*view_, prompts); },
+      .pasteFromClipboard = [this, &prompts] { PasteFromClipboard(*view_, prompts); },
+      .textFont = [this] { TextFontCommand(state_.session.Dialogs, *view_, this); },
       .applyWordWrap =
           [this](bool on) {
             edit_->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
           },
       .refreshMenuStates = [this] { RefreshMenuStates(); }};
-}
-
-void EditorWindow::CopyBlock() {
-  std::string text = view_->ExportSelection();
-  if (text.empty()) return;
-  StripCR(text);
-  QApplication::clipboard()->setText(FromCp850(text));
-}
-
-void EditorWindow::PasteBlock() {
-  const QString text = QApplication::clipboard()->text();
-  if (text.isEmpty()) return;
-  view_->Insert(ToCp850(text));
-}
-
-void EditorWindow::ChooseTextFont() {
-  bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, FontFromAttrs(view_->Font()), this);
-  if (ok) view_->SetFont(AttrsFromFont(font, view_->Font()));
 }
 
 void EditorWindow::RunCommand(int command) {

@@ -61,10 +61,7 @@ class EditorWindow : public FrameWindow {
 
  private:
   // The window's own hooks; the clipboard ones stand in for the shared clipboard routines.
-  EditorHooks OwnHooks();
-  void CopyBlock();
-  void PasteBlock();
-  void ChooseTextFont();
+  EditorHooks OwnHooks(Prompts& prompts);
 
   ProgramState& state_;
   QPlainTextEdit* edit_;
