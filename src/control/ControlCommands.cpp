@@ -199,8 +199,10 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
     case cmd::kPortDiagnostic:
       PortDiagnostic(parts);
       break;
-    case cmd::kLoadEditorFile:
     case cmd::kQrvMonitor:
+      Call(hooks.qrvMonitor);
+      break;
+    case cmd::kLoadEditorFile:
     case cmd::kStandardFont:
     case cmd::kLicenceInfo:
     case cmd::kProductInfo:

@@ -95,6 +95,8 @@ struct ControlCommandHooks {
   // Without them only the file is checked.
   std::function<void()> callsignList;
   std::function<void()> logExtract;
+  // 188: the QRV monitor dialog 646.
+  std::function<void()> qrvMonitor;
 };
 
 // Runs `command`. False for a command the control window does not know (nothing happens).

@@ -49,7 +49,8 @@ class ControlCommandsTest : public ::testing::Test {
         .inputSettings = [this] { calls.push_back("input"); },
         .programStatus = [this] { calls.push_back("status"); },
         .redrawControl = [this] { calls.push_back("redraw"); },
-        .captureSettings = [this] { calls.push_back("capture"); }};
+        .captureSettings = [this] { calls.push_back("capture"); },
+        .qrvMonitor = [this] { calls.push_back("qrv"); }};
   }
 
   bool Run(int command) {
@@ -127,6 +128,7 @@ TEST_F(ControlCommandsTest, WindowAndDialogCommandsReachTheirWindowsAndHooks) {
       {cmd::kCurrentChannel, {"Activate 3"}, {}},
       {cmd::kArrange, {}, {"arrange"}},  // a cancelled dialog arranges nothing
       {cmd::kSevenPlusParameters, {}, {"capture"}},
+      {cmd::kQrvMonitor, {}, {"qrv"}},
   };
   for (const WindowCase& c : cases) {
     SCOPED_TRACE(c.command);
@@ -280,7 +282,7 @@ TEST_F(ControlCommandsTest, TheCallsignListAndTheLogExtractOpenTheirDialogsWhenI
 
 TEST_F(ControlCommandsTest, CommandsWithoutEffectHereAndUnknownOnes) {
   // Known to the window, their dialogs live elsewhere or they do nothing here.
-  for (int command : {cmd::kLoadEditorFile, cmd::kQrvMonitor, cmd::kStandardFont, cmd::kLicenceInfo,
+  for (int command : {cmd::kLoadEditorFile, cmd::kStandardFont, cmd::kLicenceInfo,
                       cmd::kProductInfo, cmd::kBlockToClipboard, cmd::kBackspace}) {
     SCOPED_TRACE(command);
     EXPECT_TRUE(Run(command));

@@ -13,6 +13,8 @@
 #include "hostlink/V24Thread.h"
 #include "session/Fetch.h"
 #include "session/SessionBuffers.h"
+#include "session/ui/BellDialog.h"
+#include "session/ui/ChannelInfoDialog.h"
 
 namespace qvrx {
 
@@ -54,6 +56,12 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   channelContext.commands.postToControl = [this](int command) {
     QMetaObject::invokeMethod(
         &commands, [this, command] { commands.Dispatch(command); }, Qt::QueuedConnection);
+  };
+  channelContext.commands.sounds = [this](int ch) {
+    OpenBellDialog(state, tones_, ch, host.ChannelWin(ch));
+  };
+  channelContext.commands.channelInfo = [this](int ch) {
+    OpenChannelInfoDialog(state, ch, host.ChannelWin(ch));
   };
   channelContext.commands.attachStatusLine = [this](int ch) {
     if (auto* w = host.ChannelWin(ch)) w->ShowStatusLine(true);
