@@ -74,7 +74,6 @@ TEST_F(SoundDialogsTest, BellDialogShowsTheChannelsSwitches) {
   EXPECT_TRUE(state->session.Dialogs.BellsDlgOpen);
   EXPECT_EQ(dialog.Slider()->minimum(), 0);
   EXPECT_EQ(dialog.Slider()->maximum(), 19);
-  EXPECT_EQ(dialog.Slider()->tickInterval(), 5);
   EXPECT_EQ(dialog.Slider()->value(), 4);
   EXPECT_EQ(dialog.DurationLabel()->text(), "Klingeldauer: 80 ms");
   EXPECT_EQ(dialog.Box(BellDialog::kClickOnRx)->text(), "Klick beim &Textempfang");

@@ -19,6 +19,7 @@ namespace qvrx {
 namespace {
 
 constexpr int kScaleEvery = 5;  // a labelled tick every 5 positions, i.e. 100 ms
+constexpr int kScaleTick = 5;   // length of a tick in pixels
 
 QCheckBox* MakeBox(QWidget* parent, int id, const char* text, bool checked) {
   auto* box = new QCheckBox(MenuText(text), parent);
@@ -38,38 +39,44 @@ QPushButton* MakeButton(QWidget* parent, int id, const char* text) {
 BellSlider::BellSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
   setRange(0, kBellPositions - 1);
   setPageStep(kScaleEvery);
-  setTickPosition(QSlider::TicksBelow);
-  setTickInterval(kScaleEvery);
 }
 
 QSize BellSlider::sizeHint() const {
   const QSize base = QSlider::sizeHint();
-  return {std::max(base.width(), 260), base.height() + fontMetrics().height()};
+  return {std::max(base.width(), 260), base.height()};
 }
 
-QSize BellSlider::minimumSizeHint() const {
-  const QSize base = QSlider::minimumSizeHint();
-  return {base.width(), base.height() + fontMetrics().height()};
-}
-
-void BellSlider::paintEvent(QPaintEvent* event) {
-  // The slider itself in the upper part, the scale in the line below it.
-  QSlider::paintEvent(event);
+int BellSlider::CentreOf(int position) const {
   QStyleOptionSlider option;
   initStyleOption(&option);
   const QRect handle =
       style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-  const int span = width() - handle.width();
+  const QRect groove =
+      style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+  const int span = groove.width() - handle.width();
+  return groove.left() + handle.width() / 2 +
+         QStyle::sliderPositionFromValue(minimum(), maximum(), position, span);
+}
+
+BellScale::BellScale(const BellSlider* slider, QWidget* parent)
+    : QWidget(parent), slider_(slider) {}
+
+QSize BellScale::sizeHint() const {
+  return {slider_->sizeHint().width(), kScaleTick + 2 + fontMetrics().height()};
+}
+
+void BellScale::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  painter.setPen(palette().color(QPalette::WindowText));
   const QFontMetrics metrics = fontMetrics();
-  const int baseline = height() - metrics.descent();
+  const int offset = slider_->mapTo(window(), QPoint(0, 0)).x() - mapTo(window(), QPoint(0, 0)).x();
   for (int position = 0; position < kBellPositions; position += kScaleEvery) {
+    const int x = offset + slider_->CentreOf(position);
+    painter.drawLine(x, 0, x, kScaleTick - 1);
     const QString label = QString::number(BellMsForPosition(position));
-    const int centre =
-        QStyle::sliderPositionFromValue(minimum(), maximum(), position, span) + handle.width() / 2;
-    const int x = std::clamp(centre - metrics.horizontalAdvance(label) / 2, 0,
-                             width() - metrics.horizontalAdvance(label));
-    painter.drawText(x, baseline, label);
+    const int width = metrics.horizontalAdvance(label);
+    const int left = std::clamp(x - width / 2, 0, std::max(0, this->width() - width));
+    painter.drawText(left, kScaleTick + 2 + metrics.ascent(), label);
   }
 }
 
@@ -93,6 +100,7 @@ BellDialog::BellDialog(ProgramState& state, Tones& tones, int channel, QWidget* 
     ShowDuration();
   });
   layout->addWidget(slider_);
+  layout->addWidget(new BellScale(slider_, this));
   ShowDuration();
 
   auto* test = MakeButton(this, kTest, "Test Ctrl-~G");

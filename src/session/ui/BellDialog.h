@@ -17,16 +17,29 @@ namespace qvrx {
 class Tones;
 struct ProgramState;
 
-// A slider that writes its scale (0, 100, 200, 300) under the ticks at positions 0, 5, 10, 15.
+// The slider of 20 positions; the scale under it is drawn by BellScale.
 class BellSlider : public QSlider {
   Q_OBJECT
  public:
   explicit BellSlider(QWidget* parent = nullptr);
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
+  // The x coordinate (in the slider) of the handle's centre at `position`.
+  int CentreOf(int position) const;
+};
+
+// The slider's scale: ticks of size 5 under the positions 0, 5, 10 and 15, labelled 0, 100,
+// 200 and 300.
+class BellScale : public QWidget {
+  Q_OBJECT
+ public:
+  explicit BellScale(const BellSlider* slider, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const BellSlider* slider_;
 };
 
 class BellDialog : public QDialog {
