@@ -216,7 +216,7 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
       Call(hooks.loadEditorFile);
       break;
     case cmd::kQrvMonitor:
-      // Their dialogs come with their own parts of the program.
+      Call(hooks.qrvMonitor);
       break;
     case cmd::kBlockToClipboard:  // Delete
     case cmd::kBackspace:

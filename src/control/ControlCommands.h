@@ -102,6 +102,8 @@ struct ControlCommandHooks {
   std::function<void()> productInfo{};
   // 110: the file dialog "Datei in Editor laden" and loading the file into the editor.
   std::function<void()> loadEditorFile{};
+  // 188: the QRV monitor dialog 646.
+  std::function<void()> qrvMonitor{};
 };
 
 // Runs `command`. False for a command the control window does not know (nothing happens).

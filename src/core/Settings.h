@@ -130,8 +130,8 @@ struct Settings {
   std::uint16_t ConnectTextActive = 1;
   std::string ConnectTextFile = "QVRX.CTX";
   std::string MyCall;  // at most 12 characters; fewer than 4 count as not set
-  // The watch entries: written on the GUI thread by the settings loader, read by the worker's
-  // watched-call test.
+  // The watch entries: written on the GUI thread (by the settings loader; by the QRV monitor
+  // dialog under LineLock), read by the worker's watched-call test under LineLock.
   std::uint16_t QrvShowInTitle = 1;
   std::uint16_t QrvBeep = 1;
   std::array<std::uint16_t, 5> QrvEnabled{};
@@ -143,7 +143,7 @@ struct Settings {
   std::string PrinterDevice = "LPT1";
   std::string SevenPlusDir = ".";
   std::string GoTextDir = ".";
-  SettingsLock LineLock;  // guards the line settings between the GUI thread and the worker
+  SettingsLock LineLock;  // guards the line settings and the watch entries against the worker
   bool operator==(const Settings&) const = default;
 };
 

@@ -1,25 +1,35 @@
 #include "hostlink/QrvCheck.h"
 
+#include <array>
+#include <mutex>
 #include <string>
 
 #include "core/FileHelpers.h"
 #include "core/Settings.h"
+#include "core/Sounds.h"
 #include "hostlink/LinkEvents.h"
 #include "platform/Cp850.h"
-#include "platform/Tones.h"
 
 namespace qvrx {
 
 void QrvCheck(const Settings& settings, std::string_view header, LinkEvents& events, Tones& tones) {
-  for (std::size_t slot = 0; slot < settings.QrvCall.size(); ++slot) {
-    if (slot >= settings.QrvEnabled.size() || settings.QrvEnabled[slot] == 0) continue;
-    const std::string call = Utf8ToCp850(settings.QrvCall[slot]);
-    if (!FindNoCase(header, call)) continue;
-    if (settings.QrvShowInTitle != 0) events.QrvMatch(static_cast<int>(slot) + 1);
-    if (settings.QrvBeep != 0) {
-      tones.Beep(1200, 40);
-      tones.Beep(2400, 40);
+  // The watch list is compared under the settings lock, since the QRV monitor dialog may
+  // store a new one meanwhile; the signals go out after it is released.
+  std::array<bool, 5> matched{};
+  bool title = false, beep = false;
+  {
+    std::lock_guard lock(settings.LineLock.Mutex());
+    title = settings.QrvShowInTitle != 0;
+    beep = settings.QrvBeep != 0;
+    for (std::size_t slot = 0; slot < matched.size(); ++slot) {
+      if (settings.QrvEnabled[slot] == 0) continue;
+      matched[slot] = FindNoCase(header, Utf8ToCp850(settings.QrvCall[slot])).has_value();
     }
+  }
+  for (std::size_t slot = 0; slot < matched.size(); ++slot) {
+    if (!matched[slot]) continue;
+    if (title) events.QrvMatch(static_cast<int>(slot) + 1);
+    if (beep) PlayQrvBeep(tones);
   }
 }
 

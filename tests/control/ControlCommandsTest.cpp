@@ -57,7 +57,9 @@ class ControlCommandsTest : public ::testing::Test {
               calls.push_back(state->session.Dialogs.FontDlgOpen ? "font (open)" : "font");
             },
         .hostModeHelp = [this] { calls.push_back("help"); },
-        .productInfo = [this] { calls.push_back("product"); }};
+        .productInfo = [this] { calls.push_back("product"); },
+        .loadEditorFile = {},
+        .qrvMonitor = [this] { calls.push_back("qrv"); }};
   }
 
   bool Run(int command) {
@@ -137,6 +139,7 @@ TEST_F(ControlCommandsTest, WindowAndDialogCommandsReachTheirWindowsAndHooks) {
       {cmd::kSevenPlusParameters, {}, {"capture"}},
       {cmd::kStandardFont, {}, {"font (open)"}},  // FontDlgOpen is set while it runs
       {cmd::kProductInfo, {}, {"product"}},
+      {cmd::kQrvMonitor, {}, {"qrv"}},
   };
   for (const WindowCase& c : cases) {
     SCOPED_TRACE(c.command);
@@ -314,8 +317,7 @@ TEST_F(ControlCommandsTest, TheCallsignListAndTheLogExtractOpenTheirDialogsWhenI
 
 TEST_F(ControlCommandsTest, CommandsWithoutEffectHereAndUnknownOnes) {
   // Known to the window, their dialogs live elsewhere or they do nothing here.
-  for (int command :
-       {cmd::kLoadEditorFile, cmd::kQrvMonitor, cmd::kBlockToClipboard, cmd::kBackspace}) {
+  for (int command : {cmd::kBlockToClipboard, cmd::kBackspace}) {
     SCOPED_TRACE(command);
     EXPECT_TRUE(Run(command));
   }

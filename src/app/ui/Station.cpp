@@ -16,6 +16,8 @@
 #include "hostlink/V24Thread.h"
 #include "session/Fetch.h"
 #include "session/SessionBuffers.h"
+#include "session/ui/BellDialog.h"
+#include "session/ui/ChannelInfoDialog.h"
 
 namespace qvrx {
 
@@ -64,6 +66,12 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   // "Block drucken" to LPT1..LPT3 or PRN goes to the system's default print queue.
   channelContext.commands.printText = [this](const std::string& device, const std::string& text) {
     PrintText(prompts_, PrintQueue(), device, text);
+  };
+  channelContext.commands.sounds = [this](int ch) {
+    OpenBellDialog(state, tones_, ch, host.ChannelWin(ch));
+  };
+  channelContext.commands.channelInfo = [this](int ch) {
+    OpenChannelInfoDialog(state, ch, host.ChannelWin(ch));
   };
   channelContext.commands.attachStatusLine = [this](int ch) {
     if (auto* w = host.ChannelWin(ch)) w->ShowStatusLine(true);

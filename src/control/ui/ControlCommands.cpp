@@ -25,6 +25,7 @@
 #include "session/ui/AnswerDialog.h"
 #include "session/ui/CaptureSettingsDialog.h"
 #include "session/ui/InputDialogs.h"
+#include "session/ui/QrvMonitorDialog.h"
 
 namespace qvrx {
 
@@ -115,6 +116,11 @@ ControlCommandHooks ControlCommands::DialogHooks() {
                                  [this] {
                                    CaptureSettingsDialog dialog(state_.settings, prompts_,
                                                                 frame_.Control());
+                                   dialog.exec();
+                                 },
+                             .qrvMonitor =
+                                 [this] {
+                                   QrvMonitorDialog dialog(state_.settings, frame_.Control());
                                    dialog.exec();
                                  }};
 }
