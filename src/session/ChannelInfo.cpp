@@ -53,8 +53,7 @@ ChannelInfo ReadChannelInfo(const ProgramState& state, int channel) {
 
   if (c.SendActive) {
     info.SendLine = c.SendName;
-    // The group title (SendGroupTitle) counts the bytes sent of the file's size; until the
-    // channel keeps those counters the title stays as it is.
+    info.SendTitle = SendGroupTitle(c.SentBytes, c.SendSize);
   } else {
     info.SendLine = "[Versenden inaktiv]";
   }

@@ -121,6 +121,8 @@ TEST_F(ChannelInfoTest, ABusySessionWithLogfileCaptureAndSend) {
   c.SevenPlusParts = 5;
   c.SendActive = 1;
   c.SendName = "bericht.txt";
+  c.SentBytes = 1200;
+  c.SendSize = 30000;
   const ChannelInfo info = ReadChannelInfo(*state, 1);
   EXPECT_EQ(info.LinkStatus, "1 0 2 0 0 4");
   EXPECT_EQ(info.PollState, "Busy");
@@ -129,6 +131,7 @@ TEST_F(ChannelInfoTest, ABusySessionWithLogfileCaptureAndSend) {
   EXPECT_EQ(info.LogTitle, "Logfile (derzeit: 4711 Bytes)");
   EXPECT_EQ(info.CaptureLine, "7plus-Speicherung: Datei Nr. 2 von 5");
   EXPECT_EQ(info.SendLine, "bericht.txt");
+  EXPECT_EQ(info.SendTitle, "ASCII-Sendfile (1200 von 30000 Bytes)");
 
   c.SevenPlusActive = 0;
   c.GoTextActive = 1;
