@@ -12,6 +12,7 @@
 #include "files/ui/LogExtractDialog.h"
 #include "hostlink/V24Thread.h"
 #include "session/Fetch.h"
+#include "session/Logfile.h"
 #include "session/SessionBuffers.h"
 
 namespace qvrx {
@@ -48,6 +49,7 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   };
 
   // The channel windows' link to the rest of the program.
+  // The received text goes to the channel's open logfile, flushed at every fetch.
   channelContext.fetch.writeLog = [this](int ch, std::string_view text) {
     WriteReceivedToLog(state, ch, text);
   };
