@@ -14,6 +14,7 @@
 #include "core/Prompts.h"
 #include "core/TextView.h"
 #include "session/Capture.h"
+#include "session/InfoTexts.h"
 
 namespace qvrx {
 
@@ -155,13 +156,9 @@ void CreateLogfile(ProgramState& state, Prompts& prompts, int channel, TextView&
 void CloseLogfile(ProgramState& state, Prompts& prompts, int channel) {
   ChannelState& c = state.channels[channel];
   if (!c.LogActive) return;
-  char first[128];
-  std::snprintf(first, sizeof first, kLogClosedLine, channel);
-  char second[64];
-  std::snprintf(second, sizeof second, kLogBytesLine, static_cast<int>(c.LogBytes));
-  const std::string title = c.LogName;
+  const InfoText info = LogfileClosedInfo(c.LogName, channel, c.LogBytes);
   EndCapture(state, channel);
-  prompts.Information(title, first, second);
+  ShowInformation(prompts, info);
 }
 
 }  // namespace qvrx

@@ -18,11 +18,8 @@ class Prompts;
 class TextView;
 struct ProgramState;
 
-// Texts of the logfile commands (UTF-8).
+// The title of the logfile file dialog (UTF-8); the close notice is LogfileClosedInfo.
 inline constexpr const char* kLogfileDialogTitle = "Logfile anlegen für Kanal %d";
-inline constexpr const char* kLogClosedLine =
-    "Das Logfile für Session %d wurde erfolgreich angelegt.";
-inline constexpr const char* kLogBytesLine = "Es wurden %d Bytes gespeichert.";
 
 // The work buffer of WriteCursorLog: a session buffer and its terminator.
 inline constexpr std::size_t kCursorLogBufSize = 20001;
@@ -51,7 +48,7 @@ void CreateLogfile(ProgramState& state, Prompts& prompts, int channel, TextView&
                    bool fromCursor);
 
 // Command 109 ("~Schließen"): closes the slot (a running capture too) and shows the file's name
-// and the bytes written in the information dialog.
+// and the bytes written in the information dialog 720 (LogfileClosedInfo).
 void CloseLogfile(ProgramState& state, Prompts& prompts, int channel);
 
 }  // namespace qvrx
