@@ -9,6 +9,7 @@
 #include "core/Prompts.h"
 #include "hostlink/Port.h"
 #include "platform/Thread.h"
+#include "session/Capture.h"
 
 namespace qvrx {
 
@@ -138,13 +139,9 @@ int ProgramFrame::Shutdown() {
   ProgramState& s = state_;
   port_.Close();
 
+  // Logfiles and captures still open are closed as the close command would.
   for (int ch = 0; ch < kChannels; ++ch) {
-    ChannelState& c = s.channels[ch];
-    if (c.LogActive && c.LogFile) {
-      std::fclose(c.LogFile);
-      c.LogFile = nullptr;
-      c.LogActive = 0;
-    }
+    if (s.channels[ch].LogActive) EndCapture(s, ch);
   }
 
   // LinkRunning drops, the abort is raised and the queue wakes the worker.

@@ -21,6 +21,9 @@ struct DialogFlags {
   bool ConnectListOpen = false;
   bool BellsDlgOpen = false;
   bool ChannelInfoOpen = false;
+  // The logfile file dialog is up (for any channel), and the channel it serves.
+  bool LogDlgOpen = false;
+  int LogDlgChannel = 0;
 };
 
 struct SessionState {

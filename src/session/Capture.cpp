@@ -1,6 +1,5 @@
 #include "session/Capture.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "platform/Cp850.h"
+#include "session/Logfile.h"
 
 namespace qvrx {
 
@@ -73,35 +73,11 @@ void MakeBackup(const std::string& path, const std::string& backup) {
   ::rename(path.c_str(), backup.c_str());
 }
 
-// Opens `path` as a regular file for writing, truncated: never through a symbolic link and never
-// a device, a pipe or a directory that happens to carry the name.
-std::FILE* OpenRegularFile(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return nullptr;
-  const int fd = ::open(path.c_str(),
-                        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (!f) ::close(fd);
-  return f;
-}
-
-// The open step of a capture: the slot takes the file at `path` (or nothing, when `path` is
-// empty because the header named no usable file).
+// The open step of a capture: the slot takes the file at `path`, truncated (or nothing, when
+// `path` is empty because the header named no usable file).
 bool OpenCaptureSlot(ProgramState& state, int channel, const std::string& path) {
-  ChannelState& c = state.channels[channel];
-  c.LogName = path;
-  c.LogActive = 1;
-  c.LogBytes = 0;
-  c.LogFile = path.empty() ? nullptr : OpenRegularFile(path);
-  if (c.LogFile) return true;
-  state.status.ReportInternalError(kLogOpenError, 0);
-  c.LogActive = 0;
-  return false;
+  state.channels[channel].LogName = path;
+  return OpenLogSlot(state, channel, false) != 0;
 }
 
 // Writes `text` (and a line end) into the running block's file and flushes it, so that what was

@@ -8,6 +8,7 @@
 #include "core/TextView.h"
 #include "core/WindowSystem.h"
 #include "hostlink/HostLink.h"
+#include "session/Logfile.h"
 
 namespace qvrx {
 
@@ -163,18 +164,12 @@ bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones, Wind
     return true;
   }
   switch (command) {
-    case cmd::kLogCreate: {
-      MenuOpenScope open(c);
-      Call(commands.createLogfile, channel);
+    case cmd::kLogCreate:
+    case cmd::kLogCreateFromCursor:
+      CreateLogfile(state, prompts, channel, view, command == cmd::kLogCreateFromCursor);
       break;
-    }
-    case cmd::kLogCreateFromCursor: {
-      MenuOpenScope open(c);
-      Call(commands.createLogfileFromCursor, channel);
-      break;
-    }
     case cmd::kLogClose:
-      Call(commands.closeLogfile, channel);
+      CloseLogfile(state, prompts, channel);
       break;
     case cmd::kSendAscii:
       SendAsciiFileCommand(state, prompts, commands, channel);

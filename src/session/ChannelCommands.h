@@ -63,10 +63,6 @@ int WindowForShowCommand(int command);
 bool IsControlCommand(int command);
 
 struct ChannelCommands {
-  // 105 / 106 / 109: the session logfile (create, create from the cursor, close).
-  std::function<void(int channel)> createLogfile;
-  std::function<void(int channel)> createLogfileFromCursor;
-  std::function<void(int channel)> closeLogfile;
   // 107, once a file is chosen: the send dialog 576, and the send when it is accepted.
   std::function<void(int channel, const std::string& file)> sendAsciiFile;
   // 108: the send parameter dialog 601 (AsciiDlgChannel is set meanwhile).

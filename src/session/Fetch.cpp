@@ -1,7 +1,6 @@
 #include "session/Fetch.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <span>
 
 #include "core/PollState.h"
@@ -10,6 +9,7 @@
 #include "core/TextView.h"
 #include "platform/Tones.h"
 #include "session/Capture.h"
+#include "session/Logfile.h"
 
 namespace qvrx {
 
@@ -20,16 +20,6 @@ namespace {
 int AfterTrim(int pos) { return pos > kTrimChars ? pos - kTrimChars : pos; }
 
 }  // namespace
-
-void WriteReceivedToLog(ProgramState& state, int channel, std::string_view text) {
-  ChannelState& c = state.channels[channel];
-  if (!c.LogFile || text.empty()) return;
-  if (std::fwrite(text.data(), 1, text.size(), c.LogFile) != text.size()) {
-    state.status.ReportInternalError("WriteLog.fwrite failed.", channel);
-    return;
-  }
-  c.LogBytes += static_cast<std::int32_t>(text.size());
-}
 
 int FetchText(ProgramState& state, int channel, TextView& view, FetchFrame& frame, Tones& tones,
               const FetchHooks& hooks) {

@@ -35,7 +35,7 @@ class FetchFrame {
 
 // Where later parts of the program hook into the fetch. An empty hook does nothing, except
 // scanReceivedChar, whose default is ScanReceivedChar, and writeLog, whose default is
-// WriteReceivedToLog.
+// WriteReceivedToLog (session/Logfile).
 struct FetchHooks {
   // The received-text scanner: every byte that came from the station, in order, while the ring
   // is drained (7plus and GoText capture, remote commands).
@@ -46,10 +46,6 @@ struct FetchHooks {
   // The drained text for the channel's open logfile (LogActive set, no capture running).
   std::function<void(int channel, std::string_view text)> writeLog;
 };
-
-// Appends `text` as it is to the channel's LogFile and adds its length to LogBytes; a failed
-// write is reported as an internal error.
-void WriteReceivedToLog(ProgramState& state, int channel, std::string_view text);
 
 // One fetch for `channel` into `view`. Returns the number of characters inserted (0 when the
 // ring was empty: then nothing at all happens).

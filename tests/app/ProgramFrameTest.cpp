@@ -15,6 +15,8 @@
 #include "hostlink/V24Thread.h"
 #include "platform/ComNames.h"
 #include "platform/Thread.h"
+#include "session/Capture.h"
+#include "session/Logfile.h"
 #include "support/FakeWindows.h"
 #include "support/FastSleeper.h"
 #include "support/Pty.h"
@@ -188,6 +190,33 @@ TEST_F(ProgramFrameTest, ShutdownRunsInOrderAndReportsAWindowThreadThatHangs) {
   EXPECT_EQ(prompts.shown[0].title, "Hinweis: Thread-Infoflags z.T. noch aktiv !");
   EXPECT_EQ(prompts.shown[0].text, "V24-Thread: 0,  Monitor: 1,  Sessions: 0");
   EXPECT_EQ(state.LinkRunning, 0);
+}
+
+TEST_F(ProgramFrameTest, ShutdownClosesEveryOpenLogfileAndCaptureWithItsText) {
+  WriteValidSettings();
+  ProgramFrame frame = MakeFrame();
+  frame.SetShutdownWait(3, 1);
+  ASSERT_TRUE(frame.Startup());
+  state.channels[1].LogName = "S1.LOG";
+  ASSERT_EQ(OpenLogSlot(state, 1, false), 1);
+  WriteReceivedToLog(state, 1, "bis zuletzt\n");
+  state.settings.SevenPlusAutoSave = 1;
+  state.settings.SevenPlusDir = ".";
+  for (char ch : std::string(" go_7+. 001 of 001 OFFEN.7PL 0000 (7PLUS)\rzeile\r"))
+    ScanReceivedChar(state, 3, ch);
+  ASSERT_EQ(state.channels[3].SevenPlusActive, 1);
+
+  EXPECT_EQ(frame.Shutdown(), 0);
+  for (int ch : {1, 3}) {
+    SCOPED_TRACE(ch);
+    const ChannelState& c = state.channels[ch];
+    EXPECT_EQ(c.LogActive, 0);
+    EXPECT_EQ(c.LogFile, nullptr);
+    EXPECT_EQ(c.SevenPlusActive, 0);
+    EXPECT_EQ(c.LogBytes, 0);
+  }
+  EXPECT_EQ(test::ReadBytes("S1.LOG"), "bis zuletzt\r\n");
+  EXPECT_EQ(test::ReadBytes("OFFEN.P01"), " go_7+. 001 of 001 OFFEN.7PL 0000 (7PLUS)\r\nzeile\r\n");
 }
 
 TEST_F(ProgramFrameTest, AWorkerSlowerThanTheWaitIsReportedAndThenWaitedFor) {

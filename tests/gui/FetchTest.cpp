@@ -298,7 +298,7 @@ TEST_P(FetchTest, ScannerSeesStationBytesAndTheLogGetsAllButDuringACapture) {
   std::rewind(log);
   char buf[64] = {};
   const std::size_t n = std::fread(buf, 1, sizeof buf, log);
-  EXPECT_EQ(std::string(buf, n), "von ihm * eigenes\nweiter");
+  EXPECT_EQ(std::string(buf, n), "von ihm * eigenes\r\nweiter");  // a text file: LF as CR LF
   c.LogFile = nullptr;
   std::fclose(log);
   EXPECT_EQ(view->Text(), "von ihm * eigenes\nweiterblock");

@@ -494,6 +494,75 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
   EXPECT_EQ(RunAndShutdown(), 0);
 }
 
+// Received text as the view's Text() gives it: a lone CR as LF.
+std::string AsShown(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool loneCr = text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n');
+    out += loneCr ? '\n' : text[i];
+  }
+  return out;
+}
+
+TEST_F(StationTest, AStationsTextLandsInTheSessionLogfileUntilItIsClosed) {
+  ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
+  Station& st = *station;
+  ChannelWindow* session = st.host.ChannelWin(2);
+  ASSERT_EQ(sim.Connect(2, "DL2BBB"), "");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return session->windowTitle() == "(2) CONNECTED to DL2BBB"; },
+                              kDeadlineMs));
+  // The connect message in the view comes before the logfile.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Contains(ViewText(2), "CONNECTED to DL2BBB\n"); }, kDeadlineMs))
+      << tncsim::QuoteBytes(ViewText(2));
+  EXPECT_EQ(PopupStates(2, {105, 106, 109}),
+            (std::map<int, bool>{{105, true}, {106, true}, {109, false}}));
+
+  // "~Logfile" / "~Anlegen" from the session's popup menu.
+  const std::string name = dir.File("DL2BBB.LOG");
+  prompts.files = {name};
+  session->RunCommand(105);
+  ASSERT_EQ(st.state.channels[2].LogActive, 1) << testing::PrintToString(prompts.Summary());
+  EXPECT_EQ(prompts.shown.back().kind, "SaveAsFile");
+  EXPECT_EQ(prompts.shown.back().title, "Logfile anlegen für Kanal 2");
+  const std::size_t viewBefore = ViewText(2).size();
+  EXPECT_EQ(PopupStates(2, {105, 106, 109}),
+            (std::map<int, bool>{{105, false}, {106, false}, {109, true}}));
+
+  const std::string text = "Guten Tag,\rhier ist Bob.\r\x84\x94\x81 und \x07 Ende\r";
+  ASSERT_EQ(sim.Send(2, text), "");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Contains(test::ReadBytes(name), text); }, kDeadlineMs))
+      << tncsim::QuoteBytes(test::ReadBytes(name));
+  // The file holds exactly what the view got since the open, as it was received.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return ViewText(2).size() >= viewBefore + text.size(); }, kDeadlineMs));
+  EXPECT_EQ(ViewText(2).substr(viewBefore), AsShown(text));
+  EXPECT_EQ(test::ReadBytes(name), text);
+  const std::int32_t bytes = st.state.channels[2].LogBytes;
+  EXPECT_EQ(bytes, static_cast<std::int32_t>(text.size()));
+
+  // "~Schließen": the notice with the name and the count, the slot free again.
+  prompts.shown.clear();
+  session->RunCommand(109);
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].kind, "Information");
+  EXPECT_EQ(prompts.shown[0].title, name);
+  EXPECT_EQ(prompts.shown[0].text,
+            "Das Logfile für Session 2 wurde erfolgreich angelegt.\nEs wurden " +
+                std::to_string(bytes) + " Bytes gespeichert.");
+  EXPECT_EQ(st.state.channels[2].LogActive, 0);
+  EXPECT_EQ(PopupStates(2, {105, 106, 109}),
+            (std::map<int, bool>{{105, true}, {106, true}, {109, false}}));
+  const std::string closed = test::ReadBytes(name);
+  ASSERT_EQ(sim.SendLine(2, "nicht mehr im Log"), "");
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Contains(ViewText(2), "nicht mehr im Log"); }, kDeadlineMs));
+  EXPECT_EQ(test::ReadBytes(name), closed);
+
+  station->host.ConfirmExit();
+  EXPECT_EQ(RunAndShutdown(), 0);
+}
+
 TEST_F(StationTest, MyCallFromTheMenuThenExitWithTncResetAgainstTheSimulator) {
   ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
   Station& st = *station;

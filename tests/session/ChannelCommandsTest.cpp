@@ -33,9 +33,8 @@ class ChannelCommandsTest : public ::testing::Test {
     state.TxQueue.FullWaitMs = 1;
     for (int w = 0; w < kWindows; ++w) windows.exists[w] = true;
     commands.postToControl = [this](int c) { calls.push_back("control " + std::to_string(c)); };
-    for (auto* hook : {&commands.createLogfile, &commands.createLogfileFromCursor,
-                       &commands.closeLogfile, &commands.changeSendParameters, &commands.textFont,
-                       &commands.sounds, &commands.channelInfo}) {
+    for (auto* hook : {&commands.changeSendParameters, &commands.textFont, &commands.sounds,
+                       &commands.channelInfo}) {
       *hook = [this, hook](int ch) {
         calls.push_back(HookName(hook) + " " + std::to_string(ch) + " menu " +
                         std::to_string(state.channels[ch].MenuOpen) + " ascii " +
@@ -45,9 +44,6 @@ class ChannelCommandsTest : public ::testing::Test {
   }
 
   std::string HookName(const std::function<void(int)>* hook) const {
-    if (hook == &commands.createLogfile) return "log";
-    if (hook == &commands.createLogfileFromCursor) return "logcursor";
-    if (hook == &commands.closeLogfile) return "logclose";
     if (hook == &commands.changeSendParameters) return "params";
     if (hook == &commands.textFont) return "font";
     if (hook == &commands.sounds) return "sounds";
@@ -90,13 +86,6 @@ TEST_F(ChannelCommandsTest, ShowAndControlCommands) {
 }
 
 TEST_F(ChannelCommandsTest, EntryPointsOfOtherPartsAndTheirOnceOnlyDialogs) {
-  Run(105);
-  Run(106);
-  Run(109);
-  EXPECT_EQ(calls, (std::vector<std::string>{"log 2 menu 1 ascii 0", "logcursor 2 menu 1 ascii 0",
-                                             "logclose 2 menu 0 ascii 0"}));
-  EXPECT_EQ(state.channels[2].MenuOpen, 0);
-  calls.clear();
   Run(184);
   Run(183);
   Run(112);

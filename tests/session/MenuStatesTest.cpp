@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "core/ProgramState.h"
+#include "session/Capture.h"
+#include "session/Logfile.h"
 #include "session/MenuStates.h"
+#include "support/TempDir.h"
 
 namespace qvrx {
 namespace {
@@ -216,6 +219,52 @@ TEST(PopupMenuStates, TncDownLeavesOwnConditionsToTheOtherItems) {
   EXPECT_FALSE(disabled.count(145));
   EXPECT_TRUE(disabled.count(184));
   EXPECT_FALSE(disabled.count(183));
+}
+
+TEST(PopupMenuStates, TheLogfileItemsFollowTheFileSlotThroughItsLife) {
+  // The slot is opened and closed by the routines that do it in the program: a logfile, a
+  // failed open, a 7plus part started and ended by its marker lines.
+  test::ScopedTempDir dir;
+  auto state = std::make_unique<ProgramState>();
+  state->settings.SevenPlusAutoSave = 1;
+  state->settings.SevenPlusDir = ".";
+  auto feed = [&](const std::string& text) {
+    for (char ch : text) ScanReceivedChar(*state, 1, ch);
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+    bool slotTaken;
+  };
+  const std::vector<Step> steps = {
+      {"free at start", [] {}, false},
+      {"logfile opened",
+       [&] {
+         state->channels[1].LogName = "S1.LOG";
+         ASSERT_EQ(OpenLogSlot(*state, 1, false), 1);
+       },
+       true},
+      {"logfile closed", [&] { EndCapture(*state, 1); }, false},
+      {"open failed",
+       [&] {
+         state->channels[1].LogName = "fehlt/S1.LOG";
+         ASSERT_EQ(OpenLogSlot(*state, 1, true), 0);
+       },
+       false},
+      {"7plus part started", [&] { feed(" go_7+. 001 of 002 TEST.7PL 0000 (7PLUS)\r"); }, true},
+      {"7plus part ended", [&] { feed(" stop_7+. (TEST.P01/02)\r"); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.run();
+    EXPECT_EQ(state->channels[1].LogActive != 0, step.slotTaken);
+    const MenuStates m = SetPopupMenuStates(*state, 1, {}, false);
+    EXPECT_EQ(m.at(105).enabled, !step.slotTaken);
+    EXPECT_EQ(m.at(106).enabled, !step.slotTaken);
+    EXPECT_EQ(m.at(109).enabled, step.slotTaken);
+    // The other channels' slots are their own.
+    EXPECT_TRUE(SetPopupMenuStates(*state, 2, {}, false).at(105).enabled);
+  }
 }
 
 TEST(PopupMenuStates, ChannelOutsideTheRangeDecidesNothing) {

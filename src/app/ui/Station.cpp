@@ -15,6 +15,7 @@
 #include "files/ui/LogExtractDialog.h"
 #include "hostlink/V24Thread.h"
 #include "session/Fetch.h"
+#include "session/Logfile.h"
 #include "session/SessionBuffers.h"
 #include "session/ui/BellDialog.h"
 #include "session/ui/ChannelInfoDialog.h"
@@ -56,6 +57,7 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   };
 
   // The channel windows' link to the rest of the program.
+  // The received text goes to the channel's open logfile, flushed at every fetch.
   channelContext.fetch.writeLog = [this](int ch, std::string_view text) {
     WriteReceivedToLog(state, ch, text);
   };
