@@ -5,6 +5,7 @@
 #include "app/ui/ControlWindow.h"
 #include "app/ui/EditorWindow.h"
 #include "app/ui/QtWindowSystem.h"
+#include "control/SettingsStore.h"
 #include "core/Prompts.h"
 #include "core/ui/UiText.h"
 #include "files/Logbook.h"
@@ -16,7 +17,7 @@
 
 namespace qvrx {
 
-Station::Station(const ComNames& names, Prompts& userPrompts, Tones& tones,
+Station::Station(ComNames& names, Prompts& userPrompts, Tones& tones,
                  std::function<void(QWidget*)> setPromptsParent, Sleeper& sleeper)
     : prompts(userPrompts, state.status),
       host(state, &prompts),
@@ -31,9 +32,10 @@ Station::Station(const ComNames& names, Prompts& userPrompts, Tones& tones,
       prompts_(prompts),
       tones_(tones) {
   Wire(std::move(setPromptsParent));
+  UseExtSettings(&ext, &names);
 }
 
-Station::~Station() = default;
+Station::~Station() { UseExtSettings(nullptr, nullptr); }
 
 void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   linkEvents.onCommand = [this](int command) {
