@@ -172,7 +172,16 @@ TEST_F(PortDialogTest, ShowsTheDeviceBehindEachPort) {
   QStringList texts;
   for (int com = 1; com <= 4; ++com) texts << d.DeviceLabel(com)->text();
   EXPECT_EQ(texts, (QStringList{"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyS2", "tcp:localhost:8001"}));
-  for (int com = 1; com <= 4; ++com) EXPECT_EQ(d.DeviceLabel(com)->parentWidget(), d.PortGroup());
+  for (int com = 1; com <= 4; ++com) {
+    EXPECT_EQ(d.DeviceLabel(com)->parentWidget(), d.PortGroup());
+    EXPECT_EQ(d.DeviceLabel(com)->toolTip(), texts[com - 1]);
+  }
+  // A long path is shortened in the middle, whole in the tool tip.
+  const std::string longPath = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A600K3XY-if00-port0";
+  names.Set(3, longPath);
+  PortDialog shortened(s, &names, nullptr, empty.Path().string());
+  EXPECT_TRUE(shortened.DeviceLabel(3)->text().contains(QChar(0x2026)));
+  EXPECT_EQ(shortened.DeviceLabel(3)->toolTip(), QString::fromStdString(longPath));
   PortDialog none(s);
   EXPECT_TRUE(none.PortGroup()->findChildren<QLabel*>().isEmpty());
   EXPECT_EQ(none.DeviceList(), nullptr);
@@ -217,7 +226,7 @@ TEST_F(PortDialogDevicesTest, TheListIsFilledWhenTheDialogOpens) {
   });
   const QString usb0 = QString::fromStdString(ptys[0]->SlavePath());
   EXPECT_EQ(items,
-            (QStringList{"usb-FTDI_TNC2-if00-port0 → " + usb0 + "  (frei)", "ttyS0  (frei)"}));
+            (QStringList{"usb-FTDI_TNC2-if00-port0\n    → " + usb0 + " (frei)", "ttyS0  (frei)"}));
 }
 
 TEST_F(PortDialogDevicesTest, PickingSetsTheDeviceOfTheChosenComButtonOnEingabe) {
@@ -229,7 +238,7 @@ TEST_F(PortDialogDevicesTest, PickingSetsTheDeviceOfTheChosenComButtonOnEingabe)
   PortDialog cancelled(s, &names, nullptr, Root());
   test::ExecWith(cancelled, [&] {
     cancelled.DeviceList()->setCurrentRow(0);
-    EXPECT_EQ(cancelled.DeviceLabel(2)->text(), QString::fromStdString(byId));
+    EXPECT_EQ(cancelled.DeviceLabel(2)->toolTip(), QString::fromStdString(byId));
     cancelled.CancelButton()->click();
   });
   EXPECT_EQ(names.Stored(2), "");
@@ -241,7 +250,7 @@ TEST_F(PortDialogDevicesTest, PickingSetsTheDeviceOfTheChosenComButtonOnEingabe)
     d.Radio(512)->click();                        // then COM4, which gets the second device
     EXPECT_EQ(d.DeviceList()->currentRow(), -1);  // COM4's device is not in the list
     d.DeviceList()->setCurrentRow(1);
-    EXPECT_EQ(d.DeviceLabel(4)->text(), QString::fromStdString(acm));
+    EXPECT_EQ(d.DeviceLabel(4)->toolTip(), QString::fromStdString(acm));
     d.Radio(510)->click();  // back on COM2: its picked device is selected again
     EXPECT_EQ(d.DeviceList()->currentRow(), 0);
     d.OkButton()->click();
@@ -299,8 +308,7 @@ TEST_F(PortDialogDevicesTest, ABusyOrForbiddenDeviceSaysSoWithTheHint) {
   ::close(held);
   EXPECT_EQ(items, (QStringList{"ttyUSB0  (belegt)", "ttyUSB1  (keine Berechtigung)"}));
   ASSERT_EQ(states.size(), 2);
-  EXPECT_EQ(states[0], QString::fromStdString(Root() + "/ttyUSB0: ") +
-                           "belegt – von einem Programm exklusiv geöffnet");
+  EXPECT_EQ(states[0], "belegt – von einem Programm exklusiv geöffnet");
   EXPECT_TRUE(states[1].contains("Keine Berechtigung – Benutzer in die Gruppe"))
       << states[1].toStdString();
   EXPECT_TRUE(states[1].contains("sudo adduser $USER")) << states[1].toStdString();

@@ -19,6 +19,8 @@ namespace qvrx {
 namespace {
 
 constexpr int kFirstComButton = 509;
+constexpr int kDeviceLabelChars = 22;  // shown beside a COM button
+constexpr int kListChars = 48;         // the widest line the list makes room for
 
 // The short state in the list; the full text with the hint goes below it.
 const char* ShortState(SerialState state) {
@@ -123,12 +125,14 @@ QGroupBox* PortDialog::AddGroup(const char* title, int groupId,
     if (deviceLabels && index < 4) {
       auto* row = new QHBoxLayout;
       row->addWidget(radio);
-      auto* label = new QLabel(FromUtf8(ShownDevice(index + 1)), box);
+      auto* label = new QLabel(box);
       label->setTextFormat(Qt::PlainText);
+      label->setMinimumWidth(label->fontMetrics().averageCharWidth() * kDeviceLabelChars);
       label->setEnabled(false);  // shown greyed: a hint, not a control
       row->addWidget(label, 1);
       column->addLayout(row);
       deviceLabels_[index] = label;
+      SetDeviceLabel(index + 1);
     } else {
       column->addWidget(radio);
     }
@@ -148,9 +152,8 @@ QGroupBox* PortDialog::MakeDeviceGroup() {
   auto* box = new QGroupBox(QStringLiteral("Serielle Geräte"), this);
   auto* column = new QVBoxLayout(box);
   list_ = new QListWidget(box);
-  list_->setTextElideMode(Qt::ElideMiddle);
-  list_->setMinimumWidth(QFontMetrics(list_->font()).averageCharWidth() * 34);
-  list_->setMinimumHeight(QFontMetrics(list_->font()).lineSpacing() * 6);
+  list_->setMinimumWidth(QFontMetrics(list_->font()).averageCharWidth() * kListChars);
+  list_->setMinimumHeight(QFontMetrics(list_->font()).lineSpacing() * 8);
   state_ = new QLabel(box);
   state_->setTextFormat(Qt::PlainText);
   state_->setWordWrap(true);
@@ -162,6 +165,16 @@ QGroupBox* PortDialog::MakeDeviceGroup() {
   connect(list_, &QListWidget::currentRowChanged, this, [this] { DevicePicked(); });
   connect(list_, &QListWidget::itemClicked, this, [this] { DevicePicked(); });
   return box;
+}
+
+void PortDialog::SetDeviceLabel(int com) {
+  QLabel* label = deviceLabels_[com - 1];
+  if (!label) return;
+  const QString device = FromUtf8(ShownDevice(com));
+  // A long by-id path is shortened in the middle; the tool tip has it whole.
+  const int width = label->fontMetrics().averageCharWidth() * kDeviceLabelChars;
+  label->setText(label->fontMetrics().elidedText(device, Qt::ElideMiddle, width));
+  label->setToolTip(device);
 }
 
 QLabel* PortDialog::DeviceLabel(int com) const {
@@ -190,8 +203,10 @@ void PortDialog::RefreshDevices() {
   list_->clear();
   for (const SerialDevice& d : devices_) {
     QString text = FromUtf8(d.name);
-    if (!d.target.empty()) text += QStringLiteral(" → ") + FromUtf8(d.target);
-    text += QStringLiteral("  (") + QString::fromUtf8(ShortState(d.state)) + ')';
+    // A by-id name is long: the node it leads to and the state go on a second line.
+    text += d.target.empty() ? QStringLiteral("  ")
+                             : QStringLiteral("\n    → ") + FromUtf8(d.target) + ' ';
+    text += '(' + QString::fromUtf8(ShortState(d.state)) + ')';
     auto* item = new QListWidgetItem(text, list_);
     item->setToolTip(FromUtf8(d.path));
   }
@@ -228,7 +243,7 @@ void PortDialog::DevicePicked() {
     return;
   }
   picked_[com - 1] = devices_[row].path;
-  if (QLabel* label = deviceLabels_[com - 1]) label->setText(FromUtf8(picked_[com - 1]));
+  SetDeviceLabel(com);
   ShowState();
 }
 
@@ -240,7 +255,7 @@ void PortDialog::ShowState() {
     return;
   }
   const SerialDevice& d = devices_[row];
-  QString text = FromUtf8(d.path) + ": " + FromUtf8(SerialStateText(d));
+  QString text = FromUtf8(SerialStateText(d));
   const int com = ChosenCom();
   // A device given on the command line or in the environment stays in force.
   if (com != 0 && names_ && !picked_[com - 1].empty()) {

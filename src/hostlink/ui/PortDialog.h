@@ -73,6 +73,7 @@ class PortDialog : public QDialog {
   void ShowChosenDevice();  // selects the chosen COM's device in the list
   void DevicePicked();
   void ShowState();
+  void SetDeviceLabel(int com);
 
   Settings& settings_;
   ComNames* names_;
