@@ -24,7 +24,8 @@ void PrintHelp() {
       "  --help                          show this help and exit\n"
       "  --version                       show the version and exit\n\n"
       "The environment variables QVRX_COM1 .. QVRX_COM4 do the same as --com1 .. --com4;\n"
-      "an option wins. Without either, COM1 .. COM4 are /dev/ttyS0 .. /dev/ttyS3.\n");
+      "an option wins over both and over the device picked in the port dialog (kept in\n"
+      "QVRX.EXT). Without any of them, COM1 .. COM4 are /dev/ttyS0 .. /dev/ttyS3.\n");
 }
 
 }  // namespace
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<qvrx::Tones> tones = qvrx::MakeAlsaTones();
   qvrx::QtPrompts prompts;
-  prompts.SetComDevices({names.Device(1), names.Device(2), names.Device(3), names.Device(4)});
+  prompts.SetComNames(&names);
   qvrx::Station station(names, prompts, *tones,
                         [&](QWidget* parent) { prompts.SetParent(parent); });
   prompts.SetSettings(&station.state.settings);

@@ -338,6 +338,10 @@ std::string FormatSettingsFile(const Settings& s) {
 }
 
 bool WriteSettingsFile(const std::string& path, const Settings& s, std::string* error) {
+  return ReplaceFileSafely(path, FormatSettingsFile(s), error);
+}
+
+bool ReplaceFileSafely(const std::string& path, const std::string& text, std::string* error) {
   auto fail = [&](const std::string& text) {
     if (error) *error = text;
     return false;
@@ -359,8 +363,6 @@ bool WriteSettingsFile(const std::string& path, const Settings& s, std::string* 
   }
   // A write-protected QVRX.INI stays as it is, as it would when written in place.
   if (exists && ::access(target.c_str(), W_OK) != 0) return fail(ErrnoText("open", target));
-
-  const std::string text = FormatSettingsFile(s);
 
   std::string temp;
   int fd = -1;

@@ -40,6 +40,11 @@ int ReadSettingsFile(const std::string& path, Settings& out, bool* opened = null
 // written as "?".
 bool WriteSettingsFile(const std::string& path, const Settings& s, std::string* error = nullptr);
 
+// Replaces `path` with `text` the way WriteSettingsFile does: a new file beside it, flushed and
+// renamed over it; a write-protected file stays, a symbolic link's target is replaced.
+bool ReplaceFileSafely(const std::string& path, const std::string& text,
+                       std::string* error = nullptr);
+
 // The 204 lines of `s` in code page 850 with CR LF line ends, as WriteSettingsFile writes them.
 std::string FormatSettingsFile(const Settings& s);
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "control/ExtSettings.h"
 #include "control/Layout.h"
 #include "control/SettingsDefaults.h"
 #include "control/SettingsFile.h"
@@ -10,6 +11,7 @@
 #include "core/Prompts.h"
 #include "core/TextView.h"
 #include "core/WindowSystem.h"
+#include "platform/ComNames.h"
 
 namespace qvrx {
 
@@ -32,6 +34,33 @@ constexpr const char* kCreateErrorText =
     "nicht gespeichert.\n\n";
 constexpr const char* kOffScreenText = "QVRX.INI: Fenster außerhalb des Bildschirms verschoben";
 constexpr int kNeutral = 7;
+constexpr const char* kExtReadErrorText = "QVRX.EXT kann nicht gelesen werden";
+constexpr const char* kExtWriteErrorText =
+    "Die Zusatzeinstellungen (QVRX.EXT) können nicht gespeichert werden.\n\n";
+
+// Set by the station for its life; GUI thread only.
+ExtSettings* extSettings = nullptr;
+ComNames* extNames = nullptr;
+
+void LoadExtSettings(ProgramState& state) {
+  if (!extSettings) return;
+  std::vector<int> damaged;
+  if (extSettings->Load(kExtSettingsFile, &damaged) == ExtSettings::LoadResult::Unreadable)
+    state.status.SetText(kExtReadErrorText);
+  else if (!damaged.empty())
+    state.status.SetText(DamagedLinesText(damaged));
+  if (extNames) ApplyComDevices(*extSettings, *extNames);
+}
+
+bool SaveExtSettings(Prompts& prompts) {
+  if (!extSettings) return true;
+  if (extNames) StoreComDevices(*extNames, *extSettings);
+  std::error_code ec;
+  if (!extSettings->HasEntries() && !std::filesystem::exists(kExtSettingsFile, ec)) return true;
+  if (extSettings->Save(kExtSettingsFile)) return true;
+  prompts.Message(kExtSettingsFile, kExtWriteErrorText, BoxIcon::Error);
+  return false;
+}
 
 void ApplyEditorStyle(const Settings& s, WindowSystem& windows) {
   TextView* text = windows.Text(kWinEditor);
@@ -80,6 +109,7 @@ int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
     if (s.EditorShown == kShown) windows.Show(kWinEditor);
   }
   ApplyEditorStyle(s, windows);
+  LoadExtSettings(state);
   return result;
 }
 
@@ -123,7 +153,12 @@ bool SaveSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) 
   // Only the window fields are taken over: assigning the whole record would write the line
   // and watch settings that the serial worker reads meanwhile.
   TakeWindowState(state.settings, windows);
-  return true;
+  return SaveExtSettings(prompts);
+}
+
+void UseExtSettings(ExtSettings* ext, ComNames* names) {
+  extSettings = ext;
+  extNames = names;
 }
 
 void ArrangeWindows(ProgramState& state, WindowSystem& windows, int type, bool apply) {

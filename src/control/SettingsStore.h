@@ -3,6 +3,8 @@
 
 namespace qvrx {
 
+class ComNames;
+class ExtSettings;
 class Prompts;
 class WindowSystem;
 struct ProgramState;
@@ -18,6 +20,12 @@ int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows);
 // Takes the live windows' geometry, visibility, colours and fonts into the settings and writes
 // QVRX.INI. On failure the old file stays and the error box appears; returns false then.
 bool SaveSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows);
+
+// The extension settings (QVRX.EXT) that LoadSettings reads after QVRX.INI and SaveSettings
+// writes with it, and the COM names that take the devices kept there. The station sets them for
+// its life; without them (nullptr) QVRX.EXT is neither read nor written. A station that never
+// picked a device gets no QVRX.EXT.
+void UseExtSettings(ExtSettings* ext, ComNames* names);
 
 // type 1 side by side, 2 one below the other, 3 overlapping; apply 0 only stores the geometry
 // (the editor and the control window are placed in every case).

@@ -8,32 +8,82 @@
 namespace qvrx {
 
 ComNames::ComNames() {
-  for (int com = 1; com <= 4; ++com) devices_[com - 1] = "/dev/ttyS" + std::to_string(com - 1);
+  for (int com = 1; com <= 4; ++com)
+    layers_[com - 1].fallback = "/dev/ttyS" + std::to_string(com - 1);
+}
+
+ComNames::ComNames(const ComNames& other) {
+  std::lock_guard lock(other.mutex_);
+  layers_ = other.layers_;
+}
+
+ComNames& ComNames::operator=(const ComNames& other) {
+  if (this == &other) return *this;
+  std::scoped_lock lock(mutex_, other.mutex_);
+  layers_ = other.layers_;
+  return *this;
 }
 
 void ComNames::ApplyEnvironment() {
+  std::lock_guard lock(mutex_);
   for (int com = 1; com <= 4; ++com) {
     const std::string var = "QVRX_COM" + std::to_string(com);
     const char* value = std::getenv(var.c_str());
-    if (value && *value) Set(com, value);
+    if (value && *value) layers_[com - 1].environment = value;
   }
 }
 
 void ComNames::Set(int com, const std::string& device) {
-  if (com >= 1 && com <= 4) devices_[com - 1] = device;
+  std::lock_guard lock(mutex_);
+  if (com >= 1 && com <= 4) layers_[com - 1].option = device;
+}
+
+void ComNames::SetStored(int com, const std::string& device) {
+  std::lock_guard lock(mutex_);
+  if (com >= 1 && com <= 4) layers_[com - 1].stored = device;
+}
+
+std::string ComNames::Stored(int com) const {
+  std::lock_guard lock(mutex_);
+  if (com < 1 || com > 4) return {};
+  return layers_[com - 1].stored;
+}
+
+const std::string& ComNames::Pick(const Layers& l, ComSource* source) {
+  ComSource s = ComSource::Default;
+  const std::string* device = &l.fallback;
+  if (!l.option.empty()) {
+    s = ComSource::Option;
+    device = &l.option;
+  } else if (!l.environment.empty()) {
+    s = ComSource::Environment;
+    device = &l.environment;
+  } else if (!l.stored.empty()) {
+    s = ComSource::Stored;
+    device = &l.stored;
+  }
+  if (source) *source = s;
+  return *device;
 }
 
 std::string ComNames::DeviceFor(const std::string& portName) const {
   if (portName.size() == 4 && strncasecmp(portName.c_str(), "COM", 3) == 0 && portName[3] >= '1' &&
       portName[3] <= '4')
-    return devices_[portName[3] - '1'];
+    return Device(portName[3] - '0');
   return portName;
 }
 
-const std::string& ComNames::Device(int com) const {
-  static const std::string none;
-  if (com < 1 || com > 4) return none;
-  return devices_[com - 1];
+std::string ComNames::Device(int com) const {
+  std::lock_guard lock(mutex_);
+  if (com < 1 || com > 4) return {};
+  return Pick(layers_[com - 1], nullptr);
+}
+
+ComSource ComNames::Source(int com) const {
+  std::lock_guard lock(mutex_);
+  ComSource source = ComSource::Default;
+  if (com >= 1 && com <= 4) Pick(layers_[com - 1], &source);
+  return source;
 }
 
 bool ParseComOption(int& i, int argc, char** argv, ComNames& names, std::string& error) {

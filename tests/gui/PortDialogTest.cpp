@@ -1,13 +1,24 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <filesystem>
+#include <memory>
 
 #include "GuiTestSupport.h"
 #include "core/ui/UiText.h"
 #include "hostlink/ui/PortDialog.h"
+#include "support/NoDacOverride.h"
+#include "support/Pty.h"
+#include "support/TempDir.h"
 
 namespace qvrx {
 namespace {
@@ -153,12 +164,165 @@ TEST_F(PortDialogTest, WithoutLineParamsOnlyThePortGroupIsEnabled) {
 
 TEST_F(PortDialogTest, ShowsTheDeviceBehindEachPort) {
   Settings s;
-  PortDialog d(s, {"/dev/ttyS0", "/dev/ttyUSB0", "", "tcp:localhost:8001"});
+  ComNames names;
+  names.Set(2, "/dev/ttyUSB0");
+  names.Set(4, "tcp:localhost:8001");
+  test::TempDir empty;
+  PortDialog d(s, &names, nullptr, empty.Path().string());
   QStringList texts;
-  for (const QLabel* l : d.PortGroup()->findChildren<QLabel*>()) texts << l->text();
-  EXPECT_EQ(texts, (QStringList{"/dev/ttyS0", "/dev/ttyUSB0", "tcp:localhost:8001"}));
+  for (int com = 1; com <= 4; ++com) texts << d.DeviceLabel(com)->text();
+  EXPECT_EQ(texts, (QStringList{"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyS2", "tcp:localhost:8001"}));
+  for (int com = 1; com <= 4; ++com) {
+    EXPECT_EQ(d.DeviceLabel(com)->parentWidget(), d.PortGroup());
+    EXPECT_EQ(d.DeviceLabel(com)->toolTip(), texts[com - 1]);
+  }
+  // A long path is shortened in the middle, whole in the tool tip.
+  const std::string longPath = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A600K3XY-if00-port0";
+  names.Set(3, longPath);
+  PortDialog shortened(s, &names, nullptr, empty.Path().string());
+  EXPECT_TRUE(shortened.DeviceLabel(3)->text().contains(QChar(0x2026)));
+  EXPECT_EQ(shortened.DeviceLabel(3)->toolTip(), QString::fromStdString(longPath));
   PortDialog none(s);
   EXPECT_TRUE(none.PortGroup()->findChildren<QLabel*>().isEmpty());
+  EXPECT_EQ(none.DeviceList(), nullptr);
+}
+
+// A device folder of links to pseudo-terminals standing in for serial devices.
+class PortDialogDevicesTest : public PortDialogTest {
+ protected:
+  std::string Node(const std::string& name) {
+    ptys.push_back(std::make_unique<test::PtyPair>());
+    std::filesystem::create_symlink(ptys.back()->SlavePath(), Root() + "/" + name);
+    return Root() + "/" + name;
+  }
+  std::string ById(const std::string& name, const std::string& node) {
+    std::filesystem::create_directories(Root() + "/serial/by-id");
+    const std::string link = Root() + "/serial/by-id/" + name;
+    std::filesystem::create_symlink("../../" + node, link);
+    return link;
+  }
+  std::string Root() const { return dev.Path().string(); }
+  static QStringList Items(const PortDialog& d) {
+    QStringList items;
+    for (int i = 0; i < d.DeviceList()->count(); ++i) items << d.DeviceList()->item(i)->text();
+    return items;
+  }
+
+  test::TempDir dev;
+  std::vector<std::unique_ptr<test::PtyPair>> ptys;
+  Settings s;
+  ComNames names;
+};
+
+TEST_F(PortDialogDevicesTest, TheListIsFilledWhenTheDialogOpens) {
+  Node("ttyUSB0");
+  ById("usb-FTDI_TNC2-if00-port0", "ttyUSB0");
+  PortDialog d(s, &names, nullptr, Root());
+  Node("ttyS0");  // appears after the dialog was made: found as it opens
+  QStringList items;
+  test::ExecWith(d, [&] {
+    items = Items(d);
+    d.CancelButton()->click();
+  });
+  const QString usb0 = QString::fromStdString(ptys[0]->SlavePath());
+  EXPECT_EQ(items,
+            (QStringList{"usb-FTDI_TNC2-if00-port0\n    → " + usb0 + " (frei)", "ttyS0  (frei)"}));
+}
+
+TEST_F(PortDialogDevicesTest, PickingSetsTheDeviceOfTheChosenComButtonOnEingabe) {
+  const std::string byId = ById("usb-FTDI_TNC2-if00-port0", "ttyUSB0");
+  Node("ttyUSB0");
+  const std::string acm = Node("ttyACM0");
+  s.PortButton = 510;  // COM2
+
+  PortDialog cancelled(s, &names, nullptr, Root());
+  test::ExecWith(cancelled, [&] {
+    cancelled.DeviceList()->setCurrentRow(0);
+    EXPECT_EQ(cancelled.DeviceLabel(2)->toolTip(), QString::fromStdString(byId));
+    cancelled.CancelButton()->click();
+  });
+  EXPECT_EQ(names.Stored(2), "");
+  EXPECT_EQ(names.Device(2), "/dev/ttyS1");
+
+  PortDialog d(s, &names, nullptr, Root());
+  test::ExecWith(d, [&] {
+    d.DeviceList()->setCurrentRow(0);
+    d.Radio(512)->click();                        // then COM4, which gets the second device
+    EXPECT_EQ(d.DeviceList()->currentRow(), -1);  // COM4's device is not in the list
+    d.DeviceList()->setCurrentRow(1);
+    EXPECT_EQ(d.DeviceLabel(4)->toolTip(), QString::fromStdString(acm));
+    d.Radio(510)->click();  // back on COM2: its picked device is selected again
+    EXPECT_EQ(d.DeviceList()->currentRow(), 0);
+    d.OkButton()->click();
+  });
+  EXPECT_EQ(names.Stored(2), byId);
+  EXPECT_EQ(names.Stored(4), acm);
+  EXPECT_EQ(names.Device(4), acm);
+  EXPECT_EQ(names.Stored(1), "");
+  EXPECT_EQ(s.PortButton, 510);
+}
+
+TEST_F(PortDialogDevicesTest, ACommandLineDeviceStaysInForceAndTheDialogSaysSo) {
+  Node("ttyUSB0");
+  names.Set(1, "/dev/pts/77");
+  s.PortButton = 509;
+  PortDialog d(s, &names, nullptr, Root());
+  QString state;
+  test::ExecWith(d, [&] {
+    d.DeviceList()->setCurrentRow(0);
+    state = d.DeviceState()->text();
+    d.OkButton()->click();
+  });
+  EXPECT_TRUE(state.contains("es gilt aber /dev/pts/77 (Option --com1)")) << state.toStdString();
+  EXPECT_EQ(names.Stored(1), Root() + "/ttyUSB0");
+  EXPECT_EQ(names.Device(1), "/dev/pts/77");
+}
+
+TEST_F(PortDialogDevicesTest, ABusyOrForbiddenDeviceSaysSoWithTheHint) {
+  Node("ttyUSB0");
+  Node("ttyUSB1");
+  const int held = ::open(ptys[0]->SlavePath().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::ioctl(held, TIOCEXCL), 0);
+  const std::string forbidden = ptys[1]->SlavePath();
+  ::chmod(forbidden.c_str(), 0);
+  PortDialog d(s, &names, nullptr, Root());
+  QStringList items, states;
+  {
+    test::NoDacOverride asUser;  // root would open the forbidden one
+    test::ExecWith(d, [&] {
+      items = Items(d);
+      for (int row = 0; row < d.DeviceList()->count(); ++row) {
+        d.DeviceList()->setCurrentRow(row);
+        states << d.DeviceState()->text();
+      }
+      d.CancelButton()->click();
+    });
+    if (::geteuid() == 0 && !asUser.Active()) {
+      ::chmod(forbidden.c_str(), 0620);
+      ::close(held);
+      GTEST_SKIP() << "root that cannot give up CAP_DAC_OVERRIDE";
+    }
+  }
+  ::chmod(forbidden.c_str(), 0620);
+  ::close(held);
+  EXPECT_EQ(items, (QStringList{"ttyUSB0  (belegt)", "ttyUSB1  (keine Berechtigung)"}));
+  ASSERT_EQ(states.size(), 2);
+  EXPECT_EQ(states[0], "belegt – von einem Programm exklusiv geöffnet");
+  EXPECT_TRUE(states[1].contains("Keine Berechtigung – Benutzer in die Gruppe"))
+      << states[1].toStdString();
+  EXPECT_TRUE(states[1].contains("sudo adduser $USER")) << states[1].toStdString();
+}
+
+TEST_F(PortDialogDevicesTest, NoDevicesSaysSoAndTheWholeTitleFits) {
+  PortDialog d(s, &names, nullptr, Root());
+  test::ExecWith(d, [&] {
+    EXPECT_EQ(d.DeviceList()->count(), 0);
+    EXPECT_EQ(d.DeviceState()->text(), "Keine seriellen Geräte gefunden");
+    d.CancelButton()->click();
+  });
+  const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+  EXPECT_GT(d.width(), title.horizontalAdvance(d.windowTitle()));
 }
 
 }  // namespace

@@ -156,7 +156,9 @@ TEST_F(QtPromptsTest, LineInputHandsBackTheEntry) {
 
 TEST_F(QtPromptsTest, PortParametersWithDevices) {
   Settings s;
-  prompts.SetComDevices({"/dev/ttyS0", "/dev/pts/7", "/dev/ttyS2", "/dev/ttyS3"});
+  ComNames names;
+  names.Set(2, "/dev/pts/7");
+  prompts.SetComNames(&names);
   test::WhenModal([](QWidget* w) {
     auto* d = As<PortDialog>(w);
     if (!d) return;

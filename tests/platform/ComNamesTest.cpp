@@ -125,5 +125,55 @@ TEST_F(ComNamesTest, OptionParsingStepsPastWhatItTakes) {
   }
 }
 
+// option > environment > QVRX.EXT > default, for every combination of the three.
+TEST_F(ComNamesTest, PrecedenceOfTheFourSources) {
+  struct Case {
+    const char* option;
+    const char* environment;
+    const char* stored;
+    const char* device;
+    ComSource source;
+  };
+  const Case cases[] = {
+      {"", "", "", "/dev/ttyS1", ComSource::Default},
+      {"", "", "/dev/ttyUSB0", "/dev/ttyUSB0", ComSource::Stored},
+      {"", "/dev/ttyACM0", "", "/dev/ttyACM0", ComSource::Environment},
+      {"", "/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyACM0", ComSource::Environment},
+      {"/dev/pts/4", "", "", "/dev/pts/4", ComSource::Option},
+      {"/dev/pts/4", "", "/dev/ttyUSB0", "/dev/pts/4", ComSource::Option},
+      {"/dev/pts/4", "/dev/ttyACM0", "", "/dev/pts/4", ComSource::Option},
+      {"/dev/pts/4", "/dev/ttyACM0", "/dev/ttyUSB0", "/dev/pts/4", ComSource::Option},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.option) + " | " + c.environment + " | " + c.stored;
+    if (*c.environment)
+      setenv("QVRX_COM2", c.environment, 1);
+    else
+      unsetenv("QVRX_COM2");
+    ComNames names;
+    names.ApplyEnvironment();
+    if (*c.option) names.Set(2, c.option);
+    // The stored device arrives after the environment and the options, as at start-up.
+    names.SetStored(2, c.stored);
+    EXPECT_EQ(names.Device(2), c.device) << what;
+    EXPECT_EQ(names.DeviceFor("com2"), c.device) << what;
+    EXPECT_EQ(names.Source(2), c.source) << what;
+    EXPECT_EQ(names.Stored(2), c.stored) << what;
+    EXPECT_EQ(names.Device(1), "/dev/ttyS0") << what;  // the others stay
+  }
+}
+
+TEST_F(ComNamesTest, RemovingThePickBringsTheDefaultBack) {
+  ComNames names;
+  names.SetStored(3, "/dev/serial/by-id/usb-FTDI_TNC-if00-port0");
+  EXPECT_EQ(names.Device(3), "/dev/serial/by-id/usb-FTDI_TNC-if00-port0");
+  names.SetStored(3, "");
+  EXPECT_EQ(names.Device(3), "/dev/ttyS2");
+  EXPECT_EQ(names.Source(3), ComSource::Default);
+  names.SetStored(0, "/dev/x");  // outside 1..4: nothing
+  names.SetStored(5, "/dev/x");
+  for (int com = 1; com <= 4; ++com) EXPECT_EQ(names.Stored(com), "") << com;
+}
+
 }  // namespace
 }  // namespace qvrx

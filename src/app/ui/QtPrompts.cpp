@@ -133,7 +133,7 @@ bool QtPrompts::LineInput(const std::string& title, std::string& text) {
 }
 
 bool QtPrompts::PortParameters(Settings& settings) {
-  PortDialog dialog(settings, devices_, parent_);
+  PortDialog dialog(settings, names_, parent_);
   return dialog.exec() == 1;
 }
 

@@ -14,6 +14,8 @@ class QFileDialog;
 
 namespace qvrx {
 
+class ComNames;
+
 // Name filters for a file mask's pattern that match it in either case, since Linux file names
 // are case-sensitive and the program's masks are written in capitals: "*.TXT" gives
 // "*.TXT (*.TXT *.txt)" followed by "Alle Dateien (*)".
@@ -30,8 +32,8 @@ class QtPrompts : public Prompts {
 
   void SetParent(QWidget* parent) { parent_ = parent; }
   void SetSettings(const Settings* settings) { settings_ = settings; }
-  // The devices behind COM1..COM4, shown in the port dialog.
-  void SetComDevices(const std::array<std::string, 4>& devices) { devices_ = devices; }
+  // The devices behind COM1..COM4, shown in the port dialog, which stores a picked one there.
+  void SetComNames(ComNames* names) { names_ = names; }
 
   void Message(const std::string& title, const std::string& text, BoxIcon icon) override;
   bool YesNo(const std::string& title, const std::string& text) override;
@@ -52,7 +54,7 @@ class QtPrompts : public Prompts {
 
   QPointer<QWidget> parent_;
   const Settings* settings_;
-  std::array<std::string, 4> devices_;
+  ComNames* names_ = nullptr;
   bool busy_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "app/ui/ControlWindow.h"
 #include "app/ui/QtWindowSystem.h"
+#include "control/SettingsStore.h"
 #include "core/Print.h"
 #include "core/Prompts.h"
 #include "core/ui/Fonts.h"
@@ -22,7 +23,7 @@
 
 namespace qvrx {
 
-Station::Station(const ComNames& names, Prompts& userPrompts, Tones& tones,
+Station::Station(ComNames& names, Prompts& userPrompts, Tones& tones,
                  std::function<void(QWidget*)> setPromptsParent, Sleeper& sleeper)
     : prompts(userPrompts, state.status),
       host(state, &prompts),
@@ -37,9 +38,10 @@ Station::Station(const ComNames& names, Prompts& userPrompts, Tones& tones,
       prompts_(prompts),
       tones_(tones) {
   Wire(std::move(setPromptsParent));
+  UseExtSettings(&ext, &names);
 }
 
-Station::~Station() = default;
+Station::~Station() { UseExtSettings(nullptr, nullptr); }
 
 void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   linkEvents.onCommand = [this](int command) {

@@ -7,6 +7,7 @@
 
 #include "app/ProgramFrame.h"
 #include "app/ui/QtFrameHost.h"
+#include "control/ExtSettings.h"
 #include "control/ui/ControlCommands.h"
 #include "core/ProgramState.h"
 #include "core/UnattendedPrompts.h"
@@ -27,7 +28,8 @@ class Station {
  public:
   // `userPrompts`, `tones` and `sleeper` belong to the caller and outlive the station; the
   // port, the serial worker and the shutdown take their fixed pauses from `sleeper`.
-  Station(const ComNames& names, Prompts& userPrompts, Tones& tones,
+  // `names` takes the devices kept in QVRX.EXT at start-up and the port dialog's picks.
+  Station(ComNames& names, Prompts& userPrompts, Tones& tones,
           std::function<void(QWidget*)> setPromptsParent = {}, Sleeper& sleeper = RealSleeper());
   ~Station();
 
@@ -50,6 +52,7 @@ class Station {
   ControlCommands commands;
   ChannelContext channelContext;
   ProgramFrame frame;
+  ExtSettings ext;  // QVRX.EXT, read and written with QVRX.INI
 
  private:
   void Wire(std::function<void(QWidget*)> setPromptsParent);

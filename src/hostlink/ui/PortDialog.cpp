@@ -1,10 +1,13 @@
 #include "hostlink/ui/PortDialog.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -13,15 +16,43 @@
 
 namespace qvrx {
 
-PortDialog::PortDialog(Settings& settings, const std::array<std::string, 4>& devices,
-                       QWidget* parent)
-    : QDialog(parent), settings_(settings), work_(PortParams::From(settings)) {
+namespace {
+
+constexpr int kFirstComButton = 509;
+constexpr int kDeviceLabelChars = 22;  // shown beside a COM button
+constexpr int kListChars = 48;         // the widest line the list makes room for
+
+// The short state in the list; the full text with the hint goes below it.
+const char* ShortState(SerialState state) {
+  switch (state) {
+    case SerialState::Free:
+      return "frei";
+    case SerialState::Busy:
+      return "belegt";
+    case SerialState::NoPermission:
+      return "keine Berechtigung";
+    case SerialState::Failed:
+      return "Fehler";
+  }
+  return "";
+}
+
+QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), s.size()); }
+
+}  // namespace
+
+PortDialog::PortDialog(Settings& settings, ComNames* names, QWidget* parent, std::string devRoot)
+    : QDialog(parent),
+      settings_(settings),
+      names_(names),
+      devRoot_(std::move(devRoot)),
+      work_(PortParams::From(settings)) {
   setWindowTitle(QStringLiteral("Schnittstellenparameter einstellen"));
   const PortParams start = work_;
 
   portGroup_ =
       AddGroup("Port", 0, {{509, "COM~1 "}, {510, "COM~2 "}, {511, "COM~3 "}, {512, "COM~4"}},
-               &work_.port, start.port, &devices);
+               &work_.port, start.port, names_ != nullptr);
   QGroupBox* baud = AddGroup("Baudrate", kBaudGroup,
                              {{516, "2400"},
                               {517, "48~00"},
@@ -44,13 +75,16 @@ PortDialog::PortDialog(Settings& settings, const std::array<std::string, 4>& dev
   if (settings.SetLineParams == 0)
     for (QGroupBox* g : {baud, parity, dataBits, stopBits, handshake}) g->setEnabled(false);
 
+  // The device list stands beside the COM buttons; the line parameters follow.
+  const int first = names_ ? 2 : 1;
   auto* grid = new QGridLayout;
   grid->addWidget(portGroup_, 0, 0, 2, 1);
-  grid->addWidget(baud, 0, 1, 2, 1);
-  grid->addWidget(parity, 0, 2);
-  grid->addWidget(handshake, 1, 2);
-  grid->addWidget(dataBits, 0, 3);
-  grid->addWidget(stopBits, 1, 3);
+  if (names_) grid->addWidget(MakeDeviceGroup(), 0, 1, 2, 1);
+  grid->addWidget(baud, 0, first, 2, 1);
+  grid->addWidget(parity, 0, first + 1);
+  grid->addWidget(handshake, 1, first + 1);
+  grid->addWidget(dataBits, 0, first + 2);
+  grid->addWidget(stopBits, 1, first + 2);
 
   ok_ = new QPushButton(MenuText("~Eingabe"), this);
   cancel_ = new QPushButton(MenuText("~Abbruch"), this);
@@ -68,11 +102,16 @@ PortDialog::PortDialog(Settings& settings, const std::array<std::string, 4>& dev
   layout->addLayout(grid);
   layout->addLayout(buttons);
   ok_->setFocus();
+
+  // Wide enough for the whole title beside the window manager's buttons.
+  const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+  setMinimumWidth(
+      std::max(layout->sizeHint().width(), title.horizontalAdvance(windowTitle()) + 160));
 }
 
 QGroupBox* PortDialog::AddGroup(const char* title, int groupId,
                                 std::initializer_list<RadioSpec> radios, std::int32_t* field,
-                                std::int32_t current, const std::array<std::string, 4>* devices) {
+                                std::int32_t current, bool deviceLabels) {
   auto* box = new QGroupBox(QString::fromUtf8(title), this);
   if (groupId != 0) SetControlId(box, groupId);
   auto* group = new QButtonGroup(box);
@@ -83,16 +122,17 @@ QGroupBox* PortDialog::AddGroup(const char* title, int groupId,
     SetControlId(radio, r.id);
     group->addButton(radio, r.id);
     if (r.id == current) radio->setChecked(true);
-    const std::string* device =
-        devices && index < static_cast<int>(devices->size()) ? &(*devices)[index] : nullptr;
-    if (device && !device->empty()) {
+    if (deviceLabels && index < 4) {
       auto* row = new QHBoxLayout;
       row->addWidget(radio);
-      auto* label = new QLabel(QString::fromStdString(*device), box);
+      auto* label = new QLabel(box);
       label->setTextFormat(Qt::PlainText);
+      label->setMinimumWidth(label->fontMetrics().averageCharWidth() * kDeviceLabelChars);
       label->setEnabled(false);  // shown greyed: a hint, not a control
       row->addWidget(label, 1);
       column->addLayout(row);
+      deviceLabels_[index] = label;
+      SetDeviceLabel(index + 1);
     } else {
       column->addWidget(radio);
     }
@@ -100,10 +140,135 @@ QGroupBox* PortDialog::AddGroup(const char* title, int groupId,
   }
   column->addStretch(1);
   // Toggled rather than clicked, so a choice made with the arrow keys counts as well.
-  connect(group, &QButtonGroup::idToggled, this, [field](int id, bool on) {
-    if (on) *field = id;
+  connect(group, &QButtonGroup::idToggled, this, [this, field, deviceLabels](int id, bool on) {
+    if (!on) return;
+    *field = id;
+    if (deviceLabels) ShowChosenDevice();
   });
   return box;
+}
+
+QGroupBox* PortDialog::MakeDeviceGroup() {
+  auto* box = new QGroupBox(QStringLiteral("Serielle Geräte"), this);
+  auto* column = new QVBoxLayout(box);
+  list_ = new QListWidget(box);
+  list_->setMinimumWidth(QFontMetrics(list_->font()).averageCharWidth() * kListChars);
+  list_->setMinimumHeight(QFontMetrics(list_->font()).lineSpacing() * 8);
+  state_ = new QLabel(box);
+  state_->setTextFormat(Qt::PlainText);
+  state_->setWordWrap(true);
+  state_->setTextInteractionFlags(Qt::TextSelectableByMouse);  // the command can be copied
+  column->addWidget(list_, 1);
+  column->addWidget(state_);
+  // Clicked as well as changed: picking the device already selected for another COM button
+  // still sets it for the chosen one.
+  connect(list_, &QListWidget::currentRowChanged, this, [this] { DevicePicked(); });
+  connect(list_, &QListWidget::itemClicked, this, [this] { DevicePicked(); });
+  return box;
+}
+
+void PortDialog::SetDeviceLabel(int com) {
+  QLabel* label = deviceLabels_[com - 1];
+  if (!label) return;
+  const QString device = FromUtf8(ShownDevice(com));
+  // A long by-id path is shortened in the middle; the tool tip has it whole.
+  const int width = label->fontMetrics().averageCharWidth() * kDeviceLabelChars;
+  label->setText(label->fontMetrics().elidedText(device, Qt::ElideMiddle, width));
+  label->setToolTip(device);
+}
+
+QLabel* PortDialog::DeviceLabel(int com) const {
+  return com >= 1 && com <= 4 ? deviceLabels_[com - 1] : nullptr;
+}
+
+int PortDialog::ChosenCom() const {
+  const int com = work_.port - kFirstComButton + 1;
+  return com >= 1 && com <= 4 ? com : 0;
+}
+
+std::string PortDialog::ShownDevice(int com) const {
+  if (!picked_[com - 1].empty()) return picked_[com - 1];
+  return names_ ? names_->Device(com) : std::string();
+}
+
+void PortDialog::showEvent(QShowEvent* event) {
+  if (list_) RefreshDevices();
+  QDialog::showEvent(event);
+}
+
+void PortDialog::RefreshDevices() {
+  if (!list_) return;
+  devices_ = ListSerialDevices(devRoot_);
+  selecting_ = true;
+  list_->clear();
+  for (const SerialDevice& d : devices_) {
+    QString text = FromUtf8(d.name);
+    // A by-id name is long: the node it leads to and the state go on a second line.
+    text += d.target.empty() ? QStringLiteral("  ")
+                             : QStringLiteral("\n    → ") + FromUtf8(d.target) + ' ';
+    text += '(' + QString::fromUtf8(ShortState(d.state)) + ')';
+    auto* item = new QListWidgetItem(text, list_);
+    item->setToolTip(FromUtf8(d.path));
+  }
+  selecting_ = false;
+  if (devices_.empty()) {
+    state_->setText(QStringLiteral("Keine seriellen Geräte gefunden"));
+  } else {
+    ShowChosenDevice();
+  }
+}
+
+void PortDialog::ShowChosenDevice() {
+  if (!list_) return;
+  const int com = ChosenCom();
+  int row = -1;
+  if (com != 0) {
+    const std::string device = ShownDevice(com);
+    for (std::size_t i = 0; i < devices_.size(); ++i)
+      if (devices_[i].path == device || devices_[i].target == device) row = static_cast<int>(i);
+  }
+  selecting_ = true;
+  list_->setCurrentRow(row);
+  if (row < 0) list_->clearSelection();
+  selecting_ = false;
+  ShowState();
+}
+
+void PortDialog::DevicePicked() {
+  if (selecting_) return;
+  const int row = list_->currentRow();
+  const int com = ChosenCom();
+  if (row < 0 || row >= static_cast<int>(devices_.size()) || com == 0) {
+    ShowState();
+    return;
+  }
+  picked_[com - 1] = devices_[row].path;
+  SetDeviceLabel(com);
+  ShowState();
+}
+
+void PortDialog::ShowState() {
+  if (!state_) return;
+  const int row = list_->currentRow();
+  if (row < 0 || row >= static_cast<int>(devices_.size())) {
+    state_->clear();
+    return;
+  }
+  const SerialDevice& d = devices_[row];
+  QString text = FromUtf8(SerialStateText(d));
+  const int com = ChosenCom();
+  // A device given on the command line or in the environment stays in force.
+  if (com != 0 && names_ && !picked_[com - 1].empty()) {
+    const ComSource source = names_->Source(com);
+    if (source == ComSource::Option || source == ComSource::Environment) {
+      const QString n = QString::number(com);
+      text += QStringLiteral("\nCOM") + n + QStringLiteral(" wird gespeichert; es gilt aber ") +
+              FromUtf8(names_->Device(com)) +
+              (source == ComSource::Option ? QStringLiteral(" (Option --com") + n + ')'
+                                           : QStringLiteral(" (QVRX_COM") + n + ')');
+    }
+  }
+  state_->setText(text);
 }
 
 QRadioButton* PortDialog::Radio(int id) const { return FindControl<QRadioButton>(this, id); }
@@ -111,6 +276,9 @@ QRadioButton* PortDialog::Radio(int id) const { return FindControl<QRadioButton>
 void PortDialog::accept() {
   // One locked store: the serial worker may be taking its snapshot of these right now.
   work_.StoreInto(settings_);
+  if (names_)
+    for (int com = 1; com <= 4; ++com)
+      if (!picked_[com - 1].empty()) names_->SetStored(com, picked_[com - 1]);
   QDialog::accept();
 }
 

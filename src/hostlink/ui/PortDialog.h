@@ -1,18 +1,24 @@
 // Dialog 508 "Schnittstellenparameter einstellen": port, bit rate, parity, data bits, stop bits
 // and handshake as radio groups. The dialog works on a copy of the six settings and writes it
-// back only on "Eingabe".
+// back only on "Eingabe". Beside the COM buttons, the serial devices present: picking one sets
+// the device behind the chosen COM button, taken over on "Eingabe" as well.
 #pragma once
 
 #include <QDialog>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/Settings.h"
 #include "hostlink/Port.h"
+#include "platform/ComNames.h"
+#include "platform/SerialDevices.h"
 
 class QButtonGroup;
 class QGroupBox;
+class QLabel;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 
@@ -31,18 +37,28 @@ class PortDialog : public QDialog {
   static constexpr int kDataBitsGroup = 641;
   static constexpr int kHandshakeGroup = 762;
 
-  // `devices` are the devices behind COM1..COM4, shown beside the buttons when not empty.
-  PortDialog(Settings& settings, const std::array<std::string, 4>& devices = {},
-             QWidget* parent = nullptr);
+  // `names` (optional) gives the devices behind COM1..COM4, shown beside the buttons, and takes
+  // a picked device on "Eingabe"; without it there is no device list. The list looks for
+  // devices under `devRoot` each time the dialog opens.
+  explicit PortDialog(Settings& settings, ComNames* names = nullptr, QWidget* parent = nullptr,
+                      std::string devRoot = "/dev");
 
   const PortParams& WorkingCopy() const { return work_; }
   QRadioButton* Radio(int id) const;
   QGroupBox* PortGroup() const { return portGroup_; }
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
+  QListWidget* DeviceList() const { return list_; }
+  QLabel* DeviceState() const { return state_; }
+  QLabel* DeviceLabel(int com) const;  // the device shown beside COM1..COM4
+  // Lists the devices present again (done each time the dialog opens).
+  void RefreshDevices();
 
  public slots:
   void accept() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   struct RadioSpec {
@@ -50,12 +66,26 @@ class PortDialog : public QDialog {
     const char* text;
   };
   QGroupBox* AddGroup(const char* title, int groupId, std::initializer_list<RadioSpec> radios,
-                      std::int32_t* field, std::int32_t current,
-                      const std::array<std::string, 4>* devices = nullptr);
+                      std::int32_t* field, std::int32_t current, bool deviceLabels = false);
+  QGroupBox* MakeDeviceGroup();
+  int ChosenCom() const;  // 1..4, 0 when no COM button is checked
+  std::string ShownDevice(int com) const;
+  void ShowChosenDevice();  // selects the chosen COM's device in the list
+  void DevicePicked();
+  void ShowState();
+  void SetDeviceLabel(int com);
 
   Settings& settings_;
+  ComNames* names_;
+  std::string devRoot_;
   PortParams work_;
+  std::array<std::string, 4> picked_;  // "" where nothing was picked
+  std::array<QLabel*, 4> deviceLabels_{};
+  std::vector<SerialDevice> devices_;
+  bool selecting_ = false;  // the list's selection is being set, not picked
   QGroupBox* portGroup_ = nullptr;
+  QListWidget* list_ = nullptr;
+  QLabel* state_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
 };

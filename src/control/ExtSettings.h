@@ -1,0 +1,54 @@
+// QVRX.EXT: settings beyond QVRX.INI, in a file of their own beside it, so that QVRX.INI keeps
+// its fixed layout and a station without the file runs as before. UTF-8 text, one "key=value"
+// a line; blank lines and lines starting with '#' or ';' are notes. Rewriting keeps every line
+// it does not change where it stood, unknown keys and damaged lines included.
+// Keys: com1..com4, the device picked for COM1..COM4 in the port dialog.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qvrx {
+
+class ComNames;
+
+inline constexpr const char* kExtSettingsFile = "QVRX.EXT";
+
+class ExtSettings {
+ public:
+  enum class LoadResult { Missing, Read, Unreadable };
+
+  // Replaces the contents with the file's. A missing file leaves nothing and says so; a line
+  // that is not "key=value" (or not UTF-8) is kept aside and its number goes to `damaged`.
+  LoadResult Load(const std::string& path, std::vector<int>* damaged = nullptr);
+  // Writes the lines through a new file renamed over `path`; false with a reason in `error`.
+  bool Save(const std::string& path, std::string* error = nullptr) const;
+
+  std::optional<std::string> Get(const std::string& key) const;
+  // Changes the key's line in place, or appends one; a key that is not valid is ignored.
+  void Set(const std::string& key, const std::string& value);
+  void Erase(const std::string& key);
+  bool HasEntries() const;
+  // The file as Save writes it.
+  std::string Text() const;
+
+  static bool ValidKey(const std::string& key);
+
+ private:
+  struct Line {
+    std::string key;  // empty: a note or a damaged line, kept as `raw`
+    std::string value;
+    std::string raw;
+  };
+  std::vector<Line> lines_;
+};
+
+// The picked devices between QVRX.EXT and the COM names: com1..com4 into `names`, and back.
+void ApplyComDevices(const ExtSettings& ext, ComNames& names);
+void StoreComDevices(const ComNames& names, ExtSettings& ext);
+
+// "QVRX.EXT: Zeile 3 fehlerhaft, übergangen" / "QVRX.EXT: Zeilen 3, 7 fehlerhaft, übergangen".
+std::string DamagedLinesText(const std::vector<int>& lines);
+
+}  // namespace qvrx

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "control/ExtSettings.h"
+#include "control/SettingsFile.h"
+#include "control/SettingsStore.h"
+#include "core/ProgramState.h"
+#include "platform/ComNames.h"
+#include "support/FakeWindows.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TempDir.h"
+
+namespace qvrx {
+namespace {
+
+class ExtSettingsTest : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  std::string File() const { return dir.File("QVRX.EXT"); }
+};
+
+TEST_F(ExtSettingsTest, RoundTripKeepsUnknownKeysNotesAndOrder) {
+  test::WriteBytes(File(),
+                   "# Quorvex/2 extensions\n"
+                   "com2=/dev/ttyUSB0\r\n"
+                   "charset3 = cp437\n"
+                   "\n"
+                   "poll.fast=1\n");
+  ExtSettings ext;
+  std::vector<int> damaged;
+  ASSERT_EQ(ext.Load(File(), &damaged), ExtSettings::LoadResult::Read);
+  EXPECT_TRUE(damaged.empty());
+  EXPECT_EQ(ext.Get("com2"), "/dev/ttyUSB0");
+  EXPECT_EQ(ext.Get("charset3"), "cp437");
+  EXPECT_EQ(ext.Get("com1"), std::nullopt);
+
+  ext.Set("com2", "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0");
+  ext.Set("com4", "/dev/ttyACM0");
+  ASSERT_TRUE(ext.Save(File()));
+  EXPECT_EQ(test::ReadBytes(File()),
+            "# Quorvex/2 extensions\n"
+            "com2=/dev/serial/by-id/usb-FTDI_FT232R-if00-port0\n"
+            "charset3 = cp437\n"  // untouched lines stay as they were written
+            "\n"
+            "poll.fast=1\n"
+            "com4=/dev/ttyACM0\n");
+
+  ExtSettings again;
+  ASSERT_EQ(again.Load(File()), ExtSettings::LoadResult::Read);
+  EXPECT_EQ(again.Text(), ext.Text());
+  EXPECT_EQ(again.Get("com4"), "/dev/ttyACM0");
+  EXPECT_EQ(again.Get("poll.fast"), "1");
+}
+
+TEST_F(ExtSettingsTest, DamagedLinesAreSkippedNamedAndKept) {
+  test::WriteBytes(File(),
+                   "com1=/dev/ttyUSB1\n"
+                   "just some words\n"    // no '='
+                   "=/dev/ttyS1\n"        // no key
+                   "com 3=/dev/ttyS2\n"   // a key with a space
+                   "com4=/dev/tty\xff\n"  // not UTF-8
+                   "com2=/dev/ttyÄ\n");   // UTF-8 is fine
+  ExtSettings ext;
+  std::vector<int> damaged;
+  ASSERT_EQ(ext.Load(File(), &damaged), ExtSettings::LoadResult::Read);
+  EXPECT_EQ(damaged, (std::vector<int>{2, 3, 4, 5}));
+  EXPECT_EQ(ext.Get("com1"), "/dev/ttyUSB1");
+  EXPECT_EQ(ext.Get("com2"), "/dev/ttyÄ");
+  EXPECT_EQ(ext.Get("com4"), std::nullopt);
+  EXPECT_EQ(ext.Get("com 3"), std::nullopt);
+  // Rewritten, the damaged lines stay for the user to mend.
+  ext.Set("com1", "/dev/ttyUSB2");
+  EXPECT_EQ(ext.Text(),
+            "com1=/dev/ttyUSB2\njust some words\n=/dev/ttyS1\ncom 3=/dev/ttyS2\n"
+            "com4=/dev/tty\xff\ncom2=/dev/ttyÄ\n");
+  EXPECT_EQ(DamagedLinesText(damaged), "QVRX.EXT: Zeilen 2, 3, 4, 5 fehlerhaft, übergangen");
+  EXPECT_EQ(DamagedLinesText({7}), "QVRX.EXT: Zeile 7 fehlerhaft, übergangen");
+}
+
+TEST_F(ExtSettingsTest, MissingAndUnreadableFiles) {
+  ExtSettings ext;
+  ext.Set("com1", "/dev/ttyUSB0");
+  EXPECT_EQ(ext.Load(File()), ExtSettings::LoadResult::Missing);
+  EXPECT_FALSE(ext.HasEntries());  // nothing extra
+  std::filesystem::create_directory(File());
+  EXPECT_EQ(ext.Load(File()), ExtSettings::LoadResult::Unreadable);
+  EXPECT_FALSE(ext.HasEntries());
+}
+
+TEST_F(ExtSettingsTest, SetEraseAndDuplicates) {
+  test::WriteBytes(File(), "com1=/dev/a\ncom1=/dev/b\n");
+  ExtSettings ext;
+  ext.Load(File());
+  EXPECT_EQ(ext.Get("com1"), "/dev/b");  // the later line counts
+  ext.Set("com1", "/dev/c\nx=y");        // a line end cannot split the entry
+  EXPECT_EQ(ext.Text(), "# com1=/dev/a\ncom1=/dev/c x=y\n");
+  ext.Set("bad key", "v");
+  EXPECT_EQ(ext.Get("bad key"), std::nullopt);
+  ext.Erase("com1");
+  EXPECT_EQ(ext.Text(), "# com1=/dev/a\n");
+  EXPECT_FALSE(ext.HasEntries());
+}
+
+TEST_F(ExtSettingsTest, ComDevicesGoBothWays) {
+  ExtSettings ext;
+  ext.Set("com3", "/dev/ttyACM0");
+  ext.Set("com9", "/dev/ttyS8");  // not a COM name of the program: left alone
+  ComNames names;
+  names.SetStored(1, "/dev/old");
+  ApplyComDevices(ext, names);
+  EXPECT_EQ(names.Stored(1), "");
+  EXPECT_EQ(names.Device(3), "/dev/ttyACM0");
+  names.SetStored(2, "/dev/ttyUSB0");
+  names.SetStored(3, "");
+  StoreComDevices(names, ext);
+  EXPECT_EQ(ext.Text(), "com9=/dev/ttyS8\ncom2=/dev/ttyUSB0\n");
+}
+
+// QVRX.EXT is read after QVRX.INI at start-up and written with it.
+class ExtSettingsStoreTest : public ::testing::Test {
+ protected:
+  ExtSettingsStoreTest() {
+    for (int w = 0; w < kWindows; ++w) windows.exists[w] = true;
+    UseExtSettings(&ext, &names);
+  }
+  ~ExtSettingsStoreTest() override { UseExtSettings(nullptr, nullptr); }
+
+  test::ScopedTempDir dir;
+  ProgramState state;
+  ScriptedPrompts prompts;
+  test::FakeWindows windows;
+  ExtSettings ext;
+  ComNames names;
+};
+
+TEST_F(ExtSettingsStoreTest, LoadTakesTheDevicesAndNamesDamagedLinesOnce) {
+  test::WriteBytes("QVRX.EXT", "com2=/dev/ttyUSB3\nnonsense\ncharset1=cp850\n");
+  LoadSettings(state, prompts, windows);
+  EXPECT_EQ(names.Device(2), "/dev/ttyUSB3");
+  EXPECT_EQ(names.Source(2), ComSource::Stored);
+  EXPECT_EQ(state.status.Text(), "QVRX.EXT: Zeile 2 fehlerhaft, übergangen");
+  // The welcome box is QVRX.INI's; QVRX.EXT adds no box.
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].icon, BoxIcon::Information);
+}
+
+TEST_F(ExtSettingsStoreTest, SaveWritesThePicksBesideQvrxIni) {
+  test::WriteBytes("QVRX.EXT", "charset1=cp850\ncom1=/dev/ttyS5\n");
+  LoadSettings(state, prompts, windows);
+  names.SetStored(1, "");
+  names.SetStored(4, "/dev/serial/by-id/usb-TNC");
+  ASSERT_TRUE(SaveSettings(state, prompts, windows));
+  EXPECT_EQ(test::ReadBytes("QVRX.EXT"), "charset1=cp850\ncom4=/dev/serial/by-id/usb-TNC\n");
+  Settings ini;
+  EXPECT_EQ(ReadSettingsFile(kSettingsFile, ini), kSettingsLines);  // its layout unchanged
+}
+
+TEST_F(ExtSettingsStoreTest, AStationThatPickedNothingGetsNoFile) {
+  LoadSettings(state, prompts, windows);
+  ASSERT_TRUE(SaveSettings(state, prompts, windows));
+  EXPECT_TRUE(std::filesystem::exists(kSettingsFile));
+  EXPECT_FALSE(std::filesystem::exists("QVRX.EXT"));
+  EXPECT_EQ(state.status.Text(), "");
+}
+
+TEST_F(ExtSettingsStoreTest, AFailedWriteShowsItsBoxAndLeavesTheOldFile) {
+  if (::geteuid() == 0) {
+    // Root writes into a write-protected folder; a directory in the file's place fails for all.
+    std::filesystem::create_directory("QVRX.EXT");
+  } else {
+    test::WriteBytes("QVRX.EXT", "com1=/dev/ttyS5\n");
+    ::chmod("QVRX.EXT", 0444);
+  }
+  names.SetStored(2, "/dev/ttyUSB0");
+  EXPECT_FALSE(SaveSettings(state, prompts, windows));
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].title, "QVRX.EXT");
+  EXPECT_EQ(prompts.shown[0].icon, BoxIcon::Error);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(test::ReadBytes("QVRX.EXT"), "com1=/dev/ttyS5\n");
+  }
+}
+
+}  // namespace
+}  // namespace qvrx
