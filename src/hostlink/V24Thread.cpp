@@ -123,6 +123,9 @@ bool V24Worker::Aborted() const { return state_.InitAbort != 0 || state_.LinkRun
 
 void V24Worker::SendFrame(const TxFrame& frame) {
   if (state_.HostLinkUp == 0) return;
+  const LineSettings line = TakeLineSettings(state_.settings);
+  const std::uint32_t maxAttempts =
+      static_cast<std::uint32_t>(InRange(state_, kMaxReadRetriesRange, line.MaxReadRetries));
   std::string bytes;
   bytes.reserve(3 + kMaxFramePayload);
   bytes.push_back(static_cast<char>(frame.Channel));
@@ -132,9 +135,6 @@ void V24Worker::SendFrame(const TxFrame& frame) {
   port_.WriteFrame(bytes);
   state_.TxByteTotal += static_cast<std::uint32_t>(bytes.size());
 
-  const LineSettings line = TakeLineSettings(state_.settings);
-  const std::uint32_t maxAttempts =
-      static_cast<std::uint32_t>(InRange(state_, kMaxReadRetriesRange, line.MaxReadRetries));
   state_.ReadAttempts = 0;
   int answered = 0;
   do {
