@@ -1,5 +1,6 @@
 #include "control/PollClock.h"
 
+#include "core/Bounds.h"
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
 #include "core/RxRing.h"
@@ -79,9 +80,10 @@ void PollClock::PollChannel(int w) {
   const bool pollEnabled = PollGate && !RBufFull(state_, w);
 
   const int pollState = c.PollState.load();
-  const int interval = pollState <= kPollStandby  ? cs.PollStandby
-                       : pollState == kPollActive ? cs.PollActive
-                                                  : cs.PollBusy;
+  const int interval = pollState <= kPollStandby
+                           ? InRange(state_, kPollStandbyRange, cs.PollStandby)
+                       : pollState == kPollActive ? InRange(state_, kPollActiveRange, cs.PollActive)
+                                                  : InRange(state_, kPollBusyRange, cs.PollBusy);
   const int taken = c.PollTick++;
   if (taken > interval) {
     if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;

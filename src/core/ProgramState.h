@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Bounds.h"
 #include "core/ChannelState.h"
 #include "core/SessionState.h"
 #include "core/Settings.h"
@@ -37,7 +38,9 @@ struct ProgramState {
   // See Settings for the fields the worker reads and how.
   Settings settings;
   ChannelArray channels;
-  StatusLine status;     // locked inside: reports come from both threads
+  StatusLine status;  // locked inside: reports come from both threads
+  // The settings' values out of range named so far; locked inside, used by both threads.
+  qvrx::RangeNotices RangeNotices;
   TxFrameQueue TxQueue;  // locked inside: filled by the GUI thread, taken by the worker
 
   // Thread flags.
@@ -53,6 +56,8 @@ struct ProgramState {
   std::atomic<int> TncSynced{0};
   std::atomic<int> HostLinkUp{0};
   std::atomic<int> SyncBusy{0};  // written by the worker, read by the GUI thread
+  // Written by the GUI thread (the dialog, the control window's commands) and by the worker
+  // when it switched a TNC it found in terminal mode; read by the dialog.
   std::atomic<int> ResyncOnly{0};
   std::atomic<int> ExitPending{0};   // written by the GUI thread's exit, read by the worker
   std::atomic<int> HostModeLeft{0};  // written by the worker and the exit, read by the GUI thread

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "core/Bounds.h"
 #include "core/ProgramState.h"
 #include "hostlink/LinkEvents.h"
 #include "hostlink/Port.h"
@@ -30,11 +31,36 @@ constexpr char kEscape[] = "\x1b";
 constexpr char kSwitchCmd[] = "JHOST 1\r";
 constexpr char kCleanUp[] = "\x08\x1b\x0d";
 constexpr char kEscapedSwitchCmd[] = "\x1bJHOST 1\r";
+// ^X: erases the terminal-mode line, so that what the test frame left there never goes out.
+constexpr char kEraseLine[] = "\x18";
 // Command frame on channel 0 asking for the host-mode state; answered 00 01 '1' 00.
 constexpr std::string_view kTestFrame{"\x00\x01\x04jhost", 8};
 constexpr char kLeaveCmd[] = "JHOST 0";
+// Most bytes of a reply to the test frame that are read to tell what it shows.
+constexpr std::size_t kTestReplyMax = 64;
+
+bool ContainsNoCase(std::string_view text, std::string_view word) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < word.size() && lower(text[i + k]) == word[k]) ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
+}
 
 }  // namespace
+
+TncMode ClassifyTestReply(std::string_view reply) {
+  if (reply.size() >= 4 && reply[1] == 0x01 && reply[2] == '1' && reply[3] == 0x00)
+    return TncMode::kHost;
+  // In host mode no answer carries the test frame's text, and none begins with "* " (no channel
+  // has a code of 32): both are terminal mode, the echo of the test frame and the prompt.
+  if (ContainsNoCase(reply, "jhost")) return TncMode::kTerminal;
+  if (reply.starts_with("* ") || reply.find("\n* ") != std::string_view::npos)
+    return TncMode::kTerminal;
+  return TncMode::kUnknown;
+}
 
 void V24thread(ProgramState& state, Port& port, Tones& tones, LinkEvents& events,
                Sleeper& sleeper) {
@@ -97,6 +123,9 @@ bool V24Worker::Aborted() const { return state_.InitAbort != 0 || state_.LinkRun
 
 void V24Worker::SendFrame(const TxFrame& frame) {
   if (state_.HostLinkUp == 0) return;
+  const LineSettings line = TakeLineSettings(state_.settings);
+  const std::uint32_t maxAttempts =
+      static_cast<std::uint32_t>(InRange(state_, kMaxReadRetriesRange, line.MaxReadRetries));
   std::string bytes;
   bytes.reserve(3 + kMaxFramePayload);
   bytes.push_back(static_cast<char>(frame.Channel));
@@ -106,9 +135,6 @@ void V24Worker::SendFrame(const TxFrame& frame) {
   port_.WriteFrame(bytes);
   state_.TxByteTotal += static_cast<std::uint32_t>(bytes.size());
 
-  const LineSettings line = TakeLineSettings(state_.settings);
-  const std::uint32_t maxAttempts =
-      static_cast<std::uint32_t>(std::max<std::int32_t>(1, line.MaxReadRetries));
   state_.ReadAttempts = 0;
   int answered = 0;
   do {
@@ -164,7 +190,9 @@ void V24Worker::WaitForDialog() {
   while (state_.InitDlgReady == 0 && !Aborted()) Pause(kDialogStepMs);
 }
 
-int V24Worker::HostModeTest() {
+int V24Worker::HostModeTest() { return HostModeProbe() == TncMode::kHost ? 1 : 0; }
+
+TncMode V24Worker::HostModeProbe() {
   port_.FlushInput(&state_.InitAbort);
   port_.SetTimeouts(kWriteTimeout, kTestRead);
   Pause(100);
@@ -174,8 +202,25 @@ int V24Worker::HostModeTest() {
   for (int& byte : answer) byte = port_.ReadByte();
   // The channel byte is not compared; a byte that did not arrive (-1) is a mismatch.
   const bool hostMode = answer[1] == 0x01 && answer[2] == '1' && answer[3] == 0x00;
+  TncMode mode = hostMode ? TncMode::kHost : TncMode::kUnknown;
+  if (!hostMode && answer[0] >= 0) {
+    // Something came that is not the host-mode answer: the rest of it tells whether it is the
+    // echo of a TNC in terminal mode.
+    std::string reply;
+    for (int byte : answer)
+      if (byte >= 0) reply.push_back(static_cast<char>(byte));
+    if (answer[3] >= 0) {
+      for (int byte = port_.ReadByte(); byte >= 0; byte = port_.ReadByte()) {
+        reply.push_back(static_cast<char>(byte));
+        if (reply.size() >= kTestReplyMax) break;
+      }
+    }
+    mode = ClassifyTestReply(reply);
+  }
   port_.SetTimeouts(kWriteTimeout, kNormalRead);
-  return hostMode ? 1 : 0;
+  if (mode == TncMode::kHost) knownTerminal_ = false;
+  if (mode == TncMode::kTerminal) knownTerminal_ = true;
+  return mode;
 }
 
 int V24Worker::Resynchronise() {
@@ -186,12 +231,21 @@ int V24Worker::Resynchronise() {
     port_.WriteByte(0x01);  // counted in TxByteTotal
     Pause(kResyncPauseMs);
     last = port_.ReadByte();
+    const bool replied = last > 0;
     while (last > 0 && !Aborted()) last = port_.ReadByte();
     // A zero byte ends an answer frame: the TNC waits for a new header now.
     if (last == 0) break;
+    // A reply without its zero byte is no host-mode answer; the test tells what it was, and a
+    // TNC in terminal mode gets no more of these bytes.
+    if (replied) break;
   }
   port_.SetTimeouts(kWriteTimeout, kNormalRead);
   return last == 0 ? 1 : 0;
+}
+
+void V24Worker::StartSync() {
+  switchedFromTerminal_ = false;
+  port_.ReportNextFailure();
 }
 
 void V24Worker::ResyncTnc() {
@@ -199,22 +253,39 @@ void V24Worker::ResyncTnc() {
   state_.HostLinkUp = 0;
   state_.TncSynced = 0;
   state_.SyncBusy = 1;
-  port_.ReportNextFailure();
+  StartSync();
   WaitForDialog();
   while (!Synced() && !Aborted()) {
-    events_.InitProgress(kLineResync);
-    Resynchronise();
+    // A TNC known to be in terminal mode would send these bytes as text on the air.
+    if (!knownTerminal_) {
+      events_.InitProgress(kLineResync);
+      Resynchronise();
+    }
     events_.InitProgress(kLineTestHostMode);
-    state_.TncSynced = HostModeTest();
+    ProbeAndSwitch();
     if (!Synced() && !Aborted()) {
       ResetPortWithPauses();
-      state_.TncSynced = HostModeTest();
+      ProbeAndSwitch();
     }
   }
   FinishSync();
 }
 
+void V24Worker::ProbeAndSwitch() {
+  state_.TncSynced = HostModeProbe() == TncMode::kHost ? 1 : 0;
+  if (Synced() || Aborted() || !knownTerminal_) return;
+  // Reset, power cycle, a new adapter, a restarted server: the TNC starts in terminal mode.
+  events_.InitProgress(kLineSwitchCmd);
+  SendSwitchCommand();
+  state_.TncSynced = HostModeTest();
+}
+
 void V24Worker::SendSwitchCommand() {
+  if (knownTerminal_) {
+    // The line holds the echo of the test frame; erased, it is not sent when CR ends it.
+    port_.WriteUncounted(kEraseLine);
+    switchedFromTerminal_ = true;
+  }
   port_.WriteUncounted(kEscape);
   Pause(100);
   port_.WriteUncounted(kSwitchCmd);
@@ -225,7 +296,7 @@ void V24Worker::SwitchHostModeOn() {
   state_.SyncBusy = 1;
   state_.TncSynced = 0;
   state_.HostLinkUp = 0;
-  port_.ReportNextFailure();
+  StartSync();
   WaitForDialog();
   events_.InitProgress(kLinePortReset);
   ResetPort();
@@ -236,7 +307,7 @@ void V24Worker::SwitchHostModeOn() {
 }
 
 void V24Worker::TestAndSwitchHostMode() {
-  port_.ReportNextFailure();
+  StartSync();
   HostModeTestAndSwitchSteps();
 }
 
@@ -253,12 +324,16 @@ void V24Worker::HostModeTestAndSwitchSteps() {
     state_.TncSynced = HostModeTest();
     events_.InitProgress(kLineSwitchCmd);
     if (!Synced() && !Aborted()) {
-      // A half-typed terminal-mode line is wiped out before the switch command.
-      port_.WriteUncounted(kCleanUp);
-      port_.WriteUncounted(kEscapedSwitchCmd);
+      if (knownTerminal_) {
+        SendSwitchCommand();
+      } else {
+        // A half-typed terminal-mode line is wiped out before the switch command.
+        port_.WriteUncounted(kCleanUp);
+        port_.WriteUncounted(kEscapedSwitchCmd);
+      }
       state_.TncSynced = HostModeTest();
     }
-    if (!Synced() && !Aborted()) {
+    if (!Synced() && !Aborted() && !knownTerminal_) {
       events_.InitProgress(kLineResync);
       Resynchronise();
       state_.TncSynced = HostModeTest();
@@ -269,6 +344,8 @@ void V24Worker::HostModeTestAndSwitchSteps() {
 }
 
 void V24Worker::FinishSync() {
+  // A TNC that came back in terminal mode has lost its parameters: the dialog sends them again.
+  if (Synced() && switchedFromTerminal_) state_.ResyncOnly = 0;
   state_.SyncBusy = 0;
   state_.HostLinkUp = state_.TncSynced.load();
   if (Aborted()) {
@@ -286,6 +363,7 @@ void V24Worker::LeaveHostMode() {
   port_.WriteByte(0x01);
   port_.WriteByte(0x06);
   port_.WriteText(kLeaveCmd);
+  knownTerminal_ = true;
   state_.HostModeLeft = 1;
 }
 

@@ -4,6 +4,8 @@
 // mode. It keeps the link flags and tells the windows through LinkEvents.
 #pragma once
 
+#include <string_view>
+
 #include "core/TxFrameQueue.h"
 #include "hostlink/FrameReader.h"
 #include "platform/Sleeper.h"
@@ -22,6 +24,15 @@ inline constexpr int kLineResync = 3;        // "TNC resynchronisieren..."
 inline constexpr int kLineSynced = 4;        // "TNC ist synchronisiert !"
 inline constexpr int kLineAborted = 6;       // "Initialisierung abgebrochen."
 inline constexpr int kLinePortReset = 7;     // "Schnittstelle zurücksetzen..."
+
+// What the answer to the host-mode test frame shows.
+enum class TncMode {
+  kHost,      // a code 1 answer with the text 1
+  kTerminal,  // the echo of the test frame's text, or the prompt of a command line
+  kUnknown,   // nothing, or bytes that show neither
+};
+// Classifies the bytes read after the test frame.
+TncMode ClassifyTestReply(std::string_view reply);
 
 // The thread entry: serves the queue until LinkRunning drops, with V24Alive set meanwhile.
 // A synchronisation in progress runs until it succeeds, the user aborts it or LinkRunning
@@ -50,8 +61,15 @@ class V24Worker {
 
   // Sends the host-mode test frame; 1 when the TNC answered as a TNC in host mode does.
   int HostModeTest();
-  // Feeds 0x01 bytes until the TNC completes an answer; 1 when it did.
+  // The same test, telling a TNC in terminal mode from one that did not answer. A TNC in
+  // terminal mode is switched into host mode, never resynchronised, and is initialised as a
+  // fresh one once it answers (ResyncOnly is cleared at the end of the synchronisation).
+  TncMode HostModeProbe();
+  // Feeds 0x01 bytes until the TNC completes an answer; 1 when it did. Stops after a reply that
+  // is no host-mode answer (it does not end in a zero byte): a TNC in terminal mode echoes.
   int Resynchronise();
+  // The last clear answer of a test came from a TNC in terminal mode.
+  bool KnownTerminal() const { return knownTerminal_; }
 
   FrameReader& Reader() { return reader_; }
 
@@ -72,6 +90,9 @@ class V24Worker {
   void FinishSync();
   void WaitForDialog();
   void SendSwitchCommand();
+  // A test and, when it shows terminal mode, the switch and a second test.
+  void ProbeAndSwitch();
+  void StartSync();
   void ResetPort();
   void ResetPortWithPauses();
   bool Synced() const;
@@ -88,6 +109,8 @@ class V24Worker {
   Sleeper& sleeper_;
   PortSource source_;
   FrameReader reader_;
+  bool knownTerminal_ = false;
+  bool switchedFromTerminal_ = false;  // in this synchronisation
 };
 
 }  // namespace qvrx

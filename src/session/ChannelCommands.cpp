@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/Bounds.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
@@ -132,7 +133,8 @@ void ConnectFromList(ProgramState& state, Prompts& prompts, Tones& tones,
     HostLink(state, tones).SendHostCmd(channel, command, echo);
     c.CntDisableCTEXT = kConnectTextPause;
   }
-  c.CntLinkPoll = state.settings.LinkPollInterval - kLinkPollSoon;
+  c.CntLinkPoll =
+      InRange(state, kLinkPollIntervalRange, state.settings.LinkPollInterval) - kLinkPollSoon;
 }
 
 void SendAsciiFileCommand(ProgramState& state, Prompts& prompts, const ChannelCommands& commands,

@@ -1,5 +1,6 @@
 #include "session/ChannelInput.h"
 
+#include "core/Bounds.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "hostlink/HostLink.h"
@@ -80,7 +81,8 @@ void SendInputLine(ProgramState& state, Tones& tones) {
     }
     c.UserAskedStatus = first == 'L';
     link.SendHostCmd(channel, s.InputLine, s.InputEcho);
-    c.CntLinkPoll = state.settings.LinkPollInterval - kLinkPollSoon;
+    c.CntLinkPoll =
+        InRange(state, kLinkPollIntervalRange, state.settings.LinkPollInterval) - kLinkPollSoon;
   } else {
     s.InputLine += '\r';
     link.SendHostData(channel, s.InputLine, s.InputEcho);

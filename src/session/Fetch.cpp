@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "core/Bounds.h"
 #include "core/PollState.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
@@ -26,7 +27,8 @@ int FetchText(ProgramState& state, int channel, TextView& view, FetchFrame& fram
   ChannelState& c = state.channels[channel];
   if (CheckRBuf(state, channel) == 0) return 0;
 
-  c.StandbyCountdown = state.settings.StandbyWaitSec * 1000 / kTickMs;
+  c.StandbyCountdown =
+      InRange(state, kStandbyWaitSecRange, state.settings.StandbyWaitSec) * 1000 / kTickMs;
   if (c.PollState.load() == kPollStandby) c.PollState = kPollActive;
   if (c.ClickOnRx) tones.Beep(kClickHz, kClickMs);
   if (!frame.FrameVisible()) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "core/Bounds.h"
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
 
@@ -93,7 +94,7 @@ LinkStatusLine::LinkStatusLine(ProgramState& state, Tones& tones, LinkStatusHook
     : state_(state), link_(state, tones), hooks_(std::move(hooks)) {}
 
 void LinkStatusLine::RequestRhythm(int channel, bool pollEnabled) {
-  const int interval = state_.settings.LinkPollInterval;
+  const int interval = InRange(state_, kLinkPollIntervalRange, state_.settings.LinkPollInterval);
   if (!pollEnabled || interval == 0 || channel < 1 || channel >= kChannels) return;
   ChannelState& c = state_.channels[channel];
   const int before = c.CntLinkPoll++;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -456,6 +457,69 @@ TEST_F(PollClockTest, IsNeverReEntered) {
   EXPECT_EQ(FetchTicks(0), std::vector<int>{17});
   EXPECT_EQ(inner, static_cast<int>(fetches.size()));
   EXPECT_EQ(state.channels[0].PollTick, 0);
+}
+
+TEST_F(PollClockTest, RatesAndTheLinkPollIntervalFromTheFileAreKeptInTheirRanges) {
+  struct Case {
+    const char* name;
+    std::function<void(Settings&)> set;
+    int pollState;       // of session 1, kept by a long countdown
+    int fetchGap;        // ticks between two fetches of session 1
+    int linkGap;         // between two "l" requests; 0: none
+    const char* notice;  // the status line after the first ticks
+  } cases[] = {
+      {"active at most 100", [](Settings& s) { s.Channel[1].PollActive = 2147483647; }, kPollActive,
+       102, 52, "QVRX.INI: PollActive außerhalb des Bereichs (2147483647)"},
+      {"busy at least 1", [](Settings& s) { s.Channel[1].PollBusy = 0; }, kPollBusy, 3, 52,
+       "QVRX.INI: PollBusy außerhalb des Bereichs (0)"},
+      {"standby at least 1", [](Settings& s) { s.Channel[1].PollStandby = -3; }, kPollStandby, 3,
+       52, "QVRX.INI: PollStandby außerhalb des Bereichs (-3)"},
+      {"link status off below 0", [](Settings& s) { s.LinkPollInterval = -1; }, kPollActive, 12, 0,
+       "QVRX.INI: LinkPollInterval außerhalb des Bereichs (-1)"},
+      {"link status at most once a minute", [](Settings& s) { s.LinkPollInterval = 2147483647; },
+       kPollActive, 12, 2402, "QVRX.INI: LinkPollInterval außerhalb des Bereichs (2147483647)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramState fresh;
+    SetDefaults(fresh.settings, 1024, 768);
+    c.set(fresh.settings);
+    fresh.HostLinkUp = 1;
+    fresh.TncSynced = 1;
+    LinkStatusLine freshLinks(fresh, tones, LinkHooks());
+    PollClockHooks hooks = ClockHooks();
+    std::vector<int> fetched;
+    hooks.fetchText = [&](int ch) {
+      if (ch == 1) fetched.push_back(tick);
+    };
+    PollClock freshClock(fresh, tones, prompts, freshLinks, hooks);
+    fresh.channels[1].PollState = c.pollState;
+    fresh.channels[1].StandbyCountdown = c.pollState == kPollStandby ? 0 : 100000;
+    std::vector<int> linkRequests;
+    tick = 0;
+    for (int i = 0; i < 5000; ++i) {
+      ++tick;
+      freshClock.PollClockTick();
+      if (i == 3) {
+        EXPECT_EQ(fresh.status.Text(), c.notice);
+      }
+      TxFrame f;
+      while (fresh.TxQueue.Take(f))
+        if (f.Channel == 1 && f.FrameBytes() == "l") linkRequests.push_back(tick);
+    }
+    ASSERT_GE(fetched.size(), 3u);
+    for (int gap : Gaps(fetched)) EXPECT_EQ(gap, c.fetchGap);
+    if (c.linkGap == 0) {
+      EXPECT_TRUE(linkRequests.empty());
+    } else {
+      ASSERT_GE(linkRequests.size(), 2u);
+      for (int gap : Gaps(linkRequests)) EXPECT_EQ(gap, c.linkGap);
+    }
+    // Named once: a later report is not overwritten by the same notice again.
+    fresh.status.SetText("later");
+    freshClock.PollClockTick();
+    EXPECT_EQ(fresh.status.Text(), "later");
+  }
 }
 
 TEST(PollStateNameTest, Names) {

@@ -274,6 +274,23 @@ TEST_P(FetchTest, ReceivedTextResetsTheStandbyCountdownAndWakesAStandbyChannel) 
   }
 }
 
+TEST_P(FetchTest, StandbyWaitSecFromTheFileIsKeptInItsRange) {
+  ChannelState& c = state.channels[channel];
+  struct Case {
+    std::int32_t stored;
+    int countdown;
+  } cases[] = {{200, 8000}, {2147483647, 8000}, {0, 40}, {-7, 40}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.stored);
+    state.settings.StandbyWaitSec = k.stored;
+    Receive("t");
+    Fetch();
+    EXPECT_EQ(c.StandbyCountdown, k.countdown);
+    EXPECT_EQ(state.settings.StandbyWaitSec, k.stored);
+  }
+  EXPECT_EQ(state.status.Text(), "QVRX.INI: StandbyWaitSec außerhalb des Bereichs (-7)");
+}
+
 TEST_P(FetchTest, ScannerSeesStationBytesAndTheLogGetsAllButDuringACapture) {
   ChannelState& c = state.channels[channel];
   std::string scanned;

@@ -169,10 +169,13 @@ class FrameAssembler {
   bool hostMode = true;
   // Terminal-mode line that switches into host mode.
   std::string switchLine = "\x1bJHOST 1\r";
+  // In terminal mode, echo every byte as a TheFirmware TNC does (control bytes as ^A).
+  bool echo = false;
 
   void Feed(FakeTnc& tnc, std::string_view bytes) {
     for (char c : bytes) {
       if (!hostMode) {
+        if (echo) tnc.Answer(Echo(c));
         terminal_ += c;
         if (terminal_.ends_with(switchLine)) {
           hostMode = true;
@@ -190,9 +193,19 @@ class FrameAssembler {
     }
   }
   std::size_t Pending() const { return frame_.size(); }
+  // Everything received in terminal mode since the last switch.
+  const std::string& TerminalBytes() const { return terminal_; }
   void Preload(std::string_view partial) { frame_.assign(partial); }
 
  private:
+  static std::string Echo(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '\r') return "\r\n";
+    if (b == 0x1b) return "* ";
+    if (b < 0x20) return std::string{'^', static_cast<char>('@' + b)};
+    return std::string(1, c);
+  }
+
   std::string frame_;
   std::string terminal_;
 };

@@ -377,6 +377,140 @@ TEST_F(V24WorkerTest, ResyncReopensAVanishedPortUntilItIsBackAndReportsThatOnce)
   EXPECT_TRUE(port.IsOpen());
 }
 
+TEST(ClassifyTestReply, TellsHostModeTerminalModeAndNothing) {
+  struct Case {
+    std::string reply;
+    TncMode mode;
+  } cases[] = {
+      {kHostAnswer, TncMode::kHost},
+      {"\x05\x01"
+       "1\0"s,
+       TncMode::kHost},
+      {"^@^A^Djhost", TncMode::kTerminal},  // the echo of the test frame
+      {"\x00\x01\x04JHOST"s, TncMode::kTerminal},
+      {"* ", TncMode::kTerminal},  // the prompt of a command line
+      {"\r\n* ", TncMode::kTerminal},
+      {"", TncMode::kUnknown},
+      {"\x01\x02INVALID COMMAND: ^A\0"s, TncMode::kUnknown},
+      {"\x00\x02INVALID COMMAND: j\0"s, TncMode::kUnknown},
+      {"\x01\x00"s, TncMode::kUnknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    EXPECT_EQ(ClassifyTestReply(c.reply), c.mode);
+  }
+}
+
+// A TNC that is reset, power-cycled or re-plugged while the program runs comes back in terminal
+// mode and echoes what it gets.
+class TerminalModeTncTest : public V24WorkerTest {
+ protected:
+  TerminalModeTncTest() {
+    assembler.hostMode = false;
+    assembler.echo = true;
+    // Should the worker never find the TNC, an abort after many writes ends the search.
+    tnc->onWrite = [this](std::string_view bytes) {
+      assembler.Feed(*tnc, bytes);
+      if (++writes_ == 600) state.InitAbort = 1;
+    };
+  }
+  int writes_ = 0;
+};
+
+TEST_F(TerminalModeTncTest, ResyncSwitchesItIntoHostModeAndMarksItForInitialisation) {
+  state.ResyncOnly = 1;
+  state.InitDlgShowing = 0;
+  worker.Serve(Frame(kKindResync));
+  ASSERT_EQ(state.TncSynced, 1);
+  EXPECT_EQ(state.HostLinkUp, 1);
+  EXPECT_EQ(state.InitAbort, 0);
+  EXPECT_EQ(state.ResyncOnly, 0);  // the dialog sends TNC.INI, the clock and MYCALL again
+  // One resynchronisation byte before anything was known; then the test frame, whose echo
+  // shows terminal mode; the line it left is erased and the switch command follows.
+  EXPECT_EQ(tnc->Written(), "\x01"s + kTestFrame + "\x18\x1b" + "JHOST 1\r" + kTestFrame);
+  EXPECT_EQ(ProgressLines(), Progress({3, 1, 2, 4}));
+  EXPECT_EQ(Posts(), Calls{"PostCommand 193"});
+  EXPECT_EQ(state.TxByteTotal, 1u);
+}
+
+TEST_F(TerminalModeTncTest, NoResynchronisationByteReachesATncKnownToBeInTerminalMode) {
+  // This TNC takes the switch command only at the third time: meanwhile every test shows
+  // terminal mode again.
+  assembler.switchLine = "\x1bJHOST 1\r";
+  int switches = 0;
+  tnc->onWrite = [&](std::string_view bytes) {
+    if (bytes == "\x1b" && ++switches < 3) return;  // the escape is lost
+    assembler.Feed(*tnc, bytes);
+    if (++writes_ == 600) state.InitAbort = 1;
+  };
+  worker.Serve(Frame(kKindResync));
+  ASSERT_EQ(state.TncSynced, 1);
+  EXPECT_EQ(switches, 3);
+  // The single 0x01 before the first test; every later one is inside a test frame.
+  std::string written = tnc->Written();
+  for (std::size_t at; (at = written.find(kTestFrame)) != std::string::npos;)
+    written.erase(at, kTestFrame.size());
+  EXPECT_EQ(written, "\x01\x18\x1bJHOST 1\r\x18\x1bJHOST 1\r\x18\x1bJHOST 1\r");
+  EXPECT_EQ(state.ResyncOnly, 0);
+  EXPECT_FALSE(worker.KnownTerminal());
+}
+
+TEST_F(TerminalModeTncTest, TestAndSwitchErasesTheLineInsteadOfSendingIt) {
+  // The clean-up bytes end with CR, which would send what the test frame left in the line as
+  // an unproto frame; a TNC whose echo was seen gets ^X instead.
+  assembler.switchLine = "\x18\x1bJHOST 1\r";
+  worker.Serve(Frame(kKindHostModeTest));
+  ASSERT_EQ(state.TncSynced, 1);
+  EXPECT_EQ(tnc->Written(), kTestFrame + "\x18\x1bJHOST 1\r" + kTestFrame);
+  EXPECT_EQ(tnc->Written().find('\x0d'), tnc->Written().find("JHOST 1\r") + 7);
+  EXPECT_EQ(state.ResyncOnly, 0);
+}
+
+TEST_F(TerminalModeTncTest, LeavingHostModeMakesTheNextResyncSwitchAtOnce) {
+  assembler.hostMode = true;
+  Synced();
+  worker.Serve(Frame(kKindHostModeOff));
+  assembler.hostMode = false;  // the leave frame took it to terminal mode
+  tnc->ClearRecords();
+  worker.Serve(Frame(kKindResync));
+  ASSERT_EQ(state.TncSynced, 1);
+  EXPECT_EQ(tnc->Written(), kTestFrame + "\x18\x1bJHOST 1\r" + kTestFrame);
+  EXPECT_EQ(ProgressLines(), Progress({1, 2, 4}));
+}
+
+TEST_F(V24WorkerTest, MaxReadRetriesIsKeptInItsRange) {
+  // A silent TNC: every read times out at once.
+  assembler.answer = nullptr;
+  struct Case {
+    std::int32_t stored;
+    std::uint32_t attempts;
+    const char* status;  // the status line before the lost synchronisation is reported
+  } cases[] = {{4, 4, ""},
+               {0, 1, "QVRX.INI: MaxReadRetries außerhalb des Bereichs (0)"},
+               {2147483647, 20, "QVRX.INI: MaxReadRetries außerhalb des Bereichs (2147483647)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    state.settings.MaxReadRetries = c.stored;
+    state.status.SetText("");
+    Synced();
+    std::string statusAtFirstRead;
+    tnc->onWrite = [&](std::string_view) { statusAtFirstRead = state.status.Text(); };
+    worker.SendFrame(Frame(kKindFrame, 1, kCodeCommand, "G"));
+    EXPECT_EQ(state.ReadAttempts, c.attempts);
+    EXPECT_EQ(statusAtFirstRead, c.status);
+    EXPECT_EQ(state.TncSynced, 0);
+    EXPECT_EQ(state.settings.MaxReadRetries, c.stored);  // the stored value stays as read
+  }
+  // Named once per run: the same value again leaves the status line alone.
+  Synced();
+  state.status.SetText("");
+  std::string statusAtFirstRead = "-";
+  tnc->onWrite = [&](std::string_view) { statusAtFirstRead = state.status.Text(); };
+  worker.SendFrame(Frame(kKindFrame, 1, kCodeCommand, "G"));
+  EXPECT_EQ(state.ReadAttempts, 20u);
+  EXPECT_EQ(statusAtFirstRead, "");
+}
+
 TEST_F(V24WorkerTest, AbortEndsTheSynchronisation) {
   assembler.answer = nullptr;  // a TNC that never answers
   state.InitDlgShowing = 0;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace qvrx::test {
@@ -39,6 +40,13 @@ class TcpRelay {
     stop_ = false;
     thread_ = std::thread([this] { Serve(); });
     return port_;
+  }
+
+  // Both connections end with a TCP reset (RST); the relay goes on listening, so the program
+  // can connect again at once. The TNC behind it keeps its state.
+  void Reset() {
+    reset_ = true;
+    while (reset_ && thread_.joinable()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
   void Stop() {
@@ -72,9 +80,22 @@ class TcpRelay {
     return true;
   }
 
+  static void Abort(int& fd) {
+    if (fd >= 0) {
+      const linger hard{1, 0};
+      setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    }
+    Close(fd);
+  }
+
   void Serve() {
     int client = -1, server = -1;
     while (!stop_) {
+      if (reset_) {
+        Abort(client);
+        Abort(server);
+        reset_ = false;
+      }
       if (client < 0) {
         pollfd p{listen_, POLLIN, 0};
         if (poll(&p, 1, 20) <= 0) continue;
@@ -104,6 +125,7 @@ class TcpRelay {
   int port_ = -1;
   int listen_ = -1;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> reset_{false};
   std::thread thread_;
 };
 

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -48,7 +49,8 @@ Simulator::~Simulator() { Stop(); }
 Time Simulator::Now() const {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                start_)
-      .count();
+             .count() *
+         std::max(1, options_.clockSpeed);
 }
 
 bool Simulator::StartPty(std::string* error) {
@@ -183,6 +185,7 @@ void Simulator::Serve() {
     if (next) wait = std::min(wait, std::max<Time>(0, *next - now));
     if (hungUp) wait = std::min(wait, hangupUntil - now);
     if (clientGone) wait = 0;
+    wait /= std::max(1, options_.clockSpeed);  // on the wall clock
     timespec ts{static_cast<time_t>(wait / kSecond), static_cast<long>(wait % kSecond) * 1000};
     if (ppoll(fds.data(), fds.size(), &ts, nullptr) < 0 && errno != EINTR) break;
 

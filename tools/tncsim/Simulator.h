@@ -26,6 +26,9 @@ struct SimulatorOptions {
   std::size_t transcriptMemoryLimit = 0;  // entries kept in memory, 0 for all
   std::string linkPath;                   // pty: a symlink to the slave
   std::string controlPath;                // a unix socket taking control lines
+  // The simulator's clock runs this many times faster than the wall clock (tests: a silence of
+  // 20 s passes in 2 s at 10). Every duration of the TNC and the scenario counts on it.
+  int clockSpeed = 1;
 };
 
 class Simulator {

@@ -88,6 +88,9 @@ void InitDialog::Handle(int event) {
   }
   AppendToDialogText(*text_, ProgressLineText(event));
   if (event != kProgressSynced && event != kProgressAborted) return;
+  // The worker found a fresh TNC: this resynchronisation initialises it.
+  if (event == kProgressSynced && state_.ResyncOnly == 0)
+    setWindowTitle(QStringLiteral("TNC initialisieren"));
 
   InitStepHooks hooks;
   hooks.append = [this](std::string_view text) { AppendToDialogText(*text_, text); };

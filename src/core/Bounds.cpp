@@ -1,0 +1,28 @@
+#include "core/Bounds.h"
+
+#include <algorithm>
+
+#include "core/ProgramState.h"
+#include "core/StatusLine.h"
+
+namespace qvrx {
+
+bool RangeNotices::First(std::string_view name, std::int32_t value) {
+  std::lock_guard lock(mutex_);
+  return seen_.emplace(std::string(name), value).second;
+}
+
+std::int32_t InRange(const SettingRange& range, std::int32_t value, RangeNotices& notices,
+                     StatusLine& status) {
+  if (value >= range.low && value <= range.high) return value;
+  if (notices.First(range.name, value))
+    status.ReportInternalError(std::string("QVRX.INI: ") + range.name + " außerhalb des Bereichs",
+                               value);
+  return std::clamp(value, range.low, range.high);
+}
+
+std::int32_t InRange(ProgramState& state, const SettingRange& range, std::int32_t value) {
+  return InRange(range, value, state.RangeNotices, state.status);
+}
+
+}  // namespace qvrx
