@@ -131,6 +131,10 @@ class FieldReader {
       return;
     }
     if (line_.size() > cut) line_.resize(cut);  // code page 850: one byte per character
+    // A lone CR is no line end here, but the writer writes it as "?": read it so at once, so
+    // that the value does not change when the file is written again.
+    for (char& c : line_)
+      if (c == '\r') c = '?';
     f = Cp850ToUtf8(line_);
     ++count_;
   }
@@ -404,7 +408,10 @@ constexpr int CountFields() {
   VisitSettings(s, c);
   return c.n;
 }
+// Clang before 15 cannot build a libstdc++ std::string in a constant expression; GCC checks.
+#if !defined(__clang__) || __clang_major__ >= 15
 static_assert(CountFields() == kSettingsValueCount, "QVRX.INI holds 204 values");
+#endif
 }  // namespace
 
 }  // namespace qvrx

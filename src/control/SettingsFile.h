@@ -26,7 +26,8 @@ inline constexpr std::size_t kIniLineMax = 4095;
 // only then is `out` assigned (fields the file does not hold, such as the monitor's AsciiRate,
 // keep the values `out` had). With fewer, `out` is left unchanged and the caller puts the defaults
 // in force. After reading, AsciiFrameMax above 255 becomes 250 and the monitor's RemoteAllowed 0.
-// Face names are cut to 31 characters, QRV texts to 28. `opened` (optional) is false when the file
+// Face names are cut to 31 characters, QRV texts to 28; a CR inside a string line reads as "?",
+// as the writer writes it. `opened` (optional) is false when the file
 // could not be opened for reading (missing, unreadable, a directory); the result is then 0.
 int ReadSettingsFile(const std::string& path, Settings& out, bool* opened = nullptr);
 

@@ -144,9 +144,11 @@ int InsertToFile(Prompts& prompts, const CallsignRecord& record) {
 
   std::string line;
   bool heldBack = false;
-  bool lineOpen = false;  // the last line copied has no line end (the old file's last line)
+  bool lineOpen = false;  // the last piece copied has no line end (a long line goes on, or the
+                          // old file's last line)
   while (old.ReadLine(line, kCallsignLineBuffer)) {
-    if (IsRecordLine(line) && CompareBytes(line, key) > 0) {
+    // A later piece of a long line is no record line, whatever it starts with.
+    if (!lineOpen && IsRecordLine(line) && CompareBytes(line, key) > 0) {
       heldBack = true;
       break;
     }

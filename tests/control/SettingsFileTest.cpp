@@ -481,6 +481,27 @@ TEST(SettingsFile, StringLengthsAndLineEndsInStrings) {
   EXPECT_EQ(r.ConnectTextFile, "two?lines?.CTX");
 }
 
+// A lone CR inside a string line is no line end for the reader; it is read as "?", as the writer
+// writes it, so that a file read and written again reads back the same.
+TEST(SettingsFile, ALoneCrInAStringReadsAsTheWriterWritesIt) {
+  std::vector<std::string> lines = CrLfLines(FormatSettingsFile(Defaults()));
+  lines[201 - 1] = "30\rOG";   // BlockFileMask
+  lines[181 - 1] = "\rDL1AB";  // MyCall
+  TempDir dir;
+  const std::string path = dir.File("QVRX.INI");
+  WriteBytes(path, JoinLines(lines, "\r\n"));
+  Settings r;
+  ASSERT_EQ(ReadSettingsFile(path, r), 204);
+  EXPECT_EQ(r.BlockFileMask, "30?OG");
+  EXPECT_EQ(r.MyCall, "?DL1AB");
+
+  const std::string again = dir.File("AGAIN.INI");
+  ASSERT_TRUE(WriteSettingsFile(again, r));
+  Settings back;
+  ASSERT_EQ(ReadSettingsFile(again, back), 204);
+  EXPECT_TRUE(back == r);
+}
+
 TEST(ParseIniNumber, Forms) {
   struct Case {
     const char* text;

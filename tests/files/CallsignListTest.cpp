@@ -107,6 +107,17 @@ TEST_F(CallsignListTest, AHandEditedListWithLfAloneAndNoLastLineEndIsKept) {
   EXPECT_EQ(List(), RecordOnDisk("DB0AAA", "Box") + "=DL1AAA\r\n!Anna\r\n>letzte Zeile");
 }
 
+// A line longer than the line buffer is read in pieces; a later piece that happens to start
+// with "=" is no record line, and the new record never goes into the middle of that line.
+TEST_F(CallsignListTest, ALongLineIsNeverSplitByTheNewRecord) {
+  const std::string note = ">" + std::string(kCallsignLineBuffer - 2, 'n') + "=DL9ZZZ danach";
+  const std::string list = "=DL1AAA\r\n!Anna\r\n" + note + "\r\n\r\n=DL9ZZZ\r\n!Zora\r\n";
+  test::WriteBytes(kCallsignFile, list);
+  Insert("DL5MMM", "Max");
+  EXPECT_EQ(List(), "=DL1AAA\r\n!Anna\r\n" + note + "\r\n\r\n" + RecordOnDisk("DL5MMM", "Max") +
+                        "=DL9ZZZ\r\n!Zora\r\n");
+}
+
 TEST_F(CallsignListTest, RecordsAreReadByTheirPrefixesInAnyOrder) {
   test::WriteBytes(kCallsignFile,
                    "Kommentar vor der Liste\n"
