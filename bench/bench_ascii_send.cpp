@@ -133,6 +133,7 @@ void BM_AsciiSendRate(benchmark::State& st) {
 
     state.InitAbort = 1;
     state.LinkRunning = 0;
+    state.TxQueue.StopConsumer();
     worker.join();
     port.Close();
     sim.Stop();

@@ -75,6 +75,7 @@ struct Rig {
   ~Rig() {
     state.InitAbort = 1;
     state.LinkRunning = 0;
+    state.TxQueue.StopConsumer();
     if (worker.joinable()) worker.join();
     port.Close();
     sim.Stop();

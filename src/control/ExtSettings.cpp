@@ -158,4 +158,11 @@ std::string DamagedLinesText(const std::vector<int>& lines) {
   return text + " fehlerhaft, übergangen";
 }
 
+bool FetchNowOn(const ExtSettings& ext) {
+  const std::optional<std::string> value = ext.Get(kFetchNowKey);
+  return !value || *value != "0";
+}
+
+void StoreFetchNow(ExtSettings& ext, bool on) { ext.Set(kFetchNowKey, on ? "1" : "0"); }
+
 }  // namespace qvrx

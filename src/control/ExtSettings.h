@@ -2,7 +2,8 @@
 // its fixed layout and a station without the file runs as before. UTF-8 text, one "key=value"
 // a line; blank lines and lines starting with '#' or ';' are notes. Rewriting keeps every line
 // it does not change where it stood, unknown keys and damaged lines included.
-// Keys: com1..com4, the device picked for COM1..COM4 in the port dialog.
+// Keys: com1..com4, the device picked for COM1..COM4 in the port dialog; fetchnow, 1 or 0,
+// "Daten sofort nachholen" of dialog 603 (on when the key is missing).
 #pragma once
 
 #include <optional>
@@ -47,6 +48,11 @@ class ExtSettings {
 // The picked devices between QVRX.EXT and the COM names: com1..com4 into `names`, and back.
 void ApplyComDevices(const ExtSettings& ext, ComNames& names);
 void StoreComDevices(const ComNames& names, ExtSettings& ext);
+
+// "Daten sofort nachholen": fetchnow=0 turns it off, anything else or no line leaves it on.
+inline constexpr const char* kFetchNowKey = "fetchnow";
+bool FetchNowOn(const ExtSettings& ext);
+void StoreFetchNow(ExtSettings& ext, bool on);
 
 // "QVRX.EXT: Zeile 3 fehlerhaft, übergangen" / "QVRX.EXT: Zeilen 3, 7 fehlerhaft, übergangen".
 std::string DamagedLinesText(const std::vector<int>& lines);

@@ -1,5 +1,7 @@
 #include "control/PollClock.h"
 
+#include <bit>
+
 #include "core/Bounds.h"
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
@@ -58,6 +60,8 @@ void PollClock::PollClockTick() {
   }
 
   PollGate = state_.HostLinkUp.load() != 0 && state_.TxQueue.FreeEntries() >= kGateFreeEntries;
+  linkIdle_ = state_.TxQueue.Idle();
+  recentSlots_ = (recentSlots_ << 1) & ((1u << kFetchNowWindow) - 1);
   for (int w = 0; w < kChannels; ++w) PollChannel(w);
 
   SampleRates();
@@ -78,6 +82,17 @@ void PollClock::PollChannel(int w) {
   ChannelState& c = state_.channels[w];
   const ChannelSettings& cs = state_.settings.Channel[w];
   const bool pollEnabled = PollGate && !RBufFull(state_, w);
+  const auto canPoll = [&] {
+    return pollEnabled && state_.TncSynced.load() && c.MenuOpen == 0 && !state_.TxQueue.IsFull();
+  };
+
+  // Once the link has served everything, the answer to this channel's last poll is in: data
+  // keeps the channel polled out of turn, an empty answer hands it back to the fixed rates.
+  if (pollOut_[w] && linkIdle_) {
+    pollOut_[w] = false;
+    dataChain_[w] = FetchNow && Received(w) != rxAtPoll_[w];
+  }
+  if (!FetchNow) dataChain_[w] = false;
 
   const int pollState = c.PollState.load();
   const int interval = pollState <= kPollStandby
@@ -85,14 +100,24 @@ void PollClock::PollChannel(int w) {
                        : pollState == kPollActive ? InRange(state_, kPollActiveRange, cs.PollActive)
                                                   : InRange(state_, kPollBusyRange, cs.PollBusy);
   const int taken = c.PollTick++;
-  if (taken > interval) {
+  if (dataChain_[w]) {
+    // One poll out of turn at a time: the next goes when its answer is in, so a slow line is
+    // never asked for more than it carries.
+    if (!pollOut_[w] && linkIdle_ && FetchNowSlotFree() && canPoll()) {
+      if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
+      c.PollTick = 0;
+      if (hooks_.fetchText) hooks_.fetchText(w);
+      recentSlots_ |= 1u;
+      ++FetchNowPolls;
+      QueuePoll(w);
+    }
+  } else if (taken > interval) {
     if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
     c.PollTick = 0;
     if (hooks_.fetchText) hooks_.fetchText(w);
     // The gate left room for this tick's frames; should the queue still be full, the poll
     // waits for the next interval rather than blocking the GUI thread.
-    if (pollEnabled && state_.TncSynced.load() && c.MenuOpen == 0 && !state_.TxQueue.IsFull())
-      link_.SendHostCmd(w, "g", 0);
+    if (canPoll()) QueuePoll(w);
   }
 
   if (w >= 1) links_.RequestRhythm(w, pollEnabled);
@@ -105,13 +130,27 @@ void PollClock::PollChannel(int w) {
   if (c.PassiveNoticeCount > 0 && --c.PassiveNoticeCount == 0) ShowPassiveNotice(w);
 }
 
+void PollClock::QueuePoll(int w) {
+  link_.SendHostCmd(w, "g", 0);
+  pollOut_[w] = true;
+  rxAtPoll_[w] = Received(w);
+}
+
+std::uint64_t PollClock::Received(int w) const {
+  return rxSampled_[w] + state_.channels[w].RxBytes.load();
+}
+
+bool PollClock::FetchNowSlotFree() const { return std::popcount(recentSlots_) < kFetchNowSlots; }
+
 void PollClock::SampleRates() {
   if (++StatTick <= kRateSampleTicks) return;
   RatesValid = true;
   StatTick = 0;
   for (int w = 0; w < kChannels; ++w) {
     // Taking and clearing in one step keeps the bytes the worker counts meanwhile.
-    RxRate[w] = static_cast<std::int32_t>(state_.channels[w].RxBytes.exchange(0) / 10);
+    const std::uint32_t bytes = state_.channels[w].RxBytes.exchange(0);
+    rxSampled_[w] += bytes;
+    RxRate[w] = static_cast<std::int32_t>(bytes / 10);
   }
   state_.status.SetRates(RxRate[0], RxRate[1], RxRate[2]);
 }

@@ -28,6 +28,10 @@ class Tones;
 inline constexpr int kGateFreeEntries = 5;  // the tick queues nothing into a fuller queue
 inline constexpr int kRateSampleTicks = 10 * kTicksPerSecond;  // 10 s
 inline constexpr int kCheckTicks = kTicksPerSecond;            // once a second
+// "Daten sofort nachholen": of any kFetchNowWindow ticks in a row at most kFetchNowSlots start
+// a poll out of turn, so 30 % of the poll slots stay with the fixed schedule.
+inline constexpr int kFetchNowWindow = 10;
+inline constexpr int kFetchNowSlots = 7;
 
 // "Standby", "Aktiv", "Busy"; states outside 0..2 have no name ("").
 const char* PollStateName(int pollState);
@@ -82,9 +86,20 @@ class PollClock {
   std::array<std::int32_t, 5> RxRate{};  // bytes per second over the last sample period
   std::uint32_t LastActivity = 0;  // RxByteTotal + TxByteTotal + ReadAttempts at the last redraw
   bool PollGate = false;           // frames may be queued on this tick
+  // "Daten sofort nachholen" (QVRX.EXT fetchnow): a channel whose poll was answered with data
+  // is polled again at the next tick once the link has served everything queued, until an
+  // answer comes back empty. Off: the fixed rates alone.
+  bool FetchNow = false;
+  // Polls queued out of turn so far.
+  std::uint32_t FetchNowPolls = 0;
 
  private:
   void PollChannel(int channel);
+  // Queues the poll g of `channel` and notes what the channel had received by then.
+  void QueuePoll(int channel);
+  // The bytes `channel` has received so far (RxBytes and what the rate samples took off it).
+  std::uint64_t Received(int channel) const;
+  bool FetchNowSlotFree() const;
   void SampleRates();
   void Check();
   void PlayConnectBell();
@@ -98,6 +113,14 @@ class PollClock {
   HostLink link_;
   PollClockHooks hooks_;
   bool ticking_ = false;
+  // Per channel: a poll of the clock waits for its answer; the bytes received when it went
+  // out; the last answer carried data (the channel is polled out of turn).
+  std::array<bool, 5> pollOut_{};
+  std::array<std::uint64_t, 5> rxAtPoll_{};
+  std::array<bool, 5> dataChain_{};
+  std::array<std::uint64_t, 5> rxSampled_{};  // taken off RxBytes by the rate samples
+  std::uint32_t recentSlots_ = 0;             // bit i: a poll out of turn i ticks ago
+  bool linkIdle_ = false;                     // this tick: every queued request was served
 };
 
 }  // namespace qvrx

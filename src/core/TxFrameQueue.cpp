@@ -49,15 +49,56 @@ bool TxFrameQueue::Take(TxFrame& out) {
 bool TxFrameQueue::WaitTake(TxFrame& out, int ms) {
   {
     std::unique_lock lock(mutex_);
-    if (!changed_.wait_for(lock, std::chrono::milliseconds(ms),
-                           [this] { return head_ != tail_ || consumerStopped_; }) ||
-        consumerStopped_)
-      return false;
+    inHand_ = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    consumerWaiting_ = true;
+    while (head_ == tail_ && !consumerStopped_) {
+      const bool timedOut = changed_.wait_until(lock, until) == std::cv_status::timeout;
+      ++wakeups_;
+      if (timedOut) break;
+    }
+    consumerWaiting_ = false;
+    if (head_ == tail_ || consumerStopped_) return false;
     out = entries_[tail_];
     tail_ = Next(tail_);
+    inHand_ = true;
   }
   changed_.notify_all();
   return true;
+}
+
+bool TxFrameQueue::WaitTake(TxFrame& out) {
+  {
+    std::unique_lock lock(mutex_);
+    inHand_ = false;
+    consumerWaiting_ = true;
+    while (head_ == tail_ && !consumerStopped_) {
+      changed_.wait(lock);
+      ++wakeups_;
+    }
+    consumerWaiting_ = false;
+    if (consumerStopped_) return false;
+    out = entries_[tail_];
+    tail_ = Next(tail_);
+    inHand_ = true;
+  }
+  changed_.notify_all();
+  return true;
+}
+
+std::uint64_t TxFrameQueue::ConsumerWakeups() const {
+  std::lock_guard lock(mutex_);
+  return wakeups_;
+}
+
+bool TxFrameQueue::ConsumerWaiting() const {
+  std::lock_guard lock(mutex_);
+  return consumerWaiting_;
+}
+
+bool TxFrameQueue::Idle() const {
+  std::lock_guard lock(mutex_);
+  return head_ == tail_ && !inHand_;
 }
 
 void TxFrameQueue::StopConsumer() {

@@ -57,9 +57,20 @@ class TxFrameQueue {
   // Like Take, but waits at most `ms` for an entry, so the worker can idle without spinning
   // and still look at its run flag. False at once after StopConsumer.
   bool WaitTake(TxFrame& out, int ms);
+  // Waits for an entry with no time-out: the consumer sleeps until a request is stored or
+  // StopConsumer is called. False after StopConsumer.
+  bool WaitTake(TxFrame& out);
   // Wakes the consumer at shutdown: a WaitTake now waiting returns false at once, and so does
   // every later one. Entries still waiting stay where they are.
   void StopConsumer();
+  // How often the consumer's waits woke up (for a request, a time-out, the stop or spuriously):
+  // the worker's idle wake-ups, counted for the tests.
+  std::uint64_t ConsumerWakeups() const;
+  // True while a consumer sits in WaitTake.
+  bool ConsumerWaiting() const;
+  // Nothing waits and the request taken last by a waiting consumer is done (it came back to
+  // wait): every request stored so far has been served.
+  bool Idle() const;
 
   // Discards whatever waits; both indexes go back to 0.
   void EmptyQueue();
@@ -90,6 +101,9 @@ class TxFrameQueue {
   std::uint32_t tail_ = 0;  // oldest waiting entry
   std::uint64_t interrupts_ = 0;
   bool consumerStopped_ = false;
+  bool consumerWaiting_ = false;
+  bool inHand_ = false;  // WaitTake gave out a request and the consumer has not come back
+  std::uint64_t wakeups_ = 0;
   mutable std::mutex mutex_;  // guards the entries and both indexes
   std::condition_variable changed_;
   std::recursive_mutex producers_;

@@ -15,7 +15,6 @@ namespace qvrx {
 
 namespace {
 
-constexpr int kIdleWaitMs = 10;    // longest wait for a request before LinkRunning is looked at
 constexpr int kRetryPauseMs = 8;   // between two read attempts for one frame
 constexpr int kDialogStepMs = 20;  // steps of the wait for the initialisation dialog
 constexpr int kResyncTries = 256;
@@ -86,9 +85,8 @@ void V24Worker::Run() {
   state_.V24Alive = 1;
   TxFrame request;
   while (state_.LinkRunning != 0) {
-    // Returns as soon as a request is queued; the time-out only bounds how long a change of
-    // LinkRunning goes unnoticed.
-    if (!state_.TxQueue.WaitTake(request, kIdleWaitMs)) continue;
+    // Sleeps until a request is queued or the shutdown stops the queue's consumer.
+    if (!state_.TxQueue.WaitTake(request)) break;
     if (state_.LinkRunning == 0) break;
     Serve(request);
   }

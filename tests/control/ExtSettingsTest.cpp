@@ -105,6 +105,17 @@ TEST_F(ExtSettingsTest, SetEraseAndDuplicates) {
   EXPECT_FALSE(ext.HasEntries());
 }
 
+TEST_F(ExtSettingsTest, FetchNowIsOnUnlessTheFileSaysZero) {
+  ExtSettings ext;
+  EXPECT_TRUE(FetchNowOn(ext));  // a new station
+  StoreFetchNow(ext, false);
+  EXPECT_EQ(ext.Text(), "fetchnow=0\n");
+  EXPECT_FALSE(FetchNowOn(ext));
+  StoreFetchNow(ext, true);
+  EXPECT_EQ(ext.Text(), "fetchnow=1\n");
+  EXPECT_TRUE(FetchNowOn(ext));
+}
+
 TEST_F(ExtSettingsTest, ComDevicesGoBothWays) {
   ExtSettings ext;
   ext.Set("com3", "/dev/ttyACM0");

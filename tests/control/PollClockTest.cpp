@@ -522,6 +522,124 @@ TEST_F(PollClockTest, RatesAndTheLinkPollIntervalFromTheFileAreKeptInTheirRanges
   }
 }
 
+// "Daten sofort nachholen": the station on session 1 has `waiting` frames for us; the test's
+// worker answers each g on channel 1 with one of them (a byte into the ring) while any is
+// left, and `answerAfter` ticks after the g was queued (1: at once, as on a fast line).
+struct DataRun {
+  std::vector<int> pollTicks;  // ticks at which a g of channel 1 was queued
+  int lastData = 0;            // tick at which the last frame was answered
+  int mostWaiting = 0;         // g frames of channel 1 waiting at once, at most
+};
+
+class FetchNowTest : public PollClockTest {
+ protected:
+  DataRun Run(bool fetchNow, int waiting, int ticks, int answerAfter = 1) {
+    clock.FetchNow = fetchNow;
+    DataRun run;
+    std::vector<std::pair<int, TxFrame>> line;  // frames on the line, with the tick they went in
+    int lineFree = 0;                           // the tick the line finished its last frame
+    int frontSince = 0;  // the tick the line began the first frame (0: not yet)
+    for (int i = 0; i < ticks; ++i) {
+      ++tick;
+      // Frames still on the line keep the queue from being idle for the clock.
+      for (const auto& entry : line) EXPECT_TRUE(state.TxQueue.TryStore(entry.second));
+      clock.PollClockTick();
+      TxFrame f;
+      std::size_t k = 0;
+      const std::size_t onLine = line.size();
+      while (state.TxQueue.Take(f)) {
+        if (k++ < onLine) continue;
+        if (f.Channel == 1 && std::string(f.FrameBytes()) == "g") run.pollTicks.push_back(tick);
+        line.push_back({tick, f});
+      }
+      // The line serves in order: a data answer of channel 1 takes `answerAfter` ticks,
+      // anything else one.
+      while (!line.empty()) {
+        const TxFrame& done = line.front().second;
+        const bool data = done.Channel == 1 && std::string(done.FrameBytes()) == "g" && waiting > 0;
+        if (frontSince == 0) frontSince = std::max(line.front().first, lineFree);
+        if (tick - frontSince + 1 < (data ? answerAfter : 1)) break;
+        if (data) {
+          --waiting;
+          WriteRBuf(state, 1, 'x', kMarkReceived);
+          run.lastData = tick;
+        }
+        sent.push_back({line.front().first, done.Channel, std::string(done.FrameBytes())});
+        line.erase(line.begin());
+        lineFree = tick;
+        frontSince = 0;
+      }
+      const auto ours = std::count_if(line.begin(), line.end(), [](const auto& e) {
+        return e.second.Channel == 1 && std::string(e.second.FrameBytes()) == "g";
+      });
+      run.mostWaiting = std::max(run.mostWaiting, static_cast<int>(ours));
+    }
+    return run;
+  }
+};
+
+struct DataCase {
+  bool fetchNow;
+  int waiting;
+};
+
+class FetchNowCases : public FetchNowTest, public testing::WithParamInterface<DataCase> {};
+
+TEST_P(FetchNowCases, DataAnswersArePolledAgainAtTheNextTickUntilOneIsEmpty) {
+  const DataCase c = GetParam();
+  const DataRun run = Run(c.fetchNow, c.waiting, 2000);
+  ASSERT_GE(run.pollTicks.size(), 3u);
+  const std::vector<int> gaps = Gaps(run.pollTicks);
+  const int fixed = state.settings.Channel[1].PollStandby + 2;
+  // The first poll comes on the fixed schedule and finds data.
+  EXPECT_LE(run.pollTicks.front(), fixed);
+  if (!c.fetchNow) {
+    for (int gap : gaps) EXPECT_EQ(gap, fixed);
+    EXPECT_EQ(clock.FetchNowPolls, 0u);
+    return;
+  }
+  // A poll at each tick (the cap holds back at most three of ten) up to the empty answer,
+  // then the fixed rate again.
+  const std::size_t lastWithData = static_cast<std::size_t>(
+      std::find(run.pollTicks.begin(), run.pollTicks.end(), run.lastData) - run.pollTicks.begin());
+  const std::size_t firstEmpty = lastWithData + 1;
+  ASSERT_LT(firstEmpty + 1, run.pollTicks.size());
+  for (std::size_t i = 1; i <= firstEmpty; ++i) EXPECT_LE(gaps[i - 1], 4) << "poll " << i;
+  EXPECT_EQ(clock.FetchNowPolls, static_cast<std::uint32_t>(c.waiting));
+  EXPECT_EQ(run.pollTicks[firstEmpty + 1] - run.pollTicks[firstEmpty], fixed)
+      << "back on the fixed schedule";
+  EXPECT_EQ(FetchTicks(1), run.pollTicks) << "each poll fetches the text first";
+}
+
+INSTANTIATE_TEST_SUITE_P(OffAndOn, FetchNowCases,
+                         testing::Values(DataCase{false, 20}, DataCase{true, 20},
+                                         DataCase{true, 1}));
+
+TEST_F(FetchNowTest, AtMostSevenOfTenTicksPollOutOfTurn) {
+  const DataRun run = Run(true, 1000000, 400);
+  const int first = run.pollTicks.front();
+  for (int from = first + 1; from + 9 <= tick; ++from) {
+    const auto n = std::count_if(run.pollTicks.begin(), run.pollTicks.end(),
+                                 [&](int t) { return t >= from && t < from + 10; });
+    EXPECT_LE(n, kFetchNowSlots) << "ticks " << from << "..";
+  }
+  EXPECT_GE(run.pollTicks.size(), static_cast<std::size_t>((400 - first) * 6 / 10));
+  // The fixed polls of the other channels and the link-status requests go on.
+  EXPECT_GE(SentTicks(2, "L").size() + SentTicks(0, "g").size(), 1u);
+}
+
+TEST_F(FetchNowTest, OnASlowLineThePollWaitsForTheAnswerAndFollowsItAtOnce) {
+  // A 256-byte frame at 9600 bit/s takes about 270 ms: 11 ticks.
+  const DataRun run = Run(true, 30, 800, 11);
+  EXPECT_EQ(run.mostWaiting, 1) << "never more than one poll of the channel on the line";
+  const std::vector<int> gaps = Gaps(run.pollTicks);
+  ASSERT_GE(gaps.size(), 30u);
+  for (std::size_t i = 0; i < 30; ++i) EXPECT_GE(gaps[i], 11) << "poll " << i + 1;
+  // Asked again the tick after the line is free; link-status requests of the other sessions
+  // take their turns on the line as well.
+  EXPECT_LE(run.pollTicks[30] - run.pollTicks[0], 30 * 11 * 5 / 4);
+}
+
 TEST(PollStateNameTest, Names) {
   EXPECT_STREQ(PollStateName(0), "Standby");
   EXPECT_STREQ(PollStateName(1), "Aktiv");

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/TxFrameQueue.h"
+#include "support/WaitFor.h"
 
 namespace qvrx {
 namespace {
@@ -159,6 +160,31 @@ TEST(TxFrameQueue, StopConsumerWakesAWaitingTakeAndEndsEveryLaterOne) {
   EXPECT_FALSE(queue.WaitTake(out, 60000));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_EQ(queue.Waiting(), 1);
+}
+
+TEST(TxFrameQueue, AWaitWithoutTimeOutEndsForAnEntryOrTheStopAndIdleFollowsTheConsumer) {
+  TxFrameQueue queue;
+  EXPECT_TRUE(queue.Idle());
+  auto consumer = std::async(std::launch::async, [&] {
+    TxFrame out;
+    return queue.WaitTake(out) ? NumberOf(out) : -1;
+  });
+  queue.TryStore(Numbered(5));
+  ASSERT_EQ(consumer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(consumer.get(), 5);
+  // Taken but not yet done: the consumer has not come back for the next one.
+  EXPECT_FALSE(queue.Idle());
+
+  auto second = std::async(std::launch::async, [&] {
+    TxFrame out;
+    return queue.WaitTake(out);
+  });
+  ASSERT_TRUE(test::WaitFor([&] { return queue.ConsumerWaiting(); }));
+  EXPECT_TRUE(queue.Idle());
+  queue.StopConsumer();
+  ASSERT_EQ(second.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_FALSE(second.get());
+  EXPECT_FALSE(queue.ConsumerWaiting());
 }
 
 TEST(TxFrameQueue, WaitForRoomEndsWhenAnEntryIsTakenOrOnInterrupt) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -103,6 +104,30 @@ TEST_F(PollTimingDialogTest, AbbruchAndEscapeChangeNothing) {
                            }),
             0);
   EXPECT_EQ(settings, before);
+}
+
+TEST_F(PollTimingDialogTest, DatenSofortNachholenIsTakenOnlyByEingabe) {
+  struct Case {
+    bool before;
+    int button;
+    bool after;
+  };
+  for (const Case c :
+       {Case{true, PollTimingDialog::kEnter, false}, Case{false, PollTimingDialog::kEnter, true},
+        Case{true, PollTimingDialog::kCancel, true}}) {
+    bool fetchNow = c.before;
+    PollTimingDialog d(settings, nullptr, &fetchNow);
+    ASSERT_NE(d.FetchNowBox(), nullptr);
+    EXPECT_EQ(d.FetchNowBox()->text(), "Daten sofort nachholen");
+    EXPECT_EQ(d.FetchNowBox()->isChecked(), c.before);
+    test::ExecWith(d, [&] {
+      d.FetchNowBox()->click();
+      FindControl<QPushButton>(&d, c.button)->click();
+    });
+    EXPECT_EQ(fetchNow, c.after);
+  }
+  PollTimingDialog without(settings);
+  EXPECT_EQ(without.FetchNowBox(), nullptr);
 }
 
 }  // namespace

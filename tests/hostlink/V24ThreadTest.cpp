@@ -609,6 +609,7 @@ TEST_F(V24WorkerTest, ThreadServesTheQueueInOrderUntilLinkRunningDrops) {
   EXPECT_TRUE(test::WaitFor([&] { return state.HostModeLeft == 1; }));
   EXPECT_EQ(state.V24Alive, 1);
   state.LinkRunning = 0;
+  state.TxQueue.StopConsumer();
   thread.join();
   EXPECT_EQ(state.V24Alive, 0);
   EXPECT_EQ(tnc->Written(), "\x01\x01\x00G\x02\x00\x02Hi\r\x00\x01\x06JHOST 0"s);

@@ -94,6 +94,7 @@ class AsciiSendAgainstSimulator : public ::testing::Test {
     if (worker.joinable()) {
       state.InitAbort = 1;
       state.LinkRunning = 0;
+      state.TxQueue.StopConsumer();
       worker.join();
     }
     port.Close();

@@ -64,6 +64,7 @@ class CaptureAgainstSimulator : public ::testing::Test {
     if (worker.joinable()) {
       state.InitAbort = 1;
       state.LinkRunning = 0;
+      state.TxQueue.StopConsumer();
       worker.join();
     }
     port.Close();

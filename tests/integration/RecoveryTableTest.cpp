@@ -130,6 +130,7 @@ class RecoveryTable : public ::testing::TestWithParam<Row> {
   void TearDown() override {
     state.InitAbort = 1;
     state.LinkRunning = 0;
+    state.TxQueue.StopConsumer();  // an idle worker waits on the queue until it is stopped
     stopGui = true;
     if (gui.joinable()) gui.join();
     if (worker.joinable()) worker.join();

@@ -99,6 +99,7 @@ class WorkerAgainstSimulator : public ::testing::Test {
     if (!worker.joinable()) return;
     state.InitAbort = 1;  // ends a synchronisation that is still looking for the TNC
     state.LinkRunning = 0;
+    state.TxQueue.StopConsumer();
     worker.join();
   }
   void Queue(int kind) {

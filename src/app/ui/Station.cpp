@@ -5,6 +5,7 @@
 #include "app/ui/ControlWindow.h"
 #include "app/ui/QtWindowSystem.h"
 #include "control/SettingsStore.h"
+#include "control/ui/PollTimingDialog.h"
 #include "core/Print.h"
 #include "core/Prompts.h"
 #include "core/ui/Fonts.h"
@@ -144,6 +145,14 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
     commands.Clock().Hooks().editorStatus = [this] {
       if (EditorWindow* e = host.Editor()) e->TitleRefresh();
     };
+    // Dialog 603 with "Daten sofort nachholen", which lives in QVRX.EXT.
+    commands.Hooks().sessionTiming = [this] {
+      bool fetchNow = commands.Clock().FetchNow;
+      PollTimingDialog dialog(state.settings, host.Control(), &fetchNow);
+      if (dialog.exec() != 1) return;
+      commands.Clock().FetchNow = fetchNow;
+      StoreFetchNow(ext, fetchNow);
+    };
   };
   host.onEditorCreated = [this] {
     EditorWindow* e = host.Editor();
@@ -167,6 +176,7 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
 
 bool Station::Startup() {
   if (!frame.Startup()) return false;
+  commands.Clock().FetchNow = FetchNowOn(ext);
   started_ = true;
   return true;
 }

@@ -1,5 +1,6 @@
 #include "control/ui/PollTimingDialog.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,8 +25,8 @@ QSpinBox* MakeSpin(QWidget* parent, int id, int low, int high, int value) {
 
 }  // namespace
 
-PollTimingDialog::PollTimingDialog(Settings& settings, QWidget* parent)
-    : QDialog(parent), settings_(settings) {
+PollTimingDialog::PollTimingDialog(Settings& settings, QWidget* parent, bool* fetchNow)
+    : QDialog(parent), settings_(settings), fetchNow_(fetchNow) {
   setWindowTitle(QStringLiteral("Polltiming der Session-Fenster"));
 
   auto* grid = new QGridLayout;
@@ -64,10 +65,18 @@ PollTimingDialog::PollTimingDialog(Settings& settings, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addLayout(waitRow);
+  if (fetchNow_) {
+    auto* box = new QCheckBox(QStringLiteral("Daten sofort nachholen"), this);
+    SetControlId(box, kFetchNow);
+    box->setChecked(*fetchNow_);
+    layout->addWidget(box);
+  }
   layout->addLayout(buttons);
 }
 
 QSpinBox* PollTimingDialog::Spin(int id) const { return FindControl<QSpinBox>(this, id); }
+
+QCheckBox* PollTimingDialog::FetchNowBox() const { return FindControl<QCheckBox>(this, kFetchNow); }
 
 void PollTimingDialog::accept() {
   // A number still being typed counts as entered.
@@ -79,6 +88,7 @@ void PollTimingDialog::accept() {
     c.PollStandby = Spin(kStandbyIds[ch])->value();
   }
   settings_.StandbyWaitSec = Spin(kStandbyWait)->value();
+  if (fetchNow_) *fetchNow_ = FetchNowBox()->isChecked();
   done(1);
 }
 

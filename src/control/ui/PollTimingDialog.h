@@ -1,12 +1,14 @@
 // Dialog 603 "Polltiming der Session-Fenster": the three poll intervals (Busy, Aktiv, Standby,
 // in ticks) of the monitor and the four sessions, and the wait until a quiet channel falls
 // back to standby. "Eingabe" stores all sixteen values and ends with 1; "Abbruch" or Escape
-// ends with 0 and changes nothing. The clock reads the values at every tick.
+// ends with 0 and changes nothing. The clock reads the values at every tick. Beside them the
+// check box "Daten sofort nachholen", kept in QVRX.EXT (QVRX.INI keeps its layout).
 #pragma once
 
 #include <QDialog>
 #include <array>
 
+class QCheckBox;
 class QSpinBox;
 
 namespace qvrx {
@@ -20,14 +22,18 @@ class PollTimingDialog : public QDialog {
   static constexpr int kEnter = 501;
   static constexpr int kCancel = 513;
   static constexpr int kStandbyWait = 637;
+  static constexpr int kFetchNow = 700;
   // Spin button ids by channel (monitor, sessions 1..4).
   static constexpr std::array<int, 5> kBusyIds{668, 625, 626, 627, 648};
   static constexpr std::array<int, 5> kActiveIds{672, 628, 629, 630, 690};
   static constexpr std::array<int, 5> kStandbyIds{673, 631, 632, 633, 669};
 
-  explicit PollTimingDialog(Settings& settings, QWidget* parent = nullptr);
+  // Without `fetchNow` the dialog has no check box.
+  explicit PollTimingDialog(Settings& settings, QWidget* parent = nullptr,
+                            bool* fetchNow = nullptr);
 
   QSpinBox* Spin(int id) const;
+  QCheckBox* FetchNowBox() const;
 
  public slots:
   void accept() override;
@@ -35,6 +41,7 @@ class PollTimingDialog : public QDialog {
 
  private:
   Settings& settings_;
+  bool* fetchNow_;
 };
 
 }  // namespace qvrx
