@@ -185,9 +185,12 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
     case cmd::kSessionTiming:
       Call(hooks.sessionTiming);
       break;
-    case cmd::kConnectText:  // its dialog comes with the connect list
-      if (Utf8Length(state.settings.MyCall) < kMyCallMinChars)
+    case cmd::kConnectText:
+      if (Utf8Length(state.settings.MyCall) < kMyCallMinChars) {
         ShowError(prompts, kNoConnectTitle, kNoConnectText);
+      } else {
+        Call(hooks.connectText);
+      }
       break;
     case cmd::kSetMyCall:
       SetMyCall(state, prompts, parts.tncInit);

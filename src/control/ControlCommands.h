@@ -104,6 +104,8 @@ struct ControlCommandHooks {
   std::function<void()> loadEditorFile{};
   // 188: the QRV monitor dialog 646.
   std::function<void()> qrvMonitor{};
+  // 189: the connect-text dialog 710 (only with a MYCALL of more than 3 characters).
+  std::function<void()> connectText{};
 };
 
 // Runs `command`. False for a command the control window does not know (nothing happens).

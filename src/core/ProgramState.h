@@ -79,14 +79,19 @@ struct ProgramState {
   // by the GUI thread's answer window and menus.
   SharedText AnswerText{2001};
 
+  // The QRG for the logbook, at most 8 characters (code page 850): written by the connect list
+  // and the command input, read by the logbook's connect hook; whole texts under a lock.
+  SharedText QrgText{9, " - "};
+
   // Session-wide state, GUI thread only.
   int CurrentChannel = 0;
   int InputActive = 0;
   int MonitorOn = 1;
   int RemoteEcho = 1;  // echo of remote-command answers
-  std::string QrgText = " - ";
   std::string EditorFileName = "NONAME.TXT";
   std::string LastBlockFileName = "*.BLK";
+  int ConnectEcho = 0;                    // the connect list's "~Echo", kept for the run
+  std::string ConnectTextMask = "*.CTX";  // start mask of the connect text's file dialog
   std::array<std::string, 16> CmdHistory;
   std::array<std::string, kChannels> TextHistory;
   SessionState session;  // input dialog, fetch buffer, dialog-open flags

@@ -97,10 +97,10 @@ std::function<void(int channel)> LogConnectHook(
   auto queue = std::make_shared<LogQueue>(LogQueue{state, prompts, std::move(post), {}, false});
   return [queue](int channel) {
     ProgramState& s = queue->state;
-    // QrgText and MyCall belong to the GUI thread, which runs this; the status text is the
-    // worker's and is read under its lock.
-    queue->pending.push_back(
-        {Utf8ToCp850(s.settings.MyCall), s.QrgText, s.channels[channel].ConnectStatusText.Get()});
+    // MyCall belongs to the GUI thread, which runs this; QrgText and the status text are read
+    // whole under their locks.
+    queue->pending.push_back({Utf8ToCp850(s.settings.MyCall), s.QrgText.Get(),
+                              s.channels[channel].ConnectStatusText.Get()});
     if (queue->scheduled) return;
     queue->scheduled = true;
     if (queue->post) {

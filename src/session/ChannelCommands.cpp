@@ -129,7 +129,11 @@ void ConnectFromList(ProgramState& state, Prompts& prompts, Tones& tones,
   }
   std::string command;
   int echo = 0;
-  if (commands.connectList && commands.connectList(channel, command, echo) && !command.empty()) {
+  // The dialog is open (its menu item disabled) while the hook runs.
+  state.session.Dialogs.ConnectListOpen = true;
+  const bool picked = commands.connectList && commands.connectList(channel, command, echo);
+  state.session.Dialogs.ConnectListOpen = false;
+  if (picked && !command.empty()) {
     HostLink(state, tones).SendHostCmd(channel, command, echo);
     c.CntDisableCTEXT = kConnectTextPause;
   }

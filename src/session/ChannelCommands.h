@@ -67,8 +67,8 @@ struct ChannelCommands {
   std::function<void(int channel, const std::string& file)> sendAsciiFile;
   // 108: the send parameter dialog 601 (AsciiDlgChannel is set meanwhile).
   std::function<void(int channel)> changeSendParameters;
-  // 198: the connect-list dialog 577; true when an entry was picked, with the connect command
-  // it built (code page 850) and its echo flag.
+  // 198: the connect-list dialog 577 (ConnectListOpen is set meanwhile); true when an entry
+  // was picked, with the connect command it built (code page 850) and its echo flag.
   std::function<bool(int channel, std::string& command, int& echo)> connectList;
   // 184 / 183 / 112: the font dialog, the bells dialog 514, the channel information 608.
   // Called only while the dialog is not open (DialogFlags); the dialogs keep their flags.

@@ -77,7 +77,7 @@ void SendInputLine(ProgramState& state, Tones& tones) {
     const char first = UpperFirst(s.InputLine);
     if (first == 'C') {
       c.CntDisableCTEXT = kConnectTextPause;
-      state.QrgText = " - ";
+      state.QrgText.Set(" - ");
     }
     c.UserAskedStatus = first == 'L';
     link.SendHostCmd(channel, s.InputLine, s.InputEcho);

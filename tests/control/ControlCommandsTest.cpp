@@ -59,7 +59,8 @@ class ControlCommandsTest : public ::testing::Test {
         .hostModeHelp = [this] { calls.push_back("help"); },
         .productInfo = [this] { calls.push_back("product"); },
         .loadEditorFile = {},
-        .qrvMonitor = [this] { calls.push_back("qrv"); }};
+        .qrvMonitor = [this] { calls.push_back("qrv"); },
+        .connectText = [this] { calls.push_back("connect text"); }};
   }
 
   bool Run(int command) {
@@ -255,11 +256,14 @@ TEST_F(ControlCommandsTest, ConnectTextNeedsAMyCallOfFourCharacters) {
     SCOPED_TRACE(call);
     state->settings.MyCall = call;
     prompts.shown.clear();
+    calls.clear();
     EXPECT_TRUE(Run(cmd::kConnectText));
     if (std::string(call).size() < 4) {
       EXPECT_EQ(Boxes(), (std::vector<std::string>{"Message:Connect nicht möglich"}));
+      EXPECT_TRUE(calls.empty());
     } else {
       EXPECT_TRUE(prompts.shown.empty());
+      EXPECT_EQ(calls, std::vector<std::string>{"connect text"});
     }
   }
 }

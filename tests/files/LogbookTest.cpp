@@ -63,7 +63,7 @@ TEST_F(LogbookTest, ThreeConnectEventsAfterDeletingTheLogbookGiveHeaderRuleAndEn
   state.channels[3].ConnectStatusChanged = 2;  // the answer to a status request: no entry
   for (int i = 0; i < kCheckTicks + 1; ++i) clock.PollClockTick();
   // The QRG of a later event is the one of that moment.
-  state.QrgText = "438.300";
+  state.QrgText.Set("438.300");
   state.channels[1].ConnectStatusText.Set("(1) DISCONNECTED fm DB0BOX");
   state.channels[1].ConnectStatusChanged = 1;
   for (int i = 0; i < kCheckTicks + 1; ++i) clock.PollClockTick();

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -39,6 +40,8 @@
 #include "core/ProgramState.h"
 #include "core/ui/UiText.h"
 #include "files/EditorCommands.h"
+#include "files/ui/ConnectListDialog.h"
+#include "files/ui/ConnectTextDialog.h"
 #include "files/ui/EditorWindow.h"
 #include "hostlink/ui/ExitWaitDialog.h"
 #include "hostlink/ui/InitDialog.h"
@@ -232,6 +235,17 @@ class StationTest : public ::testing::Test {
   bool shutDown_ = false;
 };
 
+// QVRX.CTX of data/station as a station receives it: each line ends with a CR.
+std::string ConnectTextAsSent() {
+  std::string text = test::ReadBytes("QVRX.CTX");
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i] == '\n' ? '\r' : text[i];
+  }
+  return out;
+}
+
 TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) {
   ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
   Station& st = *station;
@@ -322,6 +336,17 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
           .ends_with(std::string(77, '-') + "\r\n DL1ABC     -       (2) CONNECTED to DL2BBB"))
       << test::ReadBytes("QVRX.LOG");
 
+  // The station got the connect text (data/station/QVRX.CTX), sent quietly: no notice at its
+  // end. Typed text waits until it is through.
+  const std::string ctx = ConnectTextAsSent();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return sim.StationReceived(2) == ctx && st.state.channels[2].SendActive == 0; },
+      3 * kDeadlineMs))
+      << tncsim::QuoteBytes(sim.StationReceived(2));
+  EXPECT_EQ(std::count_if(prompts.shown.begin(), prompts.shown.end(),
+                          [](const auto& s) { return s.kind == "Information"; }),
+            1);
+
   // Menu states of a connected session beside an idle one.
   EXPECT_EQ(PopupStates(2, {198, 107, 215}),
             (std::map<int, bool>{{198, false}, {107, true}, {215, true}}));
@@ -343,7 +368,8 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
   });
   test::SendKey(session->Edit(), Qt::Key_H, "H");
   EXPECT_TRUE(textDialog);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.StationReceived(2) == "Hallo Bob\r"; }, kDeadlineMs))
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return sim.StationReceived(2) == ctx + "Hallo Bob\r"; }, kDeadlineMs))
       << tncsim::QuoteBytes(sim.StationReceived(2));
   {
     const auto frames = FramesFrom(framesBefore);
@@ -394,6 +420,121 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
   EXPECT_EQ(RunAndShutdown(), 0);
 }
 
+TEST_F(StationTest, ConnectFromTheListCarriesItsQrgIntoTheLogbookAndStationsThatConnectGetTheText) {
+  test::WriteBytes("QVRX.CON",
+                   "# Pfad : QRG Kommentar\r\nDL4DDD : 144.925 Dieter\r\n"
+                   "DB0ABC v DB0XYZ : 438.300 Mailbox \x81ber den Digi\r\n");
+  ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
+  Station& st = *station;
+  ASSERT_EQ(sim.Control("answer DB0ABC connect after 0.5"), "");
+  ChannelWindow* session = st.host.ChannelWin(2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return session->windowTitle() == "(2) CHANNEL NOT CONNECTED"; },
+                              kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return st.state.channels[2].LinkState == 0; }, kDeadlineMs));
+  // Whether a send ever ran on a session.
+  std::array<bool, kChannels> sendSeen{};
+  afterTick = [&] {
+    for (int ch = 1; ch < kChannels; ++ch)
+      if (st.state.channels[ch].SendActive) sendSeen[ch] = true;
+  };
+
+  // --- Alt+C in the idle session: the list, the second path picked with Enter and echo.
+  const std::size_t framesBefore = sim.Frames().size();
+  bool listShown = false;
+  test::WhenModal([&](QWidget* modal) {
+    auto* d = qobject_cast<ConnectListDialog*>(modal);
+    ASSERT_NE(d, nullptr) << modal->metaObject()->className();
+    listShown = true;
+    EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Connect-Pfad für Kanal 2 wählen"));
+    EXPECT_TRUE(st.state.session.Dialogs.ConnectListOpen);
+    ASSERT_EQ(d->List()->count(), 2);
+    d->List()->setCurrentRow(1);
+    d->EchoBox()->setChecked(true);
+    test::SendKey(d->List(), Qt::Key_Return, "\r");
+  });
+  // The window is active, as for a user's key: its accelerators apply.
+  session->activateWindow();
+  session->Edit()->setFocus();
+  QApplication::processEvents();
+  test::SendKey(session->Edit(), Qt::Key_C, "c", Qt::AltModifier);
+  ASSERT_TRUE(listShown);
+  EXPECT_FALSE(st.state.session.Dialogs.ConnectListOpen);
+  EXPECT_EQ(st.state.QrgText.Get(), "438.300");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return Count(FramesFrom(framesBefore), EntryKind::kCommand, 2, "c DB0ABC v DB0XYZ ") == 1;
+      },
+      kDeadlineMs));
+  const std::string title = "(2) CONNECTED to DB0ABC via DB0XYZ";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return session->windowTitle() == QString::fromStdString(title); }, kDeadlineMs))
+      << session->windowTitle().toStdString();
+  // The echoed command in the session, then the logbook entry with the QRG.
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return Contains(ViewText(2), "* c DB0ABC v DB0XYZ \n"); }, kDeadlineMs))
+      << tncsim::QuoteBytes(ViewText(2));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return test::ReadBytes("QVRX.LOG").ends_with("\r\n DL1ABC    438.300  " + title); },
+      kDeadlineMs))
+      << test::ReadBytes("QVRX.LOG");
+  // Our own connect is no passive one: once the link is seen in InfoTransfer, no connect text.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const ChannelState& c = st.state.channels[2];
+        return c.PrevLinkState == 4 && c.CntDisableCTEXT == 0;
+      },
+      kDeadlineMs));
+  const int seenAt = ticks;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks > seenAt + 10; }, kDeadlineMs));
+  EXPECT_FALSE(sendSeen[2]);
+  EXPECT_EQ(st.state.channels[2].PassiveNoticeCount, 0);
+  EXPECT_EQ(sim.StationReceived(2), "");
+
+  // --- A station connecting to us on session 3 gets QVRX.CTX, quietly.
+  const std::size_t shownBefore = prompts.shown.size();
+  ASSERT_EQ(sim.Connect(3, "DL3CCC"), "");
+  const std::string ctx = ConnectTextAsSent();
+  ASSERT_FALSE(ctx.empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.StationReceived(3) == ctx; }, 3 * kDeadlineMs))
+      << tncsim::QuoteBytes(sim.StationReceived(3));
+  EXPECT_TRUE(sendSeen[3]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return st.state.channels[3].SendActive == 0; }, kDeadlineMs));
+  // The passive-connect notice and no notice about the send's end.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.shown.size() > shownBefore; }, kDeadlineMs));
+  for (std::size_t i = shownBefore; i < prompts.shown.size(); ++i)
+    EXPECT_EQ(prompts.shown[i].title, "Passiver Verbindungsaufbau");
+
+  // --- Alt+O opens dialog 710; switched off there, a station connecting on 4 gets nothing.
+  bool textDialog = false;
+  test::WhenModal([&](QWidget* modal) {
+    auto* d = qobject_cast<ConnectTextDialog*>(modal);
+    ASSERT_NE(d, nullptr) << modal->metaObject()->className();
+    textDialog = true;
+    EXPECT_TRUE(d->ActiveBox()->isChecked());
+    EXPECT_EQ(d->FileLabel()->text(), "QVRX.CTX");
+    EXPECT_TRUE(d->Preview()->toPlainText().startsWith("Hallo und willkommen"));
+    d->ActiveBox()->setChecked(false);
+    d->EnterButton()->click();
+  });
+  session->activateWindow();
+  session->Edit()->setFocus();
+  QApplication::processEvents();
+  test::SendKey(session->Edit(), Qt::Key_O, "o", Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return textDialog; }, kDeadlineMs));
+  EXPECT_EQ(st.state.settings.ConnectTextActive, 0);
+  ASSERT_EQ(sim.Connect(4, "DL4DDD"), "");
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return st.state.channels[4].PrevLinkState == 4; }, kDeadlineMs));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return st.state.channels[4].PassiveNoticeCount == 0; }, kDeadlineMs));
+  EXPECT_FALSE(sendSeen[4]);
+  EXPECT_EQ(sim.StationReceived(4), "");
+  afterTick = nullptr;
+
+  station->host.ConfirmExit();
+  EXPECT_EQ(RunAndShutdown(), 0);
+}
+
 TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuestion) {
   ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
   Station& st = *station;
@@ -401,6 +542,11 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
   const ChannelState& c = st.state.channels[2];
   ASSERT_EQ(sim.Connect(2, "DL2BBB"), "");
   ASSERT_TRUE(QTest::qWaitFor([&] { return c.LinkState == 4; }, kDeadlineMs));
+  // The station connected to us: first the connect text goes out.
+  const std::string ctx = ConnectTextAsSent();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.StationReceived(2) == ctx && c.SendActive == 0; },
+                              3 * kDeadlineMs))
+      << tncsim::QuoteBytes(sim.StationReceived(2));
   std::string file;
   for (int i = 0; i < 12; ++i) file += "Zeile " + std::to_string(i) + " \x84\x94\x81\r\n";
   test::WriteBytes("BAKE.TXT", file);
@@ -423,7 +569,7 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
   EXPECT_TRUE(sendDialog);
   EXPECT_EQ(st.state.session.Dialogs.AsciiDlgChannel, 0);
   EXPECT_EQ(st.state.settings.Channel[2].AsciiRate, 255);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.StationReceived(2) == sent; }, kDeadlineMs))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.StationReceived(2) == ctx + sent; }, kDeadlineMs))
       << tncsim::QuoteBytes(sim.StationReceived(2));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -464,8 +610,9 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
   // The abort acts at the next frame time, 401 ticks after the first frame.
   ASSERT_TRUE(QTest::qWaitFor([&] { return c.SendActive == 0; }, 3 * kDeadlineMs));
   EXPECT_EQ(c.SentBytes, 404);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.StationReceived(2).size() == sent.size() + 404; },
-                              kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return sim.StationReceived(2).size() == ctx.size() + sent.size() + 404; },
+      kDeadlineMs));
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return prompts.shown.back().title == "LANG.TXT"; }, kDeadlineMs));
   EXPECT_EQ(prompts.shown.back().text,
@@ -511,9 +658,17 @@ TEST_F(StationTest, AStationsTextLandsInTheSessionLogfileUntilItIsClosed) {
   ASSERT_EQ(sim.Connect(2, "DL2BBB"), "");
   ASSERT_TRUE(QTest::qWaitFor([&] { return session->windowTitle() == "(2) CONNECTED to DL2BBB"; },
                               kDeadlineMs));
-  // The connect message in the view comes before the logfile.
+  // The connect message and the echo of the connect text in the view come before the logfile.
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return Contains(ViewText(2), "CONNECTED to DL2BBB\n"); }, kDeadlineMs))
+      << tncsim::QuoteBytes(ViewText(2));
+  const std::string ctx = ConnectTextAsSent();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return sim.StationReceived(2) == ctx && st.state.channels[2].SendActive == 0 &&
+               Contains(ViewText(2), AsShown(ctx));
+      },
+      3 * kDeadlineMs))
       << tncsim::QuoteBytes(ViewText(2));
   EXPECT_EQ(PopupStates(2, {105, 106, 109}),
             (std::map<int, bool>{{105, true}, {106, true}, {109, false}}));

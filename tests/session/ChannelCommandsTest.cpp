@@ -156,6 +156,7 @@ TEST_F(ChannelCommandsTest, ConnectFromTheList) {
   commands.connectList = [&](int ch, std::string& command, int& echo) {
     ++opened;
     EXPECT_EQ(ch, 1);
+    EXPECT_TRUE(state.session.Dialogs.ConnectListOpen);  // marked open while it runs
     command = "c DB0ABC";
     echo = 0;
     return true;
@@ -170,6 +171,7 @@ TEST_F(ChannelCommandsTest, ConnectFromTheList) {
   c.CntLinkPoll = 0;
   Run(198, 1);
   EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(state.session.Dialogs.ConnectListOpen);
   EXPECT_EQ(Frames(), std::vector<std::string>{"1 c DB0ABC"});
   EXPECT_EQ(c.CntDisableCTEXT, 5);
   EXPECT_EQ(c.CntLinkPoll, 45);

@@ -161,13 +161,13 @@ TEST_F(ChannelInputTest, CommandsSetTheirChannelFields) {
     c.CntDisableCTEXT = 0;
     c.UserAskedStatus = 0;
     c.CntLinkPoll = 0;
-    state.QrgText = "145.300";
+    state.QrgText.Set("145.300");
     dialogs.line = k.line;
     dialogs.echo = 0;
     EXPECT_EQ(Ask(27), InputOutcome::Sent);
     EXPECT_EQ(Frames(), std::vector<std::string>{std::string("2 1 ") + k.line});
     EXPECT_EQ(c.CntDisableCTEXT, k.cntDisable);
-    EXPECT_EQ(state.QrgText, k.qrg);
+    EXPECT_EQ(state.QrgText.Get(), k.qrg);
     EXPECT_EQ(c.UserAskedStatus.load(), k.userAsked);
     EXPECT_EQ(c.CntLinkPoll, 45);  // LinkPollInterval 50 - 5: asked again on the 7th tick
   }

@@ -13,6 +13,8 @@
 #include "files/EditorCommands.h"
 #include "files/Logbook.h"
 #include "files/ui/CallsignListDialog.h"
+#include "files/ui/ConnectListDialog.h"
+#include "files/ui/ConnectTextDialog.h"
 #include "files/ui/EditorWindow.h"
 #include "files/ui/LogExtractDialog.h"
 #include "hostlink/V24Thread.h"
@@ -92,6 +94,10 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   channelContext.commands.changeSendParameters = [this](int ch) {
     commands.RunAsciiParameterDialog(ch);
   };
+  // 198: the connect list, modal over the session window.
+  channelContext.commands.connectList = [this](int ch, std::string& command, int& echo) {
+    return RunConnectList(state, ch, command, echo, host.ChannelWin(ch));
+  };
   host.SetChannelContext(&channelContext);
   host.onChannelCreated = [this](int ch) { RestoreBuffer(state, prompts_, ch); };
   host.onControlCreated = [this, setPromptsParent] {
@@ -130,6 +136,14 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
         LogConnectHook(state, prompts_, commands.Clock().Hooks().post);
     commands.Hooks().callsignList = [this] { RunCallsignList(state, prompts_, host.Control()); };
     commands.Hooks().logExtract = [this] { RunLogExtract(state, prompts_, host.Control()); };
+    commands.Hooks().connectText = [this] {
+      ConnectTextDialog dialog(state, prompts_, host.Control());
+      dialog.exec();
+    };
+    // A station connected to us: the connect text goes out as a quiet ASCII send.
+    commands.Links().Hooks().startConnectText = [this](int ch) {
+      commands.Ascii().StartAsciiSend(state.settings.ConnectTextFile, ch, 1);
+    };
     // The editor: "Editorfile ~laden" (no save question), the save question of the exit and
     // the title refresh once a second.
     commands.Hooks().loadEditorFile = [this] {
