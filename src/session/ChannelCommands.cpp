@@ -218,7 +218,9 @@ bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones, Wind
       if (!d.ChannelInfoOpen) Call(commands.channelInfo, channel);
       break;
     case cmd::kRemoteAllowed:
+      // The channel's switch is its setting too, so that it is kept in QVRX.INI.
       c.RemoteAllowed = c.RemoteAllowed.load() ? 0 : 1;
+      state.settings.Channel[channel].RemoteAllowed = static_cast<std::uint16_t>(c.RemoteAllowed);
       break;
     default:
       return false;

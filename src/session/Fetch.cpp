@@ -88,6 +88,7 @@ int FetchText(ProgramState& state, int channel, TextView& view, FetchFrame& fram
     view.SetFirstVisibleChar(firstVisible);
   }
   if (locked) c.TextMutex.Release();
+  if (hooks.afterDrain) hooks.afterDrain(channel);
   return static_cast<int>(n);
 }
 

@@ -45,6 +45,9 @@ struct FetchHooks {
   std::function<void(int channel, std::string_view line)> remoteCommand;
   // The drained text for the channel's open logfile (LogActive set, no capture running).
   std::function<void(int channel, std::string_view text)> writeLog;
+  // The end of a fetch that drained text, with the ring lock and TextMutex released: the
+  // answers of the remote commands recognised during the drain go out here.
+  std::function<void(int channel)> afterDrain;
 };
 
 // One fetch for `channel` into `view`. Returns the number of characters inserted (0 when the

@@ -110,8 +110,12 @@ TEST_F(ChannelCommandsTest, MonitorSwitchAndRemoteToggle) {
   EXPECT_EQ(state.channels[3].RemoteAllowed.load(), 1);
   Run(203, 3);
   EXPECT_EQ(state.channels[3].RemoteAllowed.load(), 0);
+  // The switch is a setting: it reaches QVRX.INI with the others.
+  EXPECT_EQ(state.settings.Channel[3].RemoteAllowed, 0);
+  EXPECT_EQ(state.settings.Channel[2].RemoteAllowed, 1);
   Run(203, 3);
   EXPECT_EQ(state.channels[3].RemoteAllowed.load(), 1);
+  EXPECT_EQ(state.settings.Channel[3].RemoteAllowed, 1);
 }
 
 TEST_F(ChannelCommandsTest, ClearBufferAsksFirst) {

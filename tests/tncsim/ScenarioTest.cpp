@@ -1,6 +1,10 @@
 // The scenario grammar: parsing, errors with line numbers, and timing on the scenario clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "EngineHarness.h"
 #include "support/TempDir.h"
 #include "tncsim/Scenario.h"
@@ -136,6 +140,39 @@ TEST(ScenarioParse, TheShippedDemoScenarioParses) {
     gotext = gotext || l.action.data.rfind(" go_text. REPORT.TXT\r", 0) == 0;
   }
   EXPECT_TRUE(gotext);
+}
+
+// data/demo.scn, the scenario of ./run.sh: its visitor on session 1 sends a GoText block, a
+// 7plus part laid out as the auto-save reads its header, and remote commands.
+TEST(ScenarioParse, TheDemoOfRunShParsesAndItsVisitorSendsBlocksAndCommands) {
+  Scenario s;
+  std::string errors;
+  ASSERT_TRUE(LoadScenarioFile(QVRX_SOURCE_DIR "/data/demo.scn", &s, &errors)) << errors;
+  EXPECT_TRUE(s.clockFromHostMode);
+  std::vector<std::string> lines;  // every line the stations send on session 1
+  for (const ScenarioLine& l : s.lines) {
+    if (l.action.kind != ActionKind::kSend || l.action.channel != 1) continue;
+    std::string line;
+    for (char c : l.action.data) {
+      if (c != '\r') {
+        line += c;
+      } else {
+        lines.push_back(line);
+        line.clear();
+      }
+    }
+  }
+  auto has = [&](auto&& pred) { return std::any_of(lines.begin(), lines.end(), pred); };
+  EXPECT_TRUE(has([](const std::string& l) { return l == " go_text. GRUSS.TXT"; }));
+  EXPECT_TRUE(has([](const std::string& l) { return l.rfind(" stop_text.", 0) == 0; }));
+  // " go_7+. " at 0, part at 8..10, parts at 15..17, the name from 19.
+  EXPECT_TRUE(has([](const std::string& l) {
+    return l.size() > 27 && l.rfind(" go_7+. ", 0) == 0 && l.substr(8, 3) == "001" &&
+           l.substr(15, 3) == "001" && l.substr(19, 9) == "FIELDDAY.";
+  }));
+  EXPECT_TRUE(has([](const std::string& l) { return l.rfind(" stop_7+. ", 0) == 0; }));
+  for (const char* command : {"//VER", "//RI"})
+    EXPECT_TRUE(has([&](const std::string& l) { return l == command; })) << command;
 }
 
 TEST(ScenarioRun, TimedLinesRunOnTheScenarioClock) {

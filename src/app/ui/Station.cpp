@@ -8,6 +8,7 @@
 #include "control/ui/PollTimingDialog.h"
 #include "core/Print.h"
 #include "core/Prompts.h"
+#include "core/Sounds.h"
 #include "core/ui/Fonts.h"
 #include "core/ui/UiText.h"
 #include "files/EditorCommands.h"
@@ -17,9 +18,11 @@
 #include "files/ui/ConnectTextDialog.h"
 #include "files/ui/EditorWindow.h"
 #include "files/ui/LogExtractDialog.h"
+#include "hostlink/HostLink.h"
 #include "hostlink/V24Thread.h"
 #include "session/Fetch.h"
 #include "session/Logfile.h"
+#include "session/RemoteCommands.h"
 #include "session/SessionBuffers.h"
 #include "session/ui/BellDialog.h"
 #include "session/ui/ChannelInfoDialog.h"
@@ -66,6 +69,25 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   channelContext.fetch.writeLog = [this](int ch, std::string_view text) {
     WriteReceivedToLog(state, ch, text);
   };
+  // Remote commands: recognised in the drain, answered once the fetch has released the ring.
+  auto remote = std::make_shared<RemoteCommands>(
+      state, RemoteSenders{.sendHostData =
+                               [this](int ch, std::string_view text, int echo) {
+                                 HostLink(state, tones_).SendHostData(ch, text, echo);
+                               },
+                           .sendHostCmd =
+                               [this](int ch, std::string_view command, int echo) {
+                                 HostLink(state, tones_).SendHostCmd(ch, command, echo);
+                               },
+                           .startAsciiSend =
+                               [this](const std::string& name, int ch, int quiet) {
+                                 return commands.Ascii().StartAsciiSend(name, ch, quiet);
+                               },
+                           .ring = [this] { PlayRing(tones_); }});
+  channelContext.fetch.remoteCommand = [remote](int ch, std::string_view line) {
+    remote->RemoteCommand(ch, line);
+  };
+  channelContext.fetch.afterDrain = [remote](int ch) { remote->RunQueued(ch); };
   channelContext.commands.postToControl = [this](int command) {
     QMetaObject::invokeMethod(
         &commands, [this, command] { commands.Dispatch(command); }, Qt::QueuedConnection);
