@@ -423,7 +423,8 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
 TEST_F(StationTest, ConnectFromTheListCarriesItsQrgIntoTheLogbookAndStationsThatConnectGetTheText) {
   test::WriteBytes("QVRX.CON",
                    "# Pfad : QRG Kommentar\r\nDL4DDD : 144.925 Dieter\r\n"
-                   "DB0ABC v DB0XYZ : 438.300 Mailbox \x81" "ber den Digi\r\n");
+                   "DB0ABC v DB0XYZ : 438.300 Mailbox \x81"
+                   "ber den Digi\r\n");
   ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
   Station& st = *station;
   ASSERT_EQ(sim.Control("answer DB0ABC connect after 0.5"), "");
