@@ -2,7 +2,9 @@
 // its fixed layout and a station without the file runs as before. UTF-8 text, one "key=value"
 // a line; blank lines and lines starting with '#' or ';' are notes. Rewriting keeps every line
 // it does not change where it stood, unknown keys and damaged lines included.
-// Keys: com1..com4, the device picked for COM1..COM4 in the port dialog.
+// Keys: com1..com4, the device picked for COM1..COM4 in the port dialog; charset0..charset4,
+// the charset of the monitor and of sessions 1..4 (auto, cp850, cp437, latin1, utf8; a channel
+// left at auto has no line).
 #pragma once
 
 #include <optional>
@@ -12,6 +14,7 @@
 namespace qvrx {
 
 class ComNames;
+struct ProgramState;
 
 inline constexpr const char* kExtSettingsFile = "QVRX.EXT";
 
@@ -47,6 +50,11 @@ class ExtSettings {
 // The picked devices between QVRX.EXT and the COM names: com1..com4 into `names`, and back.
 void ApplyComDevices(const ExtSettings& ext, ComNames& names);
 void StoreComDevices(const ComNames& names, ExtSettings& ext);
+
+// The channels' charsets between QVRX.EXT and the channel records: charset0..charset4 into
+// StationCharset (a missing or unknown value is Auto), and back.
+void ApplyCharsets(const ExtSettings& ext, ProgramState& state);
+void StoreCharsets(const ProgramState& state, ExtSettings& ext);
 
 // "QVRX.EXT: Zeile 3 fehlerhaft, übergangen" / "QVRX.EXT: Zeilen 3, 7 fehlerhaft, übergangen".
 std::string DamagedLinesText(const std::vector<int>& lines);
