@@ -59,6 +59,7 @@ TEST_F(CharsetViewTest, BytesShowAsTheCharsetReadsThemAndStayBytes) {
       {"\xB5\xE0\xEE", Charset::Cp437, "╡αε"},
       {"\xF0\x9F\x98\x80 ok\n\xE2\x82\xAC", Charset::Utf8, "😀 ok\n€"},
       {"bad \x81\n", Charset::Utf8, "bad \uFFFD\n"},
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", Charset::Utf8, "😀😀"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.bytes);

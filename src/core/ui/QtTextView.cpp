@@ -20,6 +20,9 @@ namespace {
 constexpr int kUnprintedProperty = QTextFormat::UserProperty + 1;
 // The received byte of a position shown other than as its code page 850 character.
 constexpr int kByteProperty = QTextFormat::UserProperty + 2;
+// The two bytes (first << 8 | second) of a surrogate pair's two positions: the pair takes one
+// format, so that it stays one glyph.
+constexpr int kPairProperty = QTextFormat::UserProperty + 3;
 
 }  // namespace
 
@@ -277,6 +280,10 @@ int QtTextView::RawByteAt(int pos) const {
   c.setPosition(pos + 1);  // the format of the character before the cursor
   const QTextCharFormat format = c.charFormat();
   if (format.hasProperty(kByteProperty)) return format.intProperty(kByteProperty);
+  if (format.hasProperty(kPairProperty)) {
+    const int pair = format.intProperty(kPairProperty);
+    return edit_->document()->characterAt(pos).isHighSurrogate() ? pair >> 8 : pair & 0xFF;
+  }
   return static_cast<unsigned char>(ByteOf(edit_->document()->characterAt(pos)));
 }
 
@@ -295,14 +302,14 @@ void QtTextView::ShowAs(int from, std::string_view bytes, Charset charset) {
   const std::u32string shown = ShownChars(bytes, charset);
   QTextDocument* doc = edit_->document();
   // Replaces the character at `pos` by `glyph`, keeping `byte` in its format.
-  auto show = [&](int pos, QChar glyph, unsigned char byte, bool control) {
+  auto show = [&](int pos, const QString& glyphs, int property, int value, bool control) {
     QTextCharFormat format;
-    format.setProperty(kByteProperty, static_cast<int>(byte));
+    format.setProperty(property, value);
     if (control) format.setForeground(Qt::transparent);
     QTextCursor c(doc);
     c.setPosition(pos);
-    c.setPosition(pos + 1, QTextCursor::KeepAnchor);
-    c.insertText(QString(glyph), format);
+    c.setPosition(pos + static_cast<int>(glyphs.size()), QTextCursor::KeepAnchor);
+    c.insertText(glyphs, format);
   };
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
@@ -311,15 +318,17 @@ void QtTextView::ShowAs(int from, std::string_view bytes, Charset charset) {
     const int pos = from + static_cast<int>(i);
     keptBytes_ = true;
     if (ch == kShowsNothing) {
-      show(pos, QChar(kZeroWidthLf), byte, false);
+      show(pos, QString(QChar(kZeroWidthLf)), kByteProperty, byte, false);
     } else if (ch > 0xFFFF && i + 1 < bytes.size()) {
-      // Two positions for the two halves of the pair: the next byte shows nothing anyway.
-      show(pos, QChar(QChar::highSurrogate(ch)), byte, false);
+      // The two halves of the pair on this position and the next, which shows nothing anyway.
+      const QChar pair[2] = {QChar(QChar::highSurrogate(ch)), QChar(QChar::lowSurrogate(ch))};
       ++i;
-      show(pos + 1, QChar(QChar::lowSurrogate(ch)), static_cast<unsigned char>(bytes[i]), false);
+      show(pos, QString(pair, 2), kPairProperty, byte << 8 | static_cast<unsigned char>(bytes[i]),
+           false);
     } else {
       // C1 control characters (Latin-1 0x80..0x9F) are not printed, as the C0 ones are not.
-      show(pos, QChar(static_cast<char16_t>(ch)), byte, ch >= 0x80 && ch < 0xA0);
+      show(pos, QString(QChar(static_cast<char16_t>(ch))), kByteProperty, byte,
+           ch >= 0x80 && ch < 0xA0);
     }
   }
 }
@@ -331,11 +340,21 @@ void QtTextView::ForEachKeptByte(int from, int to,
     for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       const QTextCharFormat format = fragment.charFormat();
-      if (!format.hasProperty(kByteProperty)) continue;
-      // Neighbours with the same format have the same byte: the fragment holds one byte value.
-      const char byte = static_cast<char>(format.intProperty(kByteProperty));
       const int end = std::min(to, fragment.position() + fragment.length());
-      for (int p = std::max(from, fragment.position()); p < end; ++p) f(p, byte);
+      if (format.hasProperty(kByteProperty)) {
+        // Neighbours with the same format have the same byte: the fragment holds one value.
+        const char byte = static_cast<char>(format.intProperty(kByteProperty));
+        for (int p = std::max(from, fragment.position()); p < end; ++p) f(p, byte);
+      } else if (format.hasProperty(kPairProperty)) {
+        // Equal pairs in a row: high and low halves alternate (a trim may have left a low one
+        // first).
+        const int pair = format.intProperty(kPairProperty);
+        const QString text = fragment.text();
+        for (int p = std::max(from, fragment.position()); p < end; ++p) {
+          const bool high = text[p - fragment.position()].isHighSurrogate();
+          f(p, static_cast<char>(high ? pair >> 8 : pair & 0xFF));
+        }
+      }
     }
   }
 }
