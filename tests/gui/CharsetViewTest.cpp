@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "GuiTestSupport.h"
@@ -42,7 +43,7 @@ TEST_F(CharsetViewTest, BytesShowAsTheCharsetReadsThemAndStayBytes) {
   const struct {
     std::string bytes;
     Charset charset;
-    std::string shown;
+    std::optional<std::string> shown;  // a lone half of a pair has no text of its own
   } cases[] = {
       {"Gr\x81\xE1"
        "e\r\n",
@@ -104,11 +105,27 @@ TEST_F(CharsetViewTest, AUtf8CharacterCutBetweenInsertsShowsWholeOnceItsRestCame
 }
 
 TEST_F(CharsetViewTest, TrimmingThroughACharacterKeepsTheRestsBytes) {
-  view->InsertAs("\xC3\xA4\xC3\xB6\r\nrest", Charset::Utf8);
-  view->SetSelection(0, 1);  // the cut falls inside "ä"
-  view->Insert("");
-  EXPECT_EQ(view->Text(), "\xA4\xC3\xB6\r\nrest");
-  EXPECT_EQ(Shown(*view), "ö\nrest");
+  const struct {
+    std::string bytes;
+    int cut;                           // positions the trim removes from the start
+    std::optional<std::string> shown;  // a lone half of a pair has no text of its own
+  } cases[] = {
+      {"\xC3\xA4\xC3\xB6\r\nrest", 1, "ö\nrest"},              // inside "ä"
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80!", 1, std::nullopt},  // between the halves
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80!", 4, "😀!"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.bytes);
+    view->SetText("");
+    view->InsertAs(k.bytes, Charset::Utf8);
+    view->SetSelection(0, k.cut);
+    view->Insert("");
+    EXPECT_EQ(view->Text(), k.bytes.substr(static_cast<std::size_t>(k.cut)));
+    EXPECT_EQ(view->Length(), static_cast<int>(k.bytes.size()) - k.cut);
+    if (k.shown) {
+      EXPECT_EQ(Shown(*view), *k.shown);
+    }
+  }
 }
 
 class CharsetFetchTest : public ::testing::Test {
