@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "control/SettingsFile.h"
+#include "core/ProgramState.h"
 #include "platform/ComNames.h"
 
 namespace qvrx {
@@ -45,6 +46,13 @@ bool ValidUtf8(const std::string& s) {
 }
 
 std::string ComKey(int com) { return "com" + std::to_string(com); }
+
+std::string CharsetEntry(int channel) { return "charset" + std::to_string(channel); }
+
+Charset StoredCharset(const ExtSettings& ext, int channel) {
+  const auto value = ext.Get(CharsetEntry(channel));
+  return value ? CharsetFromKey(*value).value_or(Charset::Auto) : Charset::Auto;
+}
 
 }  // namespace
 
@@ -149,6 +157,23 @@ void StoreComDevices(const ComNames& names, ExtSettings& ext) {
       ext.Erase(ComKey(com));
     else
       ext.Set(ComKey(com), device);
+  }
+}
+
+void ApplyCharsets(const ExtSettings& ext, ProgramState& state) {
+  for (int ch = 0; ch < kChannels; ++ch) state.channels[ch].StationCharset = StoredCharset(ext, ch);
+}
+
+void StoreCharsets(const ProgramState& state, ExtSettings& ext) {
+  for (int ch = 0; ch < kChannels; ++ch) {
+    const Charset charset = state.channels[ch].StationCharset;
+    // A line that already means this charset stays as it was written.
+    if (StoredCharset(ext, ch) == charset) continue;
+    if (charset == Charset::Auto) {
+      ext.Erase(CharsetEntry(ch));
+    } else {
+      ext.Set(CharsetEntry(ch), CharsetKey(charset));
+    }
   }
 }
 

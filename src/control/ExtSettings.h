@@ -3,7 +3,9 @@
 // a line; blank lines and lines starting with '#' or ';' are notes. Rewriting keeps every line
 // it does not change where it stood, unknown keys and damaged lines included.
 // Keys: com1..com4, the device picked for COM1..COM4 in the port dialog; fetchnow, 1 or 0,
-// "Daten sofort nachholen" of dialog 603 (on when the key is missing).
+// "Daten sofort nachholen" of dialog 603 (on when the key is missing); charset0..charset4, the
+// charset of the monitor and of sessions 1..4 (auto, cp850, cp437, latin1, utf8; a channel left
+// at auto has no line).
 #pragma once
 
 #include <optional>
@@ -13,6 +15,7 @@
 namespace qvrx {
 
 class ComNames;
+struct ProgramState;
 
 inline constexpr const char* kExtSettingsFile = "QVRX.EXT";
 
@@ -53,6 +56,11 @@ void StoreComDevices(const ComNames& names, ExtSettings& ext);
 inline constexpr const char* kFetchNowKey = "fetchnow";
 bool FetchNowOn(const ExtSettings& ext);
 void StoreFetchNow(ExtSettings& ext, bool on);
+
+// The channels' charsets between QVRX.EXT and the channel records: charset0..charset4 into
+// StationCharset (a missing or unknown value is Auto), and back.
+void ApplyCharsets(const ExtSettings& ext, ProgramState& state);
+void StoreCharsets(const ProgramState& state, ExtSettings& ext);
 
 // "QVRX.EXT: Zeile 3 fehlerhaft, übergangen" / "QVRX.EXT: Zeilen 3, 7 fehlerhaft, übergangen".
 std::string DamagedLinesText(const std::vector<int>& lines);

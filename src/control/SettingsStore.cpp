@@ -50,11 +50,13 @@ void LoadExtSettings(ProgramState& state) {
   else if (!damaged.empty())
     state.status.SetText(DamagedLinesText(damaged));
   if (extNames) ApplyComDevices(*extSettings, *extNames);
+  ApplyCharsets(*extSettings, state);
 }
 
-bool SaveExtSettings(Prompts& prompts) {
+bool SaveExtSettings(const ProgramState& state, Prompts& prompts) {
   if (!extSettings) return true;
   if (extNames) StoreComDevices(*extNames, *extSettings);
+  StoreCharsets(state, *extSettings);
   std::error_code ec;
   if (!extSettings->HasEntries() && !std::filesystem::exists(kExtSettingsFile, ec)) return true;
   if (extSettings->Save(kExtSettingsFile)) return true;
@@ -153,7 +155,7 @@ bool SaveSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) 
   // Only the window fields are taken over: assigning the whole record would write the line
   // and watch settings that the serial worker reads meanwhile.
   TakeWindowState(state.settings, windows);
-  return SaveExtSettings(prompts);
+  return SaveExtSettings(state, prompts);
 }
 
 void UseExtSettings(ExtSettings* ext, ComNames* names) {

@@ -11,6 +11,7 @@
 #include "core/RxRing.h"
 #include "core/Settings.h"
 #include "core/SharedText.h"
+#include "platform/Charsets.h"
 #include "platform/TimedLock.h"
 
 namespace qvrx {
@@ -124,6 +125,23 @@ struct ChannelState {
   std::int32_t SendSize = 0;   // size of the file in bytes
   int SendAbort = 0;           // the send stops at its next frame
   int SendQuiet = 0;           // 1: the send ends without a notice
+
+  // The station's charset (platform/Charsets). GUI thread only: written by the charset
+  // commands of the popup menu and by loading QVRX.EXT, read by the fetch, the text input, the
+  // menu states and saving QVRX.EXT.
+  Charset StationCharset = Charset::Auto;
+  // Written and read by the fetch only, under Auto: the charset the received line that is not
+  // yet ended is shown in (Auto: not decided yet), the bytes at the end of the last drain that
+  // begin a UTF-8 character, and the link state the fetch saw last.
+  Charset AutoLineCharset = Charset::Auto;
+  std::string AutoTail;
+  int CharsetLinkState = kUnknownLinkState;
+  // Set by the fetch when a received line read as UTF-8 (cleared when the link goes down), read
+  // by the text input: under Auto text is sent in UTF-8 from then on.
+  bool StationSentUtf8 = false;
+  // Characters sent as "?" because the charset lacks them: added to by the text input, read by
+  // the status text it sets.
+  int UnencodedChars = 0;
 };
 
 }  // namespace qvrx

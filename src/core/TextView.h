@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/Settings.h"
+#include "platform/Charsets.h"
 
 namespace qvrx {
 
@@ -30,6 +31,12 @@ class TextView {
   // Inserts at the insertion point (replacing a selection). Each byte is one position; a CR,
   // a LF or CR LF ends a line, the LF of CR LF showing nothing. Text beyond the limit is cut.
   virtual void Insert(std::string_view text) = 0;
+  // Insert, the bytes shown as `charset` reads them; positions stay bytes. A view that shows
+  // code page 850 only inserts them as they are.
+  virtual void InsertAs(std::string_view text, Charset charset) {
+    (void)charset;
+    Insert(text);
+  }
   virtual void SetText(std::string_view text) = 0;  // replaces everything; cursor at 0
   // One byte per position with LF line ends; the CR of a CR LF pair stays CR.
   virtual std::string Text() const = 0;

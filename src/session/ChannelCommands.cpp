@@ -222,10 +222,27 @@ bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones, Wind
       c.RemoteAllowed = c.RemoteAllowed.load() ? 0 : 1;
       state.settings.Channel[channel].RemoteAllowed = static_cast<std::uint16_t>(c.RemoteAllowed);
       break;
+    case cmd::kCharsetAuto:
+    case cmd::kCharsetCp850:
+    case cmd::kCharsetCp437:
+    case cmd::kCharsetLatin1:
+    case cmd::kCharsetUtf8:
+      // The line being received is judged afresh under the new choice.
+      c.StationCharset = *CharsetForCommand(command);
+      c.AutoLineCharset = Charset::Auto;
+      c.AutoTail.clear();
+      break;
     default:
       return false;
   }
   return true;
 }
+
+std::optional<Charset> CharsetForCommand(int command) {
+  if (command < cmd::kCharsetAuto || command > cmd::kCharsetUtf8) return std::nullopt;
+  return static_cast<Charset>(command - cmd::kCharsetAuto);
+}
+
+int CommandForCharset(Charset charset) { return cmd::kCharsetAuto + static_cast<int>(charset); }
 
 }  // namespace qvrx

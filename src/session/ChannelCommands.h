@@ -5,7 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/Charsets.h"
 
 namespace qvrx {
 
@@ -55,7 +58,18 @@ inline constexpr int kRemoteAllowed = 203;
 inline constexpr int kProgramStatus = 212;
 inline constexpr int kHostModeHelp = 213;
 inline constexpr int kFileTransferMenu = 215;
+// The station's charset (submenu "Zeichensatz"): ids of the program's own, one per Charset in
+// its order.
+inline constexpr int kCharsetAuto = 950;
+inline constexpr int kCharsetCp850 = 951;
+inline constexpr int kCharsetCp437 = 952;
+inline constexpr int kCharsetLatin1 = 953;
+inline constexpr int kCharsetUtf8 = 954;
 }  // namespace cmd
+
+// The charset a command 950..954 chooses, and the command of a charset.
+std::optional<Charset> CharsetForCommand(int command);
+int CommandForCharset(Charset charset);
 
 // The window a show command brings forward (WindowSystem ids), or -1.
 int WindowForShowCommand(int command);

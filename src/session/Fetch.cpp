@@ -20,7 +20,78 @@ namespace {
 // keeps its number.
 int AfterTrim(int pos) { return pos > kTrimChars ? pos - kTrimChars : pos; }
 
+void Append(std::vector<ShownPart>& parts, std::string_view bytes, Charset charset) {
+  if (bytes.empty()) return;
+  if (!parts.empty() && parts.back().charset == charset) {
+    // Pieces are consecutive in the drained text: widen the last one.
+    parts.back().bytes =
+        std::string_view(parts.back().bytes.data(), parts.back().bytes.size() + bytes.size());
+  } else {
+    parts.push_back({bytes, charset});
+  }
+}
+
+// The received text in its pieces, shown in the channel's charset.
+void InsertShown(ChannelState& c, TextView& view, std::string_view text) {
+  if (c.StationCharset == Charset::Cp850) {
+    view.Insert(text);
+    return;
+  }
+  for (const ShownPart& part : ShownParts(c, text)) {
+    if (part.charset == Charset::Cp850) {
+      view.Insert(part.bytes);
+    } else {
+      view.InsertAs(part.bytes, part.charset);
+    }
+  }
+}
+
 }  // namespace
+
+std::vector<ShownPart> ShownParts(ChannelState& c, std::string_view text) {
+  std::vector<ShownPart> parts;
+  if (c.StationCharset != Charset::Auto) {
+    Append(parts, text, c.StationCharset);
+    return parts;
+  }
+  const int linkState = c.LinkState.load();
+  if (linkState == 0 && c.CharsetLinkState != 0) c.StationSentUtf8 = false;
+  c.CharsetLinkState = linkState;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t lineEnd = text.find_first_of("\r\n", pos);
+    const bool ended = lineEnd != std::string_view::npos;
+    const std::size_t end = ended ? lineEnd + 1 : text.size();
+    const std::string_view piece = text.substr(pos, end - pos);
+    if (c.AutoLineCharset != Charset::Cp850) {
+      // The start of a character cut off at the end decides nothing yet; the rest will.
+      const std::string judged = c.AutoTail + std::string(piece);
+      const std::size_t open = IncompleteUtf8Tail(judged);
+      switch (CheckUtf8(std::string_view(judged).substr(0, judged.size() - open))) {
+        case Utf8Verdict::IllFormed:
+          c.AutoLineCharset = Charset::Cp850;
+          break;
+        case Utf8Verdict::MultiByte:
+          c.AutoLineCharset = Charset::Utf8;
+          c.StationSentUtf8 = true;
+          break;
+        case Utf8Verdict::Ascii:
+          break;
+      }
+      c.AutoTail =
+          c.AutoLineCharset == Charset::Cp850 ? std::string() : judged.substr(judged.size() - open);
+    }
+    // A line not decided yet is ASCII so far, perhaps with the start of a UTF-8 character at
+    // the end: shown as code page 850 until its rest decides.
+    Append(parts, piece, c.AutoLineCharset == Charset::Utf8 ? Charset::Utf8 : Charset::Cp850);
+    if (ended) {
+      c.AutoLineCharset = Charset::Auto;
+      c.AutoTail.clear();
+    }
+    pos = end;
+  }
+  return parts;
+}
 
 int FetchText(ProgramState& state, int channel, TextView& view, FetchFrame& frame, Tones& tones,
               const FetchHooks& hooks) {
@@ -82,7 +153,7 @@ int FetchText(ProgramState& state, int channel, TextView& view, FetchFrame& fram
     for (std::ptrdiff_t i = 0; i < bells; ++i) tones.Beep(kBellHz, c.BellMs);
   }
 
-  view.Insert(text);
+  InsertShown(c, view, text);
   if (keep) {
     view.SetSelection(anchor & 0xFFFF, cursor & 0xFFFF);
     view.SetFirstVisibleChar(firstVisible);

@@ -5,9 +5,13 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
+
+#include "platform/Charsets.h"
 
 namespace qvrx {
 
+struct ChannelState;
 struct ProgramState;
 class TextView;
 class Tones;
@@ -49,6 +53,19 @@ struct FetchHooks {
   // answers of the remote commands recognised during the drain go out here.
   std::function<void(int channel)> afterDrain;
 };
+
+// A piece of drained text and the charset it is shown in.
+struct ShownPart {
+  std::string_view bytes;
+  Charset charset;
+};
+
+// The drained `text` in pieces of one charset each, in order: the channel's chosen charset, or
+// under Auto one per line: UTF-8 for a line that is well-formed UTF-8 with at least one
+// multi-byte character (then StationSentUtf8 is set), else code page 850. A line arriving in
+// several drains is judged on what has come of it so far; a UTF-8 character cut off at the end
+// of a drain counts with its rest in the next.
+std::vector<ShownPart> ShownParts(ChannelState& c, std::string_view text);
 
 // One fetch for `channel` into `view`. Returns the number of characters inserted (0 when the
 // ring was empty: then nothing at all happens).

@@ -1,6 +1,7 @@
 #include "session/MenuStates.h"
 
 #include "core/ProgramState.h"
+#include "session/ChannelCommands.h"
 
 namespace qvrx {
 
@@ -59,6 +60,9 @@ MenuStates SetPopupMenuStates(const ProgramState& state, int channel, const Dial
   m[kTextFont] = Enabled(!dialogs.FontDlgOpen);
   m[kChannelInfo] = Enabled(!dialogs.ChannelInfoOpen);
   m[kRemoteAllowed] = {true, c.RemoteAllowed.load() != 0};
+  for (int i = 0; i < kCharsetCount; ++i)
+    m[CommandForCharset(static_cast<Charset>(i))] = {true,
+                                                     c.StationCharset == static_cast<Charset>(i)};
   return m;
 }
 

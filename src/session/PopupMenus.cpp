@@ -19,6 +19,17 @@ std::vector<PopupItem> BlockItems() {
           {cmd::kBlockPrint, "Block ~drucken", {}}};
 }
 
+// "Zeichensatz": the station's charset, the chosen one checked.
+PopupItem CharsetItem() {
+  return {0,
+          "~Zeichensatz",
+          {{cmd::kCharsetAuto, "~Auto", {}},
+           {cmd::kCharsetCp850, "CP~850", {}},
+           {cmd::kCharsetCp437, "CP~437", {}},
+           {cmd::kCharsetLatin1, "~Latin-1", {}},
+           {cmd::kCharsetUtf8, "~UTF-8", {}}}};
+}
+
 std::vector<PopupItem> BufferItems() {
   return {{cmd::kBufferToClipboard, "Buffer \x10 Clipboard", {}},
           {cmd::kClearBuffer, "Buffer ~löschen", {}}};
@@ -41,7 +52,8 @@ const std::vector<PopupItem>& PopupMenuItems(int channel) {
        "Ein~stellungen",
        {{cmd::kTextFont, "~Textfont", {}},
         {cmd::kSounds, "~Geräusche", {}},
-        {cmd::kRemoteAllowed, "~Fernsteuern möglich", {}}}},
+        {cmd::kRemoteAllowed, "~Fernsteuern möglich", {}},
+        CharsetItem()}},
       {cmd::kBlockMenu, "~Blockbefehle", BlockItems()},
       {0, "B~ufferbefehle", BufferItems()},
   };
@@ -51,7 +63,9 @@ const std::vector<PopupItem>& PopupMenuItems(int channel) {
       {cmd::kMonitorOff, "M~onitor aus", {}},
       {cmd::kCommandInput, "Befe~hl eingeben", {}},
       {0, "~Logfile", LogfileItems()},
-      {0, "Ein~stellungen", {{cmd::kTextFont, "~Textfont", {}}, {cmd::kSounds, "~Geräusche", {}}}},
+      {0,
+       "Ein~stellungen",
+       {{cmd::kTextFont, "~Textfont", {}}, {cmd::kSounds, "~Geräusche", {}}, CharsetItem()}},
       {cmd::kBlockMenu, "~Blockbefehle", BlockItems()},
       {0, "B~ufferbefehle", BufferItems()},
   };

@@ -4,6 +4,7 @@
 
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
+#include "platform/Charsets.h"
 
 namespace qvrx {
 
@@ -66,7 +67,25 @@ std::string JoinDisplayedLines(const std::vector<std::string>& lines) {
   return out;
 }
 
+std::string UnencodedStatusText(int channel, int count, const char* charsetName) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "Session %d: %d Zeichen als \"?\" gesendet (%s)", channel, count,
+                charsetName);
+  return buf;
+}
+
 namespace {
+
+// The displayed lines (UTF-8) joined as they are sent in `charset`.
+std::string JoinEncoded(const std::vector<std::string>& lines, Charset charset, int* unencodable) {
+  std::vector<std::string> encoded;
+  encoded.reserve(lines.size());
+  for (const std::string& line : lines) encoded.push_back(EncodeText(line, charset, unencodable));
+  std::string out = JoinDisplayedLines(encoded);
+  // The length limit must not leave the first bytes of a character.
+  if (charset == Charset::Utf8) out.resize(out.size() - IncompleteUtf8Tail(out));
+  return out;
+}
 
 bool Synced(ProgramState& state, Prompts& prompts) {
   if (state.TncSynced.load() != 0) return true;
@@ -90,11 +109,22 @@ bool AcceptTextInput(ProgramState& state, Prompts& prompts, const std::vector<st
                      int echo) {
   if (!Synced(state, prompts)) return false;
   SessionState& s = state.session;
-  s.InputLine = JoinDisplayedLines(lines);
+  const int channel = state.CurrentChannel;
+  const bool known = channel >= 0 && channel < kChannels;
+  ChannelState* c = known ? &state.channels[channel] : nullptr;
+  const Charset charset = c ? SendCharset(c->StationCharset, c->StationSentUtf8) : Charset::Cp850;
+  int unencodable = 0;
+  s.InputLine = JoinEncoded(lines, charset, &unencodable);
   s.InputEcho = echo != 0;
   s.EchoMemoryText = s.InputEcho;
-  const int channel = state.CurrentChannel;
-  if (channel >= 0 && channel < kChannels) RememberText(state.TextHistory[channel], s.InputLine);
+  if (!known) return true;
+  RememberText(state.TextHistory[channel], charset == Charset::Cp850
+                                               ? s.InputLine
+                                               : JoinEncoded(lines, Charset::Cp850, nullptr));
+  if (unencodable > 0) {
+    c->UnencodedChars += unencodable;
+    state.status.SetText(UnencodedStatusText(channel, c->UnencodedChars, CharsetName(charset)));
+  }
   return true;
 }
 

@@ -78,9 +78,14 @@ std::string JoinDisplayedLines(const std::vector<std::string>& lines);
 // "E~ingabe" of the command dialog: false with the box when the TNC is not synchronised (the
 // dialog stays open); otherwise InputLine, InputEcho, the echo memory and the history are set.
 bool AcceptCommandInput(ProgramState& state, Prompts& prompts, const std::string& entry, int echo);
-// The same for the text dialog with its displayed lines; updates the channel's TextHistory.
+// The same for the text dialog with its displayed lines (UTF-8): InputLine gets them in the
+// current channel's sending charset (SendCharset), characters it lacks as "?", counted in the
+// channel's UnencodedChars and the status text; the TextHistory keeps code page 850.
 bool AcceptTextInput(ProgramState& state, Prompts& prompts, const std::vector<std::string>& lines,
                      int echo);
+
+// The status text after characters went out as "?": channel, count so far, charset name.
+std::string UnencodedStatusText(int channel, int count, const char* charsetName);
 
 // The box of a refused "E~ingabe" (UTF-8).
 inline constexpr const char* kNotSyncedTitle = "TNC ist nicht synchronisiert";

@@ -131,6 +131,24 @@ TEST_F(ExtSettingsTest, ComDevicesGoBothWays) {
   EXPECT_EQ(ext.Text(), "com9=/dev/ttyS8\ncom2=/dev/ttyUSB0\n");
 }
 
+TEST_F(ExtSettingsTest, CharsetsGoBothWays) {
+  ExtSettings ext;
+  ext.Set("charset1", "utf8");
+  ext.Set("charset2", "klingon");  // not a charset: Auto, and the line stays
+  ext.Set("charset4", "cp437");
+  ProgramState state;
+  state.channels[3].StationCharset = Charset::Latin1;
+  ApplyCharsets(ext, state);
+  const Charset applied[kChannels] = {Charset::Auto, Charset::Utf8, Charset::Auto, Charset::Auto,
+                                      Charset::Cp437};
+  for (int ch = 0; ch < kChannels; ++ch)
+    EXPECT_EQ(state.channels[ch].StationCharset, applied[ch]) << "channel " << ch;
+  state.channels[0].StationCharset = Charset::Latin1;
+  state.channels[1].StationCharset = Charset::Auto;
+  StoreCharsets(state, ext);
+  EXPECT_EQ(ext.Text(), "charset2=klingon\ncharset4=cp437\ncharset0=latin1\n");
+}
+
 // QVRX.EXT is read after QVRX.INI at start-up and written with it.
 class ExtSettingsStoreTest : public ::testing::Test {
  protected:
@@ -162,10 +180,13 @@ TEST_F(ExtSettingsStoreTest, LoadTakesTheDevicesAndNamesDamagedLinesOnce) {
 TEST_F(ExtSettingsStoreTest, SaveWritesThePicksBesideQvrxIni) {
   test::WriteBytes("QVRX.EXT", "charset1=cp850\ncom1=/dev/ttyS5\n");
   LoadSettings(state, prompts, windows);
+  EXPECT_EQ(state.channels[1].StationCharset, Charset::Cp850);
   names.SetStored(1, "");
   names.SetStored(4, "/dev/serial/by-id/usb-TNC");
+  state.channels[2].StationCharset = Charset::Utf8;
   ASSERT_TRUE(SaveSettings(state, prompts, windows));
-  EXPECT_EQ(test::ReadBytes("QVRX.EXT"), "charset1=cp850\ncom4=/dev/serial/by-id/usb-TNC\n");
+  EXPECT_EQ(test::ReadBytes("QVRX.EXT"),
+            "charset1=cp850\ncom4=/dev/serial/by-id/usb-TNC\ncharset2=utf8\n");
   Settings ini;
   EXPECT_EQ(ReadSettingsFile(kSettingsFile, ini), kSettingsLines);  // its layout unchanged
 }

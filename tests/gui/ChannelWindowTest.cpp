@@ -463,6 +463,12 @@ TEST_F(ChannelWindowTest, PopupMenusCarryTheirItemsAndTheWindowMenu) {
                                           "  &Textfont",
                                           "  &Geräusche",
                                           "  &Fernsteuern möglich",
+                                          "  &Zeichensatz",
+                                          "    &Auto",
+                                          "    CP&850",
+                                          "    CP&437",
+                                          "    &Latin-1",
+                                          "    &UTF-8",
                                           "&Blockbefehle",
                                           "  Block \u25BA &Clipboard",
                                           "  Block &speichern",
@@ -481,7 +487,7 @@ TEST_F(ChannelWindowTest, PopupMenusCarryTheirItemsAndTheWindowMenu) {
   const std::vector<std::string> m = MenuTexts(monitor.PopupMenu());
   EXPECT_EQ(m[1], "&Monitor an");
   EXPECT_EQ(m[2], "M&onitor aus");
-  EXPECT_EQ(m.size(), 18u + 6u);
+  EXPECT_EQ(m.size(), 18u + 6u + 6u);
 }
 
 TEST_F(ChannelWindowTest, ThePopupOpensOnItsDefaultItemWithTheItemStates) {

@@ -118,6 +118,26 @@ TEST_F(ChannelCommandsTest, MonitorSwitchAndRemoteToggle) {
   EXPECT_EQ(state.settings.Channel[3].RemoteAllowed, 1);
 }
 
+TEST_F(ChannelCommandsTest, CharsetCommandsChooseTheChannelsCharset) {
+  ChannelState& c = state.channels[2];
+  const std::pair<int, Charset> choices[] = {{951, Charset::Cp850},
+                                             {952, Charset::Cp437},
+                                             {953, Charset::Latin1},
+                                             {954, Charset::Utf8},
+                                             {950, Charset::Auto}};
+  for (const auto& [command, charset] : choices) {
+    c.AutoLineCharset = Charset::Cp850;  // a line half received under the old choice
+    c.AutoTail = "\xC3";
+    Run(command, 2);
+    EXPECT_EQ(c.StationCharset, charset) << command;
+    EXPECT_EQ(c.AutoLineCharset, Charset::Auto);
+    EXPECT_EQ(c.AutoTail, "");
+    EXPECT_EQ(CommandForCharset(charset), command);
+  }
+  EXPECT_EQ(state.channels[1].StationCharset, Charset::Auto);  // the others keep theirs
+  EXPECT_EQ(CharsetForCommand(955), std::nullopt);
+}
+
 TEST_F(ChannelCommandsTest, ClearBufferAsksFirst) {
   view.SetText("alter Text");
   prompts.yesNo = {false, true};
@@ -261,6 +281,12 @@ TEST(PopupMenus, SessionMenu31AndMonitorMenu32) {
                                                                   "  184 ~Textfont",
                                                                   "  183 ~Geräusche",
                                                                   "  203 ~Fernsteuern möglich",
+                                                                  "  0 ~Zeichensatz",
+                                                                  "    950 ~Auto",
+                                                                  "    951 CP~850",
+                                                                  "    952 CP~437",
+                                                                  "    953 ~Latin-1",
+                                                                  "    954 ~UTF-8",
                                                                   "201 ~Blockbefehle",
                                                                   "  145 Block \x10 ~Clipboard",
                                                                   "  170 Block ~speichern",
@@ -268,13 +294,30 @@ TEST(PopupMenus, SessionMenu31AndMonitorMenu32) {
                                                                   "0 B~ufferbefehle",
                                                                   "  172 Buffer \x10 Clipboard",
                                                                   "  168 Buffer ~löschen"}));
-  EXPECT_EQ(Flatten(PopupMenuItems(0)),
-            (std::vector<std::string>{
-                "112 Session-~Info", "191 ~Monitor an", "192 M~onitor aus", "194 Befe~hl eingeben",
-                "0 ~Logfile", "  105 ~Anlegen", "  106 Ab ~Cursor anlegen", "  109 ~Schließen",
-                "0 Ein~stellungen", "  184 ~Textfont", "  183 ~Geräusche", "201 ~Blockbefehle",
-                "  145 Block \x10 ~Clipboard", "  170 Block ~speichern", "  171 Block ~drucken",
-                "0 B~ufferbefehle", "  172 Buffer \x10 Clipboard", "  168 Buffer ~löschen"}));
+  EXPECT_EQ(Flatten(PopupMenuItems(0)), (std::vector<std::string>{"112 Session-~Info",
+                                                                  "191 ~Monitor an",
+                                                                  "192 M~onitor aus",
+                                                                  "194 Befe~hl eingeben",
+                                                                  "0 ~Logfile",
+                                                                  "  105 ~Anlegen",
+                                                                  "  106 Ab ~Cursor anlegen",
+                                                                  "  109 ~Schließen",
+                                                                  "0 Ein~stellungen",
+                                                                  "  184 ~Textfont",
+                                                                  "  183 ~Geräusche",
+                                                                  "  0 ~Zeichensatz",
+                                                                  "    950 ~Auto",
+                                                                  "    951 CP~850",
+                                                                  "    952 CP~437",
+                                                                  "    953 ~Latin-1",
+                                                                  "    954 ~UTF-8",
+                                                                  "201 ~Blockbefehle",
+                                                                  "  145 Block \x10 ~Clipboard",
+                                                                  "  170 Block ~speichern",
+                                                                  "  171 Block ~drucken",
+                                                                  "0 B~ufferbefehle",
+                                                                  "  172 Buffer \x10 Clipboard",
+                                                                  "  168 Buffer ~löschen"}));
 }
 
 TEST(PopupMenus, DefaultItems) {

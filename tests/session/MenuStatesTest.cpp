@@ -18,8 +18,8 @@ namespace {
 using Setup = std::function<void(ProgramState&, DialogFlags&)>;
 
 // Every item the popup routine decides, so that each row checks all of them.
-const std::vector<int> kPopupItems{105, 106, 109, 198, 191, 192, 194, 196, 215,
-                                   107, 108, 145, 170, 171, 183, 184, 112, 203};
+const std::vector<int> kPopupItems{105, 106, 109, 198, 191, 192, 194, 196, 215, 107, 108, 145,
+                                   170, 171, 183, 184, 112, 203, 950, 951, 952, 953, 954};
 
 std::set<int> Disabled(const MenuStates& m) {
   std::set<int> out;
@@ -202,7 +202,29 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
     const MenuStates m = SetPopupMenuStates(*state, row.channel, dialogs, row.hasSelection);
     EXPECT_EQ(Keys(m), std::set<int>(kPopupItems.begin(), kPopupItems.end()));
     EXPECT_EQ(Disabled(m), row.disabled);
-    EXPECT_EQ(Checked(m), row.checked);
+    std::set<int> checked = row.checked;
+    checked.insert(950);  // the charset "Auto" of every channel here
+    EXPECT_EQ(Checked(m), checked);
+  }
+}
+
+TEST(PopupMenuStates, TheChosenCharsetAloneIsChecked) {
+  auto state = std::make_unique<ProgramState>();
+  DialogFlags dialogs;
+  const std::pair<Charset, int> choices[] = {{Charset::Cp850, 951},
+                                             {Charset::Cp437, 952},
+                                             {Charset::Latin1, 953},
+                                             {Charset::Utf8, 954},
+                                             {Charset::Auto, 950}};
+  for (const auto& [charset, id] : choices) {
+    state->channels[0].StationCharset = charset;
+    const MenuStates m = SetPopupMenuStates(*state, 0, dialogs, false);
+    std::set<int> charsetsChecked;
+    for (int c = 950; c <= 954; ++c) {
+      EXPECT_TRUE(m.at(c).enabled);
+      if (m.at(c).checked) charsetsChecked.insert(c);
+    }
+    EXPECT_EQ(charsetsChecked, std::set<int>{id});
   }
 }
 

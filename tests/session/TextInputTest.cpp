@@ -140,6 +140,72 @@ TEST_F(AcceptInputTest, AcceptedInputSetsLineEchoMemoryAndHistory) {
   EXPECT_TRUE(prompts.shown.empty());
 }
 
+TEST_F(AcceptInputTest, TypedUmlautsGoOutInTheChannelsCharset) {
+  // The field's lines are UTF-8; what is sent depends on the channel's charset.
+  const std::vector<std::string> typed = {"Grüße", "3€"};
+  const struct {
+    Charset charset;
+    bool stationSentUtf8;
+    std::string wire;
+    int unencodable;
+  } cases[] = {
+      {Charset::Auto, false,
+       "Gr\x81\xE1"
+       "e\r3?",
+       1},  // Auto: code page 850 at first
+      {Charset::Auto, true,
+       "Gr\xC3\xBC\xC3\x9F"
+       "e\r3\xE2\x82\xAC",
+       0},
+      {Charset::Cp850, true,
+       "Gr\x81\xE1"
+       "e\r3?",
+       1},
+      {Charset::Cp437, false,
+       "Gr\x81\xE1"
+       "e\r3?",
+       1},
+      {Charset::Latin1, false,
+       "Gr\xFC\xDF"
+       "e\r3?",
+       1},
+      {Charset::Utf8, false,
+       "Gr\xC3\xBC\xC3\x9F"
+       "e\r3\xE2\x82\xAC",
+       0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(CharsetName(k.charset)) + (k.stationSentUtf8 ? " after UTF-8" : ""));
+    ChannelState& c = state.channels[3];
+    c.StationCharset = k.charset;
+    c.StationSentUtf8 = k.stationSentUtf8;
+    c.UnencodedChars = 0;
+    state.TextHistory[3].clear();
+    state.status.SetText("");
+    EXPECT_TRUE(AcceptTextInput(state, prompts, typed, 1));
+    EXPECT_EQ(state.session.InputLine, k.wire);
+    EXPECT_EQ(c.UnencodedChars, k.unencodable);
+    // The history is shown as code page 850 whatever went out.
+    EXPECT_EQ(state.TextHistory[3],
+              "\nGr\x81\xE1"
+              "e\r3?");
+    EXPECT_EQ(state.status.Text(),
+              k.unencodable
+                  ? "Session 3: 1 Zeichen als \"?\" gesendet (" +
+                        std::string(CharsetName(SendCharset(k.charset, k.stationSentUtf8))) + ")"
+                  : "");
+  }
+}
+
+TEST_F(AcceptInputTest, TheLengthLimitCutsNoUtf8CharacterInTwo) {
+  state.channels[3].StationCharset = Charset::Utf8;
+  std::string typed;
+  while (typed.size() < kInputLineMax + 10) typed += "ä";  // two bytes each, 1999 is odd
+  EXPECT_TRUE(AcceptTextInput(state, prompts, {typed}, 0));
+  EXPECT_EQ(state.session.InputLine.size(), kInputLineMax - 1);
+  EXPECT_EQ(state.session.InputLine, typed.substr(0, kInputLineMax - 1));
+}
+
 // --- Placement -------------------------------------------------------------------------------
 
 InputMetrics Metrics() {

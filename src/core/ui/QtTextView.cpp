@@ -18,6 +18,11 @@ namespace {
 
 // Marks the format of the control characters that a terminal does not print.
 constexpr int kUnprintedProperty = QTextFormat::UserProperty + 1;
+// The received byte of a position shown other than as its code page 850 character.
+constexpr int kByteProperty = QTextFormat::UserProperty + 2;
+// The two bytes (first << 8 | second) of a surrogate pair's two positions: the pair takes one
+// format, so that it stays one glyph.
+constexpr int kPairProperty = QTextFormat::UserProperty + 3;
 
 }  // namespace
 
@@ -214,6 +219,7 @@ void QtTextView::SetText(std::string_view text) {
     text = text.substr(0, static_cast<std::size_t>(limit_));
   std::vector<int> ends;
   edit_->setPlainText(ViewChars(text, false, ends));
+  keptBytes_ = false;
   if (HasUnprinted(text)) HideUnprinted(edit_->document(), 0, text);
   MarkLineEnds(edit_->document()->begin(), ends);
   edit_->document()->setModified(true);
@@ -231,14 +237,33 @@ std::string QtTextView::Text() const {
     const bool pair = b.userState() == kEndsWithCr && next.text().startsWith(QChar(kZeroWidthLf));
     out += pair ? '\r' : '\n';
   }
+  // Each position is one byte of the text, so a kept byte replaces the one at its position.
+  if (keptBytes_) {
+    ForEachKeptByte(0, static_cast<int>(out.size()),
+                    [&](int pos, char byte) { out[static_cast<std::size_t>(pos)] = byte; });
+  }
   return out;
 }
 
 std::string QtTextView::ExportSelection() const {
-  const QString chars = edit_->textCursor().selectedText();
+  const QTextCursor selection = edit_->textCursor();
+  const QString chars = selection.selectedText();
+  std::vector<int> kept;  // the kept byte of each selected position, or -1
+  if (keptBytes_) {
+    const int start = selection.selectionStart();
+    kept.assign(static_cast<std::size_t>(chars.size()), -1);
+    ForEachKeptByte(start, selection.selectionEnd(), [&](int pos, char byte) {
+      kept[static_cast<std::size_t>(pos - start)] = static_cast<unsigned char>(byte);
+    });
+  }
   std::string out;
   out.reserve(static_cast<std::size_t>(chars.size()) + static_cast<std::size_t>(chars.size()) / 16);
-  for (QChar c : chars) {
+  for (qsizetype i = 0; i < chars.size(); ++i) {
+    const QChar c = chars[i];
+    if (!kept.empty() && kept[static_cast<std::size_t>(i)] >= 0) {
+      out += static_cast<char>(kept[static_cast<std::size_t>(i)]);
+      continue;
+    }
     const char16_t u = c.unicode();
     if (u == kZeroWidthLf) continue;
     if (u == QChar::ParagraphSeparator || u == QChar::LineSeparator) {
@@ -248,6 +273,123 @@ std::string QtTextView::ExportSelection() const {
     }
   }
   return out;
+}
+
+int QtTextView::RawByteAt(int pos) const {
+  QTextCursor c(edit_->document());
+  c.setPosition(pos + 1);  // the format of the character before the cursor
+  const QTextCharFormat format = c.charFormat();
+  if (format.hasProperty(kByteProperty)) return format.intProperty(kByteProperty);
+  if (format.hasProperty(kPairProperty)) {
+    const int pair = format.intProperty(kPairProperty);
+    return edit_->document()->characterAt(pos).isHighSurrogate() ? pair >> 8 : pair & 0xFF;
+  }
+  return static_cast<unsigned char>(ByteOf(edit_->document()->characterAt(pos)));
+}
+
+int QtTextView::OpenUtf8Before(int pos, std::string_view next) const {
+  const QTextBlock block = edit_->document()->findBlock(pos);
+  std::string tail;
+  for (int p = std::max(block.position(), pos - 3); p < pos; ++p)
+    tail += static_cast<char>(RawByteAt(p));
+  const std::size_t open = IncompleteUtf8Tail(tail);
+  if (open == 0) return 0;
+  const std::string joined = tail.substr(tail.size() - open) + std::string(next.substr(0, 3));
+  return Utf8SequenceAt(joined, 0) != 0 ? static_cast<int>(open) : 0;
+}
+
+void QtTextView::ShowAs(int from, std::string_view bytes, Charset charset) {
+  const std::u32string shown = ShownChars(bytes, charset);
+  QTextDocument* doc = edit_->document();
+  // Replaces the character at `pos` by `glyph`, keeping `byte` in its format.
+  auto show = [&](int pos, const QString& glyphs, int property, int value, bool control) {
+    QTextCharFormat format;
+    format.setProperty(property, value);
+    if (control) format.setForeground(Qt::transparent);
+    QTextCursor c(doc);
+    c.setPosition(pos);
+    c.setPosition(pos + static_cast<int>(glyphs.size()), QTextCursor::KeepAnchor);
+    c.insertText(glyphs, format);
+  };
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    const char32_t ch = shown[i];
+    if (byte == '\r' || byte == '\n' || ch == Cp850ToUnicode(byte)) continue;
+    const int pos = from + static_cast<int>(i);
+    keptBytes_ = true;
+    if (ch == kShowsNothing) {
+      show(pos, QString(QChar(kZeroWidthLf)), kByteProperty, byte, false);
+    } else if (ch > 0xFFFF && i + 1 < bytes.size()) {
+      // The two halves of the pair on this position and the next, which shows nothing anyway.
+      const QChar pair[2] = {QChar(QChar::highSurrogate(ch)), QChar(QChar::lowSurrogate(ch))};
+      ++i;
+      show(pos, QString(pair, 2), kPairProperty, byte << 8 | static_cast<unsigned char>(bytes[i]),
+           false);
+    } else {
+      // C1 control characters (Latin-1 0x80..0x9F) are not printed, as the C0 ones are not.
+      show(pos, QString(QChar(static_cast<char16_t>(ch))), kByteProperty, byte,
+           ch >= 0x80 && ch < 0xA0);
+    }
+  }
+}
+
+void QtTextView::ForEachKeptByte(int from, int to,
+                                 const std::function<void(int pos, char byte)>& f) const {
+  const QTextDocument* doc = edit_->document();
+  for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+    for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const QTextCharFormat format = fragment.charFormat();
+      const int end = std::min(to, fragment.position() + fragment.length());
+      if (format.hasProperty(kByteProperty)) {
+        // Neighbours with the same format have the same byte: the fragment holds one value.
+        const char byte = static_cast<char>(format.intProperty(kByteProperty));
+        for (int p = std::max(from, fragment.position()); p < end; ++p) f(p, byte);
+      } else if (format.hasProperty(kPairProperty)) {
+        // Equal pairs in a row: high and low halves alternate (a trim may have left a low one
+        // first).
+        const int pair = format.intProperty(kPairProperty);
+        const QString text = fragment.text();
+        for (int p = std::max(from, fragment.position()); p < end; ++p) {
+          const bool high = text[p - fragment.position()].isHighSurrogate();
+          f(p, static_cast<char>(high ? pair >> 8 : pair & 0xFF));
+        }
+      }
+    }
+  }
+}
+
+void QtTextView::InsertAs(std::string_view text, Charset charset) {
+  if (charset == Charset::Cp850 || charset == Charset::Auto) {
+    Insert(text);
+    return;
+  }
+  QTextCursor c = edit_->textCursor();
+  const int selected = c.selectionEnd() - c.selectionStart();
+  const int room = std::max(0, limit_ - (Length() - selected));
+  if (static_cast<int>(text.size()) > room) text = text.substr(0, static_cast<std::size_t>(room));
+  if (text.empty() && selected == 0) return;
+  c.beginEditBlock();
+  if (selected > 0) c.removeSelectedText();
+  std::string bytes;
+  if (charset == Charset::Utf8) {
+    // The first bytes of a character that came in the last piece are shown again with the rest.
+    const int open = OpenUtf8Before(c.position(), text);
+    for (int p = c.position() - open; p < c.position(); ++p)
+      bytes += static_cast<char>(RawByteAt(p));
+    if (open > 0) {
+      c.setPosition(c.position() - open, QTextCursor::KeepAnchor);
+      c.removeSelectedText();
+    }
+  }
+  bytes.append(text);
+  const int from = c.position();
+  InsertBytes(c, bytes);
+  ShowAs(from, bytes, charset);
+  c.setPosition(from + static_cast<int>(bytes.size()));
+  c.endEditBlock();
+  edit_->setTextCursor(c);
+  edit_->document()->setModified(true);
 }
 
 bool QtTextView::Changed() const { return edit_->document()->isModified(); }

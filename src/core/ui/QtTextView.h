@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "core/TextView.h"
@@ -42,6 +43,11 @@ class QtTextView : public TextView {
   void SetFirstVisibleChar(int pos) override;
 
   void Insert(std::string_view text) override;
+  // A position whose glyph is not the code page 850 character of its byte keeps the byte in its
+  // format, so that Text() and the export still give the bytes received; the later bytes of a
+  // UTF-8 character show nothing (a zero-width space). A UTF-8 character cut off at the end of
+  // the view is shown whole once its other bytes come.
+  void InsertAs(std::string_view text, Charset charset) override;
   void SetText(std::string_view text) override;
   std::string Text() const override;
   std::string ExportSelection() const override;
@@ -67,6 +73,13 @@ class QtTextView : public TextView {
   bool CrLineEndBefore(int pos) const;
   // Inserts `bytes` at the cursor, which has no selection, and marks the new blocks.
   void InsertBytes(QTextCursor& cursor, std::string_view bytes);
+  // The charset display of InsertAs: the byte at `pos`, the number of bytes before `pos` that
+  // begin a UTF-8 character `next` completes, and the glyphs of the bytes inserted at `from`.
+  int RawByteAt(int pos) const;
+  int OpenUtf8Before(int pos, std::string_view next) const;
+  void ShowAs(int from, std::string_view bytes, Charset charset);
+  // Calls `f` for each position in [from, to) that keeps its byte in its format.
+  void ForEachKeptByte(int from, int to, const std::function<void(int pos, char byte)>& f) const;
 
   QPointer<QPlainTextEdit> edit_;
   bool owned_ = false;
@@ -76,6 +89,7 @@ class QtTextView : public TextView {
   std::int32_t backColor_ = -3;
   QColor defaultText_;
   QColor defaultBase_;
+  bool keptBytes_ = false;  // some position keeps its byte in its format (InsertAs)
 };
 
 }  // namespace qvrx

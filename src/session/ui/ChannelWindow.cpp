@@ -42,7 +42,7 @@ void AddItems(QMenu* menu, const std::vector<PopupItem>& items) {
       action = sub->menuAction();
     }
     action->setData(item.id);
-    if (item.id == cmd::kRemoteAllowed) action->setCheckable(true);
+    if (item.id == cmd::kRemoteAllowed || CharsetForCommand(item.id)) action->setCheckable(true);
   }
 }
 

@@ -272,12 +272,12 @@ std::vector<std::string> TextInputDialog::DisplayedLines() const {
     const QTextLayout* l = b.layout();
     const QString text = b.text();
     if (!l || l->lineCount() == 0) {
-      lines.push_back(ToCp850(text));
+      lines.push_back(text.toStdString());
       continue;
     }
     for (int i = 0; i < l->lineCount(); ++i) {
       const QTextLine line = l->lineAt(i);
-      lines.push_back(ToCp850(text.mid(line.textStart(), line.textLength())));
+      lines.push_back(text.mid(line.textStart(), line.textLength()).toStdString());
     }
   }
   return lines;

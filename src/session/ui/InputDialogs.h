@@ -103,7 +103,7 @@ class TextInputDialog : public InputDialogBase {
   QPlainTextEdit* Input() const { return input_; }
   QPlainTextEdit* History() const { return history_; }
   QLabel* Columns() const { return columns_; }
-  // The field's lines as it shows them, wrapped lines apart (code page 850).
+  // The field's lines as it shows them, wrapped lines apart (UTF-8).
   std::vector<std::string> DisplayedLines() const;
   // The accelerator table in use: 29 (Return accepts) or 28 (Ctrl+Return accepts).
   int AcceleratorTable() const { return table_; }

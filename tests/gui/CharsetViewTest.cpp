@@ -1,0 +1,224 @@
+// Received text in the station's charset on the Qt text view: what the window shows, while
+// every position stays one received byte.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "GuiTestSupport.h"
+#include "core/ProgramState.h"
+#include "core/RxRing.h"
+#include "core/ui/QtTextView.h"
+#include "session/Fetch.h"
+#include "session/ui/ChannelWindow.h"
+#include "support/FakeWindows.h"
+#include "support/RecordingTones.h"
+#include "support/ScriptedPrompts.h"
+
+namespace qvrx {
+namespace {
+
+// The document as the window draws it: the zero-width positions left out, LF for line ends.
+std::string Shown(const QtTextView& view) {
+  QString text = view.Edit()->toPlainText();
+  text.remove(QChar(0x200B));
+  return text.toStdString();
+}
+
+class CharsetViewTest : public ::testing::Test {
+ protected:
+  CharsetViewTest() {
+    test::EnsureApp();
+    view = QtTextView::Create();
+  }
+  std::unique_ptr<QtTextView> view;
+};
+
+TEST_F(CharsetViewTest, BytesShowAsTheCharsetReadsThemAndStayBytes) {
+  const struct {
+    std::string bytes;
+    Charset charset;
+    std::optional<std::string> shown;  // a lone half of a pair has no text of its own
+  } cases[] = {
+      {"Gr\x81\xE1"
+       "e\r\n",
+       Charset::Cp850, "Grüße\n"},
+      {"Gr\x81\xE1"
+       "e\r\n",
+       Charset::Cp437, "Grüße\n"},
+      {"Gr\xFC\xDF"
+       "e\r\n",
+       Charset::Latin1, "Grüße\n"},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e\r\n",
+       Charset::Utf8, "Grüße\n"},
+      {"\xB5\xE0\xEE", Charset::Cp437, "╡αε"},
+      {"\xF0\x9F\x98\x80 ok\n\xE2\x82\xAC", Charset::Utf8, "😀 ok\n€"},
+      {"bad \x81\n", Charset::Utf8, "bad \uFFFD\n"},
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", Charset::Utf8, "😀😀"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.bytes);
+    view->SetText("");
+    view->InsertAs(k.bytes, k.charset);
+    EXPECT_EQ(Shown(*view), k.shown);
+    EXPECT_EQ(view->Length(), static_cast<int>(k.bytes.size()));
+    std::string expected = k.bytes;  // Text() has LF line ends with the CR of CR LF kept
+    EXPECT_EQ(view->Text(), expected);
+    view->SetSelection(0, view->Length());
+    std::string exported;
+    for (std::size_t i = 0; i < k.bytes.size(); ++i) {
+      if (k.bytes[i] == '\n' && i > 0 && k.bytes[i - 1] == '\r') continue;
+      exported += k.bytes[i] == '\n' || k.bytes[i] == '\r' ? std::string("\r\n")
+                                                           : std::string(1, k.bytes[i]);
+    }
+    EXPECT_EQ(view->ExportSelection(), exported);
+  }
+}
+
+TEST_F(CharsetViewTest, AUtf8CharacterCutBetweenInsertsShowsWholeOnceItsRestCame) {
+  view->InsertAs("Gr\xC3", Charset::Utf8);
+  EXPECT_EQ(Shown(*view), "Gr\uFFFD");
+  view->InsertAs("\xBC\xC3", Charset::Utf8);
+  view->InsertAs(
+      "\x9F"
+      "e \xF0\x9F",
+      Charset::Utf8);
+  view->InsertAs("\x98", Charset::Utf8);
+  view->InsertAs("\x80", Charset::Utf8);
+  EXPECT_EQ(Shown(*view), "Grüße 😀");
+  EXPECT_EQ(view->Text(),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xF0\x9F\x98\x80");
+  EXPECT_EQ(view->InsertionPoint(), view->Length());
+  // Shown as code page 850 first (Auto before the line was decided), then completed as UTF-8.
+  view->SetText("");
+  view->Insert("x\xC3");
+  view->InsertAs("\xA4y", Charset::Utf8);
+  EXPECT_EQ(Shown(*view), "xäy");
+  EXPECT_EQ(view->Text(), "x\xC3\xA4y");
+}
+
+TEST_F(CharsetViewTest, TrimmingThroughACharacterKeepsTheRestsBytes) {
+  const struct {
+    std::string bytes;
+    int cut;                           // positions the trim removes from the start
+    std::optional<std::string> shown;  // a lone half of a pair has no text of its own
+  } cases[] = {
+      {"\xC3\xA4\xC3\xB6\r\nrest", 1, "ö\nrest"},              // inside "ä"
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80!", 1, std::nullopt},  // between the halves
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80!", 4, "😀!"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.bytes);
+    view->SetText("");
+    view->InsertAs(k.bytes, Charset::Utf8);
+    view->SetSelection(0, k.cut);
+    view->Insert("");
+    EXPECT_EQ(view->Text(), k.bytes.substr(static_cast<std::size_t>(k.cut)));
+    EXPECT_EQ(view->Length(), static_cast<int>(k.bytes.size()) - k.cut);
+    if (k.shown) {
+      EXPECT_EQ(Shown(*view), *k.shown);
+    }
+  }
+}
+
+class CharsetFetchTest : public ::testing::Test {
+ protected:
+  class Frame : public FetchFrame {
+   public:
+    bool FrameVisible() const override { return true; }
+    void PopUpWindow() override {}
+  };
+
+  CharsetFetchTest() {
+    test::EnsureApp();
+    view = QtTextView::Create();
+    view->SetTextLimit(state.channels[2].TextLimit);
+    state.channels[2].LinkState = 4;
+  }
+
+  void Receive(std::string_view text) {
+    for (char c : text) WriteRBuf(state, 2, c, kMarkReceived);
+    FetchText(state, 2, *view, frame, tones, hooks);
+  }
+
+  ProgramState state;
+  RecordingTones tones;
+  Frame frame;
+  FetchHooks hooks;
+  std::unique_ptr<QtTextView> view;
+};
+
+TEST_F(CharsetFetchTest, AutoShowsAMixedStreamLineByLine) {
+  const std::string stream[] = {
+      "DOS: Gr\x81\xE1"
+      "e\r",
+      "Linux: Gr\xC3\xBC\xC3\x9F"
+      "e\rhalb \xC3",
+      "\xA4\r",
+      "wieder DOS: \x84\r",
+  };
+  std::string all;
+  for (const std::string& drain : stream) {
+    Receive(drain);
+    all += drain;
+  }
+  EXPECT_EQ(Shown(*view), "DOS: Grüße\nLinux: Grüße\nhalb ä\nwieder DOS: ä\n");
+  EXPECT_EQ(view->Length(), static_cast<int>(all.size()));
+  EXPECT_EQ(view->Text(), std::string("DOS: Gr\x81\xE1"
+                                      "e\nLinux: Gr\xC3\xBC\xC3\x9F"
+                                      "e\nhalb \xC3\xA4\nwieder DOS: \x84\n"));
+  EXPECT_TRUE(state.channels[2].StationSentUtf8);
+}
+
+TEST_F(CharsetFetchTest, AutoLeavesCodePage850TextAsThePlainInsertShowsIt) {
+  // Every byte but the line ends, as code page 850 text from a DOS station.
+  std::string bytes;
+  for (int b = 0x20; b < 0x100; ++b) bytes += static_cast<char>(b);
+  bytes += "\r\n\xE1";
+  Receive(bytes);
+  auto plain = QtTextView::Create();
+  plain->SetTextLimit(view->TextLimit());
+  plain->Insert(bytes);
+  EXPECT_EQ(view->Edit()->toPlainText(), plain->Edit()->toPlainText());
+  EXPECT_EQ(view->Text(), plain->Text());
+  EXPECT_FALSE(state.channels[2].StationSentUtf8);
+}
+
+// The submenu of the session window's popup: five choices, the channel's checked.
+TEST(CharsetMenu, TheZeichensatzSubmenuChoosesAndChecks) {
+  test::EnsureApp();
+  ProgramState state;
+  RecordingTones tones;
+  ScriptedPrompts prompts;
+  test::FakeWindows windows;
+  for (int w = 0; w < kWindows; ++w) windows.exists[w] = true;
+  ChannelContext context{state, tones, prompts, &windows, {}, {}};
+  ChannelWindow w(state, 1);
+  w.Attach(&context);
+  w.show();
+  state.channels[1].StationCharset = Charset::Latin1;
+  QMenu* menu = w.OpenPopupMenu();
+  for (int id = 950; id <= 954; ++id) {
+    ASSERT_NE(w.PopupAction(id), nullptr) << id;
+    EXPECT_TRUE(w.PopupAction(id)->isCheckable());
+    EXPECT_EQ(w.PopupAction(id)->isChecked(), id == 953) << id;
+  }
+  menu->close();
+  w.PopupAction(954)->trigger();
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return state.channels[1].StationCharset == Charset::Utf8; }, 2000));
+  w.OpenPopupMenu();
+  EXPECT_TRUE(w.PopupAction(954)->isChecked());
+  EXPECT_FALSE(w.PopupAction(953)->isChecked());
+  w.PopupMenu()->close();
+}
+
+}  // namespace
+}  // namespace qvrx
