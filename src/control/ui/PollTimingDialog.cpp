@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/Settings.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
 namespace qvrx {
@@ -27,6 +28,7 @@ QSpinBox* MakeSpin(QWidget* parent, int id, int low, int high, int value) {
 PollTimingDialog::PollTimingDialog(Settings& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
   setWindowTitle(QStringLiteral("Polltiming der Session-Fenster"));
+  KeepTitleVisible(this);
 
   auto* grid = new QGridLayout;
   const char* columns[] = {"Busy", "Aktiv", "Standby"};
