@@ -37,6 +37,7 @@
 #include "control/ui/AsciiSendDialogs.h"
 #include "control/ui/ExitDialog.h"
 #include "control/ui/MainMenu.h"
+#include "control/ui/ProgramStatusDialog.h"
 #include "core/ProgramState.h"
 #include "core/ui/UiText.h"
 #include "files/EditorCommands.h"
@@ -951,6 +952,37 @@ TEST_F(StationTest, AChangedEditorRetitlesItselfAndIsAskedAboutAtTheExit) {
   EXPECT_EQ(modals.front(), "qvrx::ExitDialog");
   std::ifstream in("ENDE.TXT", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Noch nicht gesichert");
+}
+
+TEST_F(StationTest, TheProgramStatusShowsTheEditorsFileAndItsChangedFlag) {
+  std::ofstream("BRIEF.TXT", std::ios::binary) << "Lieber OM,\r\n";
+  ASSERT_TRUE(StartOnSimulator());
+  Station& st = *station;
+  EditorWindow* editor = st.host.Editor();
+  ASSERT_NE(editor, nullptr);
+  // What the dialog shows as it opens: the editor line 583 and the check box 661.
+  auto status = [&] {
+    std::pair<std::string, bool> seen{"?", false};
+    test::WhenModal([&](QWidget* modal) {
+      if (auto* d = qobject_cast<ProgramStatusDialog*>(modal)) {
+        seen = {d->Line(ProgramStatusDialog::kEditorLine)->text().toStdString(),
+                d->Box(ProgramStatusDialog::kChangedBox)->isChecked()};
+        d->done(1);
+      }
+    });
+    st.commands.Dispatch(cmd::kProgramStatus);
+    return seen;
+  };
+  EXPECT_EQ(status(), std::make_pair(std::string("-"), false));  // no file loaded yet
+
+  LoadEditorFile(*editor->Logic(), "BRIEF.TXT");
+  const auto loaded = status();
+  EXPECT_NE(loaded.first.find("BRIEF.TXT"), std::string::npos) << loaded.first;
+  EXPECT_FALSE(loaded.second);
+
+  editor->show();
+  QTest::keyClicks(editor->Edit(), "Danke");
+  EXPECT_TRUE(status().second);
 }
 
 }  // namespace

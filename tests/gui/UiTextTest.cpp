@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 
 #include "GuiTestSupport.h"
 #include "core/ui/UiText.h"
@@ -112,7 +115,9 @@ TEST_F(UiTextTest, AttrsFromFontTakesMetricsAndKeepsDisplayFields) {
   const FontAttrs a = AttrsFromFont(font, previous);
   EXPECT_EQ(a.szFacename, font.family().toStdString());
   EXPECT_EQ(a.fsSelection, 0x0020 | 0x0002);
-  EXPECT_EQ(a.lMaxBaselineExt, QFontMetrics(font).height());
+  // A scalable font given in pixels is kept by that size, at which FontFromAttrs shows it again.
+  ASSERT_TRUE(QFontDatabase::isScalable(QFontInfo(font).family(), QFontInfo(font).styleName()));
+  EXPECT_EQ(a.lMaxBaselineExt, QFontInfo(font).pixelSize());
   EXPECT_EQ(a.lAveCharWidth, QFontMetrics(font).averageCharWidth());
   EXPECT_EQ(a.lMatch, 42);
   EXPECT_EQ(a.idRegistry, 1);
@@ -122,6 +127,53 @@ TEST_F(UiTextTest, AttrsFromFontTakesMetricsAndKeepsDisplayFields) {
   QFont longName(QString(40, u'ä'));
   EXPECT_LE(AttrsFromFont(longName, previous).szFacename.size(), 31u);
   EXPECT_EQ(AttrsFromFont(longName, previous).szFacename.size() % 2, 0u);  // whole characters
+}
+
+// A font chosen at a point size comes back at that size: the record keeps the cell its point
+// size gives (with the fraction of a pixel dropped), and the font shown from the record has the
+// pixel size of the point size. A record no whole point size gives is shown at its own size.
+TEST_F(UiTextTest, AnOutlineFontComesBackAtTheSizeChosen) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(qRound(screen->logicalDotsPerInchY()), 96);  // the offscreen screen
+  const QString mono = QFontInfo(FontFromAttrs(FontAttrs{})).family();
+  struct Case {
+    int points;
+    int cell;  // the record's lMaxBaselineExt
+    int pixels;
+  };
+  const Case cases[] = {{8, 10, 11}, {10, 13, 13}, {12, 15, 16}, {14, 18, 19}, {20, 26, 27}};
+  for (const Case& c : cases) {
+    QFont chosen(mono);
+    chosen.setPointSize(c.points);
+    const FontAttrs a = AttrsFromFont(chosen, FontAttrs{});
+    EXPECT_TRUE(a.fsFontUse & 0x0004) << c.points;
+    EXPECT_EQ(a.lMaxBaselineExt, c.cell) << c.points;
+    const QFont shown = FontFromAttrs(a);
+    EXPECT_EQ(QFontInfo(shown).pixelSize(), c.pixels) << c.points;
+    EXPECT_EQ(QFontInfo(shown).pixelSize(), QFontInfo(chosen).pixelSize()) << c.points;
+    EXPECT_EQ(QFontInfo(shown).family(), mono) << c.points;
+  }
+  FontAttrs between;
+  between.szFacename = mono.toStdString();
+  between.fsFontUse = 0x0004;
+  between.lMaxBaselineExt = 16;  // 12 pt gives 15, 13 pt 17
+  EXPECT_EQ(QFontInfo(FontFromAttrs(between)).pixelSize(), 16);
+}
+
+// A face this system lacks ("Courier" of the default record) comes back as a fixed-pitch face.
+TEST_F(UiTextTest, AMissingFaceFallsBackToAFixedPitchFace) {
+  for (const char* face : {"Courier", "System VIO", "NoSuchFaceAnywhere"}) {
+    FontAttrs a;
+    a.szFacename = face;
+    const QFont f = FontFromAttrs(a);
+    const QFontMetrics m(f);
+    EXPECT_EQ(m.horizontalAdvance(u'i'), m.horizontalAdvance(u'W')) << face;
+    EXPECT_EQ(m.horizontalAdvance(u'.'), m.horizontalAdvance(u'M')) << face;
+    EXPECT_TRUE(QFontDatabase::isFixedPitch(QFontInfo(f).family()) ||
+                QFontInfo(f).family().contains(QStringLiteral("Mono")))
+        << face << ": " << QFontInfo(f).family().toStdString();
+  }
 }
 
 TEST_F(UiTextTest, Cp850RoundTripKeepsEveryByte) {

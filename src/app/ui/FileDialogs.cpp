@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
 namespace qvrx {
@@ -74,6 +75,7 @@ void AddEingabeAbbruch(QDialog* dialog, QVBoxLayout* layout, QLineEdit* entry, i
 
 FileExistsDialog::FileExistsDialog(const std::string& fileName, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QString::fromStdString(fileName));
+  KeepTitleVisible(this);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(MakeLabel(this, " Achtung: "));
   layout->addWidget(MakeLabel(this, " Die angegebene Datei existiert bereits ! "));
@@ -101,6 +103,7 @@ FileNameDialog::FileNameDialog(const std::string& title, const std::string& name
     : QDialog(parent) {
   setWindowTitle(title.empty() ? QStringLiteral("ASCII-Datei speichern")
                                : QString::fromStdString(title));
+  KeepTitleVisible(this);
   auto* layout = new QVBoxLayout(this);
   entry_ = AddEntryRow(this, layout, "Dateiname ", kEntry, kMaxName, 40, name);
 
@@ -128,6 +131,7 @@ LineInputDialog::LineInputDialog(const std::string& title, const std::string& te
     : QDialog(parent) {
   setWindowTitle(title.empty() ? QStringLiteral("Rufzeichen suchen")
                                : QString::fromStdString(title));
+  KeepTitleVisible(this);
   auto* layout = new QVBoxLayout(this);
   entry_ = AddEntryRow(this, layout, " Rufzeichen ", kEntry, kMaxText, 24, text);
   AddEingabeAbbruch(this, layout, entry_, kOk, kCancel, ok_, cancel_);

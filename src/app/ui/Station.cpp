@@ -178,6 +178,15 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
         return e ? e->AskSaveEditor() : 1;
       };
     }
+    // The program status shows the editor's file once one was loaded or started.
+    commands.editorStatus = [this] {
+      EditorStatus status;
+      if (EditorWindow* e = host.Editor(); e && e->Logic()) {
+        if (e->Logic()->editFileLoaded) status.fileName = state.EditorFileName;
+        status.changed = e->View().Changed();
+      }
+      return status;
+    };
     commands.Clock().Hooks().editorStatus = [this] {
       if (EditorWindow* e = host.Editor()) e->TitleRefresh();
     };

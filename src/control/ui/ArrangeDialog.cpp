@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
 namespace qvrx {
@@ -74,6 +75,7 @@ QPixmap ArrangeDialog::ArrangementPicture(int type, QSize size) {
 
 ArrangeDialog::ArrangeDialog(const std::string& iniPath, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Fenster anordnen"));
+  KeepTitleVisible(this);
 
   auto* pictures = new QGridLayout;
   struct Picture {

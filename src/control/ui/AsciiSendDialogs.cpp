@@ -13,6 +13,7 @@
 #include "control/AsciiSend.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
 namespace qvrx {
@@ -50,6 +51,7 @@ AsciiSendDialog::AsciiSendDialog(ProgramState& state, Prompts& prompts, int chan
   SetControlId(this, kId);
   ChannelState& c = state.channels[channel];
   setWindowTitle(QStringLiteral("Asciifile versenden an Kanal %1").arg(channel));
+  KeepTitleVisible(this);
 
   rate_ = MakeRateSpin(this, state.settings.Channel[channel].AsciiRate);
   preview_ = new QPlainTextEdit(this);
@@ -101,6 +103,7 @@ AsciiParameterDialog::AsciiParameterDialog(ProgramState& state, int channel, QWi
     : QDialog(parent), state_(state), channel_(channel) {
   SetControlId(this, kId);
   setWindowTitle(QStringLiteral("Parameter für ASCII-Versand ändern"));
+  KeepTitleVisible(this);
   const ChannelState& c = state.channels[channel];
 
   rate_ = MakeRateSpin(this, state.settings.Channel[channel].AsciiRate);

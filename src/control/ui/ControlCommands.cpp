@@ -105,7 +105,7 @@ ControlCommandHooks ControlCommands::DialogHooks() {
                              .programStatus =
                                  [this] {
                                    ProgramStatusDialog dialog(
-                                       state_, [] { return EditorStatus{}; }, frame_.Control());
+                                       state_, [this] { return editorStatus(); }, frame_.Control());
                                    dialog.exec();
                                  },
                              .redrawControl =

@@ -12,6 +12,7 @@
 #include "control/ControlCommands.h"
 #include "control/ExitSequence.h"
 #include "control/PollClock.h"
+#include "control/ui/ProgramStatusDialog.h"
 #include "session/LinkStatusLine.h"
 
 class QWidget;
@@ -78,6 +79,9 @@ class ControlCommands : public QObject {
 
   // The ASCII file send: StartAsciiSend for the quiet sends of the other parts.
   AsciiSend& Ascii() { return *ascii_; }
+  // The editor's file and changed flag for the program status; the program fills it in, since
+  // the editor lives in a layer above. Empty until then.
+  std::function<EditorStatus()> editorStatus = [] { return EditorStatus{}; };
   // The send dialog 576 for the file in the channel's SendName, and the send when it is
   // accepted (not quiet); true when the send started. The caller marks AsciiDlgChannel.
   bool RunAsciiSendDialog(int channel);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
 namespace qvrx {
@@ -20,6 +21,7 @@ QCheckBox* MakeBox(QWidget* parent, int id, const char* text, bool checked) {
 
 ExitDialog::ExitDialog(bool tncSynced, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Quorvex/2 beenden"));
+  KeepTitleVisible(this);
   saveSettings_ = MakeBox(this, kSaveSettings, "~Einstellungen speichern", true);
   saveBuffers_ = MakeBox(this, kSaveBuffers, "~Fensterinhalte speichern", true);
   resetTnc_ = MakeBox(this, kResetTnc, "~TNC zurücksetzen", tncSynced);

@@ -12,6 +12,7 @@
 #include "core/Texts.h"
 #include "core/ui/Fonts.h"
 #include "core/ui/QtTextView.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
 namespace qvrx {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/Settings.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
 namespace qvrx {
@@ -28,6 +29,7 @@ QSpinBox* MakeSpin(QWidget* parent, int id, int low, int high, int value) {
 PollTimingDialog::PollTimingDialog(Settings& settings, QWidget* parent, bool* fetchNow)
     : QDialog(parent), settings_(settings), fetchNow_(fetchNow) {
   setWindowTitle(QStringLiteral("Polltiming der Session-Fenster"));
+  KeepTitleVisible(this);
 
   auto* grid = new QGridLayout;
   const char* columns[] = {"Busy", "Aktiv", "Standby"};

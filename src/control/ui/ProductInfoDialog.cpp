@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/Fonts.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
 namespace qvrx {

@@ -12,6 +12,7 @@
 
 #include "core/PollState.h"
 #include "core/ProgramState.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
 namespace qvrx {
@@ -65,6 +66,7 @@ ProgramStatusDialog::ProgramStatusDialog(ProgramState& state, std::function<Edit
                                          QWidget* parent)
     : QDialog(parent), state_(state), editor_(std::move(editor)) {
   setWindowTitle(QStringLiteral("Quorvex/2 - Programmstatus"));
+  KeepTitleVisible(this);
 
   QGroupBox* connect = LineGroup(this, "Connect-Status", kConnectLines, 1);
   QGroupBox* link = LineGroup(this, "Link-Status", kLinkLines, 1);

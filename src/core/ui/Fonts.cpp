@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QWidget>
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -16,6 +15,7 @@
 #include "core/SessionState.h"
 #include "core/TextView.h"
 #include "core/ui/QtTextView.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
 namespace qvrx {
@@ -81,6 +81,7 @@ bool ChooseFont(TextView& control, QWidget* owner, const QColor& textColour,
   QFontDialog dialog(initial, owner);
   dialog.setOption(QFontDialog::DontUseNativeDialog);
   dialog.setWindowTitle(QString::fromUtf8(kFontDialogTitle));
+  KeepTitleVisible(&dialog);
   ColourSample(dialog, textColour, backColour);
   if (dialog.exec() != QDialog::Accepted) return false;
 
@@ -107,17 +108,6 @@ void StandardFontDlg(Settings& settings, QWidget* owner) {
   SetFont(*field, settings.DialogFont);
   ChooseFont(*field, owner, Qt::black, Qt::white);
   settings.DialogFont = field->Font();
-}
-
-void KeepTitleVisible(QWidget* window) {
-  // Title bars draw in a bold face about the size of the dialog's; the buttons and the icon
-  // take about as much as six letters on either side.
-  QFont title = window->font();
-  title.setBold(true);
-  const QFontMetrics metrics(title);
-  const int need =
-      metrics.horizontalAdvance(window->windowTitle()) + 12 * metrics.averageCharWidth();
-  window->setMinimumWidth(std::max(window->minimumWidth(), need));
 }
 
 }  // namespace qvrx

@@ -45,8 +45,4 @@ void TextFontCommand(DialogFlags& dialogs, TextView& control, QWidget* owner);
 // font becomes the new DialogFont (the command sets FontDlgOpen around it).
 void StandardFontDlg(Settings& settings, QWidget* owner);
 
-// Makes `window` at least as wide as its title needs in a window manager's title bar (a bold
-// title with room for the buttons), so that the title is not cut.
-void KeepTitleVisible(QWidget* window);
-
 }  // namespace qvrx

@@ -3,9 +3,13 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVariant>
 #include <algorithm>
+#include <cmath>
 
+#include "core/Fonts.h"
 #include "platform/Cp850.h"
 
 namespace qvrx {
@@ -25,6 +29,50 @@ bool HaveFamily(const QString& face) {
   for (const QString& f : families)
     if (f.compare(face, Qt::CaseInsensitive) == 0) return true;
   return false;
+}
+
+// The pixel size of an outline font whose record holds `cell`: the record's cell was taken
+// from a whole point size with the fraction of a pixel dropped (12 pt at 96 dpi gives 15), so
+// the point size that gives this cell on this screen is sought and the font shown at it (16 px);
+// a cell no whole point size gives is taken as the size itself.
+int OutlinePixelSize(int cell) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int dpiX = screen ? qRound(screen->logicalDotsPerInchX()) : 96;
+  const int dpiY = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+  for (int points = 1; points <= 200; ++points) {
+    FontAttrs at;
+    CellFromPointSize(points << 16, dpiX, dpiY, at);
+    if (at.lMaxBaselineExt == cell) return qRound(points * dpiY / 72.0);
+    if (at.lMaxBaselineExt > cell) break;
+  }
+  return cell;
+}
+
+// Narrow and wide letters advance alike.
+bool EvenAdvances(const QString& family) {
+  QFont font(family);
+  font.setPixelSize(16);
+  const QFontInfo info(font);
+  if (info.family().compare(family, Qt::CaseInsensitive) != 0) return false;
+  const QFontMetrics m(font);
+  return m.horizontalAdvance(u'i') == m.horizontalAdvance(u'W') &&
+         m.horizontalAdvance(u'.') == m.horizontalAdvance(u'M');
+}
+
+// The face for a record whose face this system lacks: a fixed-pitch one, as the program's
+// columns need. The system's own choice comes first, then faces common on Linux, then any.
+QString FixedPitchFamily() {
+  static const QString chosen = [] {
+    QStringList wanted{QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family(),
+                       QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                       QStringLiteral("Noto Sans Mono"), QStringLiteral("Nimbus Mono PS")};
+    for (const QString& f : wanted)
+      if (EvenAdvances(f)) return f;
+    for (const QString& f : QFontDatabase::families())
+      if (QFontDatabase::isFixedPitch(f) && EvenAdvances(f)) return f;
+    return QStringLiteral("monospace");
+  }();
+  return chosen;
 }
 
 // Cuts a UTF-8 text to at most `max` bytes without splitting a character.
@@ -113,7 +161,7 @@ QFont FontFromAttrs(const FontAttrs& attrs) {
   if (HaveFamily(face)) {
     font = QFont(face);
   } else {
-    font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font = QFont(FixedPitchFamily());
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
   }
@@ -122,8 +170,14 @@ QFont FontFromAttrs(const FontAttrs& attrs) {
   font.setStrikeOut(attrs.fsSelection & kSelStrikeout);
   font.setBold(attrs.fsSelection & kSelBold);
 
-  // The record gives the cell height; Qt sizes by the em height, so shrink until the cell fits.
+  // An outline font's record holds its size on the screen (the em height its point size
+  // gives): the font comes back at the size chosen. Any other record holds a cell height with
+  // the line's leading, so the size shrinks until a line fits into it.
   const int cell = std::clamp<std::int32_t>(attrs.lMaxBaselineExt, 4, 200);
+  if (attrs.fsFontUse & kUseOutline) {
+    font.setPixelSize(OutlinePixelSize(cell));
+    return font;
+  }
   int px = cell;
   font.setPixelSize(px);
   while (px > 4 && QFontMetrics(font).height() > cell) {
@@ -143,10 +197,20 @@ FontAttrs AttrsFromFont(const QFont& font, const FontAttrs& previous) {
   if (font.bold()) sel |= kSelBold;
   a.fsSelection = sel;
   const QFontMetrics metrics(font);
-  a.lMaxBaselineExt = metrics.height();
-  a.lAveCharWidth = metrics.averageCharWidth();
   const QFontInfo info(font);
   const bool scalable = QFontDatabase::isScalable(info.family(), info.styleName());
+  // A bitmap font is kept by its line height, a scalable one by the cell its point size gives
+  // on this screen (or by its pixel size, when it was given in pixels).
+  a.lMaxBaselineExt = metrics.height();
+  a.lAveCharWidth = metrics.averageCharWidth();
+  if (scalable && font.pointSizeF() > 0) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    CellFromPointSize(static_cast<std::int32_t>(std::lround(font.pointSizeF() * 65536.0)),
+                      screen ? qRound(screen->logicalDotsPerInchX()) : 96,
+                      screen ? qRound(screen->logicalDotsPerInchY()) : 96, a);
+  } else if (scalable) {
+    a.lMaxBaselineExt = info.pixelSize();
+  }
   a.fsFontUse = static_cast<std::uint16_t>(scalable ? (previous.fsFontUse | kUseOutline)
                                                     : (previous.fsFontUse & ~kUseOutline));
   return a;

@@ -25,11 +25,13 @@ inline QString MenuText(const std::string& utf8) { return MenuText(utf8.c_str())
 QColor ColorForIndex(std::int32_t index, bool background, QColor widgetDefault);
 
 // The Qt font for a stored attribute record: its face when this system has it, otherwise a
-// fixed-pitch font; either way sized to about the record's cell height in pixels.
+// fixed-pitch face. An outline font's record gives its size in pixels, at which it comes back;
+// any other record a cell height, into which a line of the font fits.
 QFont FontFromAttrs(const FontAttrs& attrs);
-// A new record for a font the user picked: face, cell height and average width in pixels, the
-// style bits and the outline (scalable) bit. The fields that only identify a font on the
-// original display are taken over from `previous`.
+// A new record for a font the user picked: face, size (in pixels for a scalable font, the line
+// height for a bitmap font) and average width in pixels, the style bits and the outline
+// (scalable) bit. The fields that only identify a font on the original display are taken over
+// from `previous`.
 FontAttrs AttrsFromFont(const QFont& font, const FontAttrs& previous);
 
 // Code page 850 bytes <-> Qt text, one byte per UTF-16 unit, so positions stay the same on

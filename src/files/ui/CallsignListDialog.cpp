@@ -12,6 +12,7 @@
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 #include "platform/Cp850.h"
 
@@ -51,6 +52,7 @@ QPushButton* MakeButton(QWidget* parent, int id, const char* text) {
 CallsignListDialog::CallsignListDialog(ProgramState& state, Prompts& prompts, QWidget* parent)
     : QDialog(parent), state_(state), prompts_(prompts) {
   setWindowTitle(QStringLiteral("Rufzeichenliste"));
+  KeepTitleVisible(this);
   SetControlId(this, kId);
   auto* layout = new QVBoxLayout(this);
   auto* body = new QHBoxLayout;

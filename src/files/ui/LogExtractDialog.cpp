@@ -8,6 +8,7 @@
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "core/ui/QtTextView.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 #include "files/Logbook.h"
 
@@ -21,6 +22,7 @@ LogExtractDialog::LogExtractDialog(ProgramState& state, Prompts& prompts, QWidge
     : QDialog(parent) {
   SetControlId(this, kId);
   setWindowTitle(QStringLiteral("Logbuchauszug lesen (letzte 100 Zeilen)"));
+  KeepTitleVisible(this);
   auto* layout = new QVBoxLayout(this);
   edit_ = new QPlainTextEdit(this);
   SetControlId(edit_, kText);

@@ -5,6 +5,7 @@
 
 #include "core/ProgramState.h"
 #include "core/Texts.h"
+#include "core/ui/TitleWidth.h"
 
 namespace qvrx {
 
@@ -12,6 +13,7 @@ ExitWaitDialog::ExitWaitDialog(ProgramState& state, QWidget* parent)
     : QDialog(parent), state_(state) {
   setObjectName("ExitWaitDialog");
   setWindowTitle(QString::fromUtf8(kInformationTitle));
+  KeepTitleVisible(this);
   auto* layout = new QVBoxLayout(this);
   text_ = new QLabel(QStringLiteral("  Bitte warten - TNC wird zurückgesetzt...  "), this);
   text_->setAlignment(Qt::AlignCenter);

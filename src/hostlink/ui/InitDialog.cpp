@@ -10,6 +10,7 @@
 #include "core/DialogText.h"
 #include "core/ProgramState.h"
 #include "core/ui/QtTextView.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 #include "hostlink/TncInit.h"
 
@@ -20,6 +21,7 @@ InitDialog::InitDialog(ProgramState& state, TncInit& init, QWidget* owner)
   setObjectName("InitDialog");
   setWindowTitle(state_.ResyncOnly == 1 ? QStringLiteral("TNC resynchronisieren")
                                         : QStringLiteral("TNC initialisieren"));
+  KeepTitleVisible(this);
   auto* layout = new QVBoxLayout(this);
 
   auto* edit = new QPlainTextEdit(this);

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
 namespace qvrx {
@@ -48,6 +49,7 @@ PortDialog::PortDialog(Settings& settings, ComNames* names, QWidget* parent, std
       devRoot_(std::move(devRoot)),
       work_(PortParams::From(settings)) {
   setWindowTitle(QStringLiteral("Schnittstellenparameter einstellen"));
+  KeepTitleVisible(this);
   const PortParams start = work_;
 
   portGroup_ =

@@ -12,6 +12,7 @@
 #include "core/Settings.h"
 #include "core/SharedText.h"
 #include "core/ui/QtTextView.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 #include "session/ui/TimeoutRow.h"
 
@@ -23,6 +24,7 @@ AnswerDialog::AnswerDialog(const SharedText& answerText, const Settings& setting
       settings_(settings),
       previousFocus_(QApplication::focusWidget()) {
   setWindowTitle(QStringLiteral("Antwort vom TNC"));
+  KeepTitleVisible(this);
   auto* layout = new QVBoxLayout(this);
 
   edit_ = new QPlainTextEdit(this);

@@ -10,9 +10,9 @@
 
 #include "core/ProgramState.h"
 #include "core/Sounds.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 #include "session/BellSettings.h"
-#include "session/ui/TitleWidth.h"
 
 namespace qvrx {
 
@@ -124,7 +124,7 @@ BellDialog::BellDialog(ProgramState& state, Tones& tones, int channel, QWidget* 
   buttons->addWidget(cancel);
   buttons->addStretch(1);
   layout->addLayout(buttons);
-  FitWidthToTitle(this);
+  KeepTitleVisible(this);
 }
 
 BellDialog::~BellDialog() { state_.session.Dialogs.BellsDlgOpen = false; }

@@ -10,6 +10,7 @@
 
 #include "core/FileHelpers.h"
 #include "core/Settings.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
 namespace qvrx {
@@ -42,6 +43,7 @@ QCheckBox* MakeBox(QWidget* parent, int id, const char* text, bool checked) {
 CaptureSettingsDialog::CaptureSettingsDialog(Settings& settings, Prompts& prompts, QWidget* parent)
     : QDialog(parent), settings_(settings), prompts_(prompts) {
   setWindowTitle(QStringLiteral("GoText und 7plus-Einstellungen"));
+  KeepTitleVisible(this);
   setMinimumWidth(440);  // room for the whole title in the frame
 
   auto* layout = new QVBoxLayout(this);

@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "core/ProgramState.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 #include "session/ChannelInfo.h"
-#include "session/ui/TitleWidth.h"
 
 namespace qvrx {
 
@@ -71,7 +71,7 @@ ChannelInfoDialog::ChannelInfoDialog(ProgramState& state, int channel, QWidget* 
   connect(&timer_, &QTimer::timeout, this, &ChannelInfoDialog::Fill);
   timer_.start(kChannelInfoRefreshMs);
   Fill();
-  FitWidthToTitle(this);
+  KeepTitleVisible(this);
 }
 
 ChannelInfoDialog::~ChannelInfoDialog() { state_.session.Dialogs.ChannelInfoOpen = false; }

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/Texts.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 #include "session/ui/TimeoutRow.h"
 
@@ -17,6 +18,7 @@ InfoDialog::InfoDialog(const std::string& title, const std::string& firstLine,
     : QDialog(parent), timeoutSec_(timeoutSec) {
   setWindowTitle(title.empty() ? QString::fromUtf8(kInformationTitle)
                                : QString::fromStdString(title));
+  KeepTitleVisible(this);
   auto* layout = new QVBoxLayout(this);
   first_ = new QLabel(QString::fromStdString(firstLine), this);
   second_ = new QLabel(QString::fromStdString(secondLine), this);

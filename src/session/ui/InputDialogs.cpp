@@ -16,6 +16,7 @@
 
 #include "core/ProgramState.h"
 #include "core/ui/QtTextView.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 #include "session/TextInput.h"
 
@@ -398,6 +399,7 @@ InputSettingsDialog::InputSettingsDialog(Settings& settings, QWidget* parent)
   setObjectName("InputSettingsDialog");
   SetControlId(this, input::kSettingsDialog);
   setWindowTitle(QStringLiteral("Session-Eingabefenster"));
+  KeepTitleVisible(this);
   auto* layout = new QVBoxLayout(this);
   auto box = [this](int id, const char* text, bool on) {
     auto* b = new QCheckBox(MenuText(text), this);

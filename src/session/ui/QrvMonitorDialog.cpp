@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "core/Settings.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
-#include "session/ui/TitleWidth.h"
 
 namespace qvrx {
 
@@ -65,7 +65,7 @@ QrvMonitorDialog::QrvMonitorDialog(Settings& settings, QWidget* parent)
     connect(calls_[slot], &QLineEdit::textChanged, this, [this] { UpdateSlots(); });
     connect(enabled_[slot], &QCheckBox::toggled, this, [this] { UpdateSlots(); });
   }
-  FitWidthToTitle(this);
+  KeepTitleVisible(this);
 }
 
 QLineEdit* QrvMonitorDialog::Entry(int id) const { return FindControl<QLineEdit>(this, id); }
