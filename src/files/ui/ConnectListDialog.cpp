@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/ProgramState.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 #include "files/ConnectList.h"
 #include "session/ChannelCommands.h"
@@ -22,6 +23,7 @@ ConnectListDialog::ConnectListDialog(int channel, int echo, const std::string& f
     : QDialog(parent) {
   SetControlId(this, kId);
   setWindowTitle(QString::fromUtf8("Connect-Pfad für Kanal %1 wählen").arg(channel));
+  KeepTitleVisible(this);
   auto* layout = new QVBoxLayout(this);
   list_ = new QListWidget(this);
   SetControlId(list_, kList);

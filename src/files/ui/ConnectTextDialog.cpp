@@ -10,6 +10,7 @@
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "core/ui/QtTextView.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 #include "files/ConnectText.h"
 
@@ -19,6 +20,7 @@ ConnectTextDialog::ConnectTextDialog(ProgramState& state, Prompts& prompts, QWid
     : QDialog(parent), state_(state), prompts_(prompts), name_(state.settings.ConnectTextFile) {
   SetControlId(this, kId);
   setWindowTitle(QStringLiteral("Connect-Text"));
+  KeepTitleVisible(this);
   auto* layout = new QVBoxLayout(this);
 
   auto* fileRow = new QHBoxLayout;
