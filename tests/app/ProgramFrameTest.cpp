@@ -261,7 +261,12 @@ TEST_F(ProgramFrameTest, AWorkerStillSearchingForTheTncEndsWithTheShutdown) {
   RecordingLinkEvents events;
   state.InitDlgReady = 1;
   state.InitDlgShowing = 1;
-  ProgramFrame frame = MakeFrame([&] { V24thread(state, port, tones, events, sleeper); });
+  // The shutdown waits its fifty steps at a tenth of their length (0.5 s in all), long enough
+  // for a loaded machine; the worker runs on the fast sleeper.
+  test::FastSleeper shutdownSleeper{10};
+  ProgramFrame frame(
+      state, prompts, host, port, [&] { V24thread(state, port, tones, events, sleeper); },
+      shutdownSleeper);
   ASSERT_TRUE(frame.Startup());
   ASSERT_EQ(state.PortOpen, 1);
   TxFrame request;
