@@ -25,6 +25,7 @@
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "support/WorkerOnSimulator.h"
 #include "tncsim/Simulator.h"
 
 namespace qvrx {
@@ -49,29 +50,12 @@ std::string Lines(int count, int length, char end) {
   return out;
 }
 
-class ShownFrame : public FetchFrame {
- public:
-  bool FrameVisible() const override { return true; }
-  void PopUpWindow() override {}
-};
-
-class AsciiSendAgainstSimulator : public ::testing::Test {
+class AsciiSendAgainstSimulator : public ::testing::Test, protected test::WorkerOnSimulator {
  protected:
   void SetUp() override {
     SetDefaults(state.settings, 1024, 768);
-    state.settings.PortButton = 510;
-    state.InitDlgReady = 1;
-    state.InitDlgShowing = 1;
     std::string error;
-    ASSERT_TRUE(sim.StartPty(&error)) << error;
-    names.Set(2, sim.SlavePath());
-    ASSERT_EQ(port.Open(nullptr), 1) << state.status.Text();
-    state.LinkRunning = 1;
-    worker = std::thread([this] { V24thread(state, port, tones, events); });
-    TxFrame f;
-    f.Kind = kKindHostModeOn;
-    ASSERT_TRUE(state.TxQueue.TryStore(f));
-    ASSERT_TRUE(WaitUntil([&] { return state.TncSynced == 1 && state.SyncBusy == 0; }));
+    ASSERT_TRUE(StartWorker(error)) << error;
     for (auto& v : views) v.SetTextLimit(kSessionTextLimit);
 
     PollClockHooks hooks;
@@ -90,16 +74,7 @@ class AsciiSendAgainstSimulator : public ::testing::Test {
     ASSERT_EQ(sim.Connect(1, "DL2BBB"), "");
     ASSERT_TRUE(TickUntil([&] { return state.channels[1].LinkState == kLinkInfoTransfer; }));
   }
-  void TearDown() override {
-    if (worker.joinable()) {
-      state.InitAbort = 1;
-      state.LinkRunning = 0;
-      state.TxQueue.StopConsumer();
-      worker.join();
-    }
-    port.Close();
-    sim.Stop();
-  }
+  void TearDown() override { StopWorker(); }
 
   // One tick, then the wait until the worker has taken everything it queued.
   bool Tick() {
@@ -124,16 +99,9 @@ class AsciiSendAgainstSimulator : public ::testing::Test {
   }
 
   test::ScopedTempDir dir;
-  tncsim::Simulator sim;
-  ProgramState state;
-  ComNames names;
-  Port port{state, names};
-  RecordingTones tones;
-  RecordingLinkEvents events;
   ScriptedPrompts prompts;
-  std::thread worker;
   std::array<MemoryTextView, kChannels> views;
-  ShownFrame frame;
+  test::ShownFrame frame;
   LinkStatusLine links{state, tones};
   AsciiSend ascii{state, tones, prompts};
   std::unique_ptr<PollClock> clock;

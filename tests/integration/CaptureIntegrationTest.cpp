@@ -20,6 +20,7 @@
 #include "support/RecordingLinkEvents.h"
 #include "support/RecordingTones.h"
 #include "support/TempDir.h"
+#include "support/WorkerOnSimulator.h"
 #include "tncsim/Simulator.h"
 
 namespace qvrx {
@@ -36,52 +37,19 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
   return true;
 }
 
-class ShownFrame : public FetchFrame {
- public:
-  bool FrameVisible() const override { return true; }
-  void PopUpWindow() override {}
-};
-
-class CaptureAgainstSimulator : public ::testing::Test {
+class CaptureAgainstSimulator : public ::testing::Test, protected test::WorkerOnSimulator {
  protected:
   void SetUp() override {
-    state.settings.PortButton = 510;
-    state.InitDlgReady = 1;
-    state.InitDlgShowing = 1;
     std::string error;
-    ASSERT_TRUE(sim.StartPty(&error)) << error;
-    names.Set(2, sim.SlavePath());
-    ASSERT_EQ(port.Open(nullptr), 1) << state.status.Text();
-    state.LinkRunning = 1;
-    worker = std::thread([this] { V24thread(state, port, tones, events); });
-    TxFrame f;
-    f.Kind = kKindHostModeOn;
-    ASSERT_TRUE(state.TxQueue.TryStore(f));
-    ASSERT_TRUE(WaitUntil([&] { return state.TncSynced == 1 && state.SyncBusy == 0; }));
+    ASSERT_TRUE(StartWorker(error)) << error;
     view.SetTextLimit(state.channels[1].TextLimit);
   }
-  void TearDown() override {
-    if (worker.joinable()) {
-      state.InitAbort = 1;
-      state.LinkRunning = 0;
-      state.TxQueue.StopConsumer();
-      worker.join();
-    }
-    port.Close();
-    sim.Stop();
-  }
+  void TearDown() override { StopWorker(); }
 
   test::ScopedTempDir dir;
-  tncsim::Simulator sim;
-  ProgramState state;
-  ComNames names;
-  Port port{state, names};
-  RecordingTones tones;
-  RecordingLinkEvents events;
   HostLink link{state, tones};
-  std::thread worker;
   MemoryTextView view;
-  ShownFrame frame;
+  test::ShownFrame frame;
 };
 
 TEST_F(CaptureAgainstSimulator, ASevenPlusPartArrivingInPiecesIsSavedWhole) {
