@@ -21,7 +21,10 @@ ConnectChoice BuildConnectCommand(std::string_view entry) {
   ConnectChoice choice;
   std::string& command = choice.command;
   command = "c ";
-  command += entry.substr(0, kConnectEntryMax);
+  // A carriage return inside a line (a file from an old Mac, say) ends the path: it must never
+  // reach the TNC inside the connect command.
+  entry = entry.substr(0, std::min(entry.find('\r'), kConnectEntryMax));
+  command += entry;
   std::size_t colon = command.find(':');
   if (colon == std::string::npos) {
     command += ' ';

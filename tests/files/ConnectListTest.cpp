@@ -50,6 +50,7 @@ TEST(ConnectListTest, TheCommandIsTheTextBeforeTheColonAndTheQrgTheFirstWordAfte
       {"DL4DDD :   ", "c DL4DDD ", ""},                             // nothing after the colon
       {"DL4DDD : 1 : 2", "c DL4DDD ", "1"},                         // the first colon counts
       {":438.300", "c ", "438.300"},
+      {"DL4DDD\rX : 1", "c DL4DDD", ""},  // a carriage return ends the path
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.entry);
