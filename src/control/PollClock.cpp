@@ -6,6 +6,7 @@
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
 #include "core/RxRing.h"
+#include "core/Sounds.h"
 #include "platform/Tones.h"
 #include "session/InfoTexts.h"
 #include "session/LinkStatusLine.h"
@@ -177,12 +178,7 @@ void PollClock::Check() {
   if (hooks_.editorStatus) hooks_.editorStatus();
 }
 
-void PollClock::PlayConnectBell() {
-  for (int i = 0; i < 3; ++i) {
-    tones_.Beep(500, 30);
-    tones_.Beep(1000, 30);
-  }
-}
+void PollClock::PlayConnectBell() { ::qvrx::PlayConnectBell(tones_); }
 
 void PollClock::ShowPassiveNotice(int channel) {
   const InfoText info = PassiveConnectInfo(state_.channels[channel].ConnectStatusText.Get());

@@ -7,6 +7,7 @@
 
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
+#include "core/Sounds.h"
 #include "core/Texts.h"
 #include "core/TxFrameQueue.h"
 #include "hostlink/HostLink.h"
@@ -22,10 +23,6 @@ constexpr const char* kCommandFileError =
 constexpr const char* kHostModeNoticeText =
     "Der TNC ließ sich nicht in den Terminalmodus zurücksetzen und ist daher vermutlich noch im "
     "Hostmodus !\n\n";
-
-// The four rising tones that greet a synchronised TNC.
-constexpr std::array<int, 4> kSyncedTones{400, 800, 1200, 1600};
-constexpr int kSyncedToneMs = 50;
 
 std::string FormatNumbers(const char* format, int a, int b, int c) {
   char buf[32];
@@ -173,7 +170,7 @@ void TncInit::RunSyncedSteps(const InitStepHooks& hooks) {
     hooks.append("Linkstatus anfordern...\r");
     for (int ch = 1; ch < kChannels; ++ch) RequestLinkStatus(ch);
     hooks.append("\rfertig !\r");
-    for (int hz : kSyncedTones) tones_.Beep(hz, kSyncedToneMs);
+    PlayInitDone(tones_);
     hooks.setControlTitle(kControlTitle);
     state_.status.ReportInternalError("TNC Sync i.O.", 0);
     hooks.wait(kCloseDelayMs, hooks.done);

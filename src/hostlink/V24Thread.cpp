@@ -6,6 +6,7 @@
 
 #include "core/Bounds.h"
 #include "core/ProgramState.h"
+#include "core/Sounds.h"
 #include "hostlink/LinkEvents.h"
 #include "hostlink/Port.h"
 #include "platform/Sleeper.h"
@@ -151,8 +152,7 @@ void V24Worker::LoseSync() {
   state_.status.ReportInternalError("TNC no Sync", static_cast<int>(state_.ReadAttempts.load()));
   // A line that has gone away (an adapter pulled, a TCP peer gone) is opened again here.
   ResetPort();
-  tones_.Beep(400, 50);
-  tones_.Beep(200, 50);
+  PlaySyncLost(tones_);
   state_.status.ReportInternalError("TNC noSync", 0);
   events_.PostCommand(kCmdResynchronise);
 }

@@ -7,6 +7,7 @@
 #include "core/PollState.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
+#include "core/Sounds.h"
 #include "core/TextView.h"
 #include "platform/Tones.h"
 #include "session/Capture.h"
@@ -101,12 +102,9 @@ int FetchText(ProgramState& state, int channel, TextView& view, FetchFrame& fram
   c.StandbyCountdown =
       InRange(state, kStandbyWaitSecRange, state.settings.StandbyWaitSec) * 1000 / kTickMs;
   if (c.PollState.load() == kPollStandby) c.PollState = kPollActive;
-  if (c.ClickOnRx) tones.Beep(kClickHz, kClickMs);
+  if (c.ClickOnRx) PlayClick(tones);
   if (!frame.FrameVisible()) {
-    if (c.PopupBeep) {
-      tones.Beep(kPopupBeepHz1, kPopupBeepMs);
-      tones.Beep(kPopupBeepHz2, kPopupBeepMs);
-    }
+    if (c.PopupBeep) PlayPopupBeep(tones);
     frame.PopUpWindow();
   }
 
@@ -150,7 +148,7 @@ int FetchText(ProgramState& state, int channel, TextView& view, FetchFrame& fram
   }
   if (c.BellMs > 0) {
     const auto bells = std::count(text.begin(), text.end(), '\x07');
-    for (std::ptrdiff_t i = 0; i < bells; ++i) tones.Beep(kBellHz, c.BellMs);
+    for (std::ptrdiff_t i = 0; i < bells; ++i) PlayBell(tones, c.BellMs);
   }
 
   InsertShown(c, view, text);

@@ -21,11 +21,6 @@ inline constexpr int kTrimChars = 3000;          // the oldest characters a trim
 inline constexpr int kKeepCursorDistance = 200;  // keep the place when further from the end
 inline constexpr int kTextMutexWaitMs = 10000;
 
-// The tones of a fetch (frequency Hz, duration ms).
-inline constexpr int kClickHz = 50, kClickMs = 10;
-inline constexpr int kPopupBeepHz1 = 2000, kPopupBeepHz2 = 2100, kPopupBeepMs = 60;
-inline constexpr int kBellHz = 1000;
-
 // What the fetch needs from the channel's frame window.
 class FetchFrame {
  public:
