@@ -401,6 +401,8 @@ bool ReplaceFileSafely(const std::string& path, const std::string& text, std::st
   return true;
 }
 
+// Clang before 15 cannot build a libstdc++ std::string in a constant expression; GCC checks.
+#if !defined(__clang__) || __clang_major__ >= 15
 namespace {
 constexpr int CountFields() {
   Settings s;
@@ -408,10 +410,8 @@ constexpr int CountFields() {
   VisitSettings(s, c);
   return c.n;
 }
-// Clang before 15 cannot build a libstdc++ std::string in a constant expression; GCC checks.
-#if !defined(__clang__) || __clang_major__ >= 15
 static_assert(CountFields() == kSettingsValueCount, "QVRX.INI holds 204 values");
-#endif
 }  // namespace
+#endif
 
 }  // namespace qvrx
