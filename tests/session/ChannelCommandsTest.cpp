@@ -265,59 +265,39 @@ std::vector<std::string> Flatten(const std::vector<PopupItem>& items,
   return out;
 }
 
+// The items both popup menus end with: the character sets, block and buffer commands.
+const std::vector<std::string> kCharsetsBlocksBuffers{
+    "  0 ~Zeichensatz",       "    950 ~Auto",
+    "    951 CP~850",         "    952 CP~437",
+    "    953 ~Latin-1",       "    954 ~UTF-8",
+    "201 ~Blockbefehle",      "  145 Block \x10 ~Clipboard",
+    "  170 Block ~speichern", "  171 Block ~drucken",
+    "0 B~ufferbefehle",       "  172 Buffer \x10 Clipboard",
+    "  168 Buffer ~löschen",
+};
+
 TEST(PopupMenus, SessionMenu31AndMonitorMenu32) {
-  EXPECT_EQ(Flatten(PopupMenuItems(1)), (std::vector<std::string>{"112 Session-~Info",
-                                                                  "198 ~Verbindung aufbauen",
-                                                                  "196 ~Text eingeben",
-                                                                  "194 Befe~hl eingeben",
-                                                                  "0 ~Logfile",
-                                                                  "  105 ~Anlegen",
-                                                                  "  106 Ab ~Cursor anlegen",
-                                                                  "  109 ~Schließen",
-                                                                  "215 ~Filetransfer",
-                                                                  "  107 ~Asciifile versenden",
-                                                                  "  108 ~Parameter ändern",
-                                                                  "0 Ein~stellungen",
-                                                                  "  184 ~Textfont",
-                                                                  "  183 ~Geräusche",
-                                                                  "  203 ~Fernsteuern möglich",
-                                                                  "  0 ~Zeichensatz",
-                                                                  "    950 ~Auto",
-                                                                  "    951 CP~850",
-                                                                  "    952 CP~437",
-                                                                  "    953 ~Latin-1",
-                                                                  "    954 ~UTF-8",
-                                                                  "201 ~Blockbefehle",
-                                                                  "  145 Block \x10 ~Clipboard",
-                                                                  "  170 Block ~speichern",
-                                                                  "  171 Block ~drucken",
-                                                                  "0 B~ufferbefehle",
-                                                                  "  172 Buffer \x10 Clipboard",
-                                                                  "  168 Buffer ~löschen"}));
-  EXPECT_EQ(Flatten(PopupMenuItems(0)), (std::vector<std::string>{"112 Session-~Info",
-                                                                  "191 ~Monitor an",
-                                                                  "192 M~onitor aus",
-                                                                  "194 Befe~hl eingeben",
-                                                                  "0 ~Logfile",
-                                                                  "  105 ~Anlegen",
-                                                                  "  106 Ab ~Cursor anlegen",
-                                                                  "  109 ~Schließen",
-                                                                  "0 Ein~stellungen",
-                                                                  "  184 ~Textfont",
-                                                                  "  183 ~Geräusche",
-                                                                  "  0 ~Zeichensatz",
-                                                                  "    950 ~Auto",
-                                                                  "    951 CP~850",
-                                                                  "    952 CP~437",
-                                                                  "    953 ~Latin-1",
-                                                                  "    954 ~UTF-8",
-                                                                  "201 ~Blockbefehle",
-                                                                  "  145 Block \x10 ~Clipboard",
-                                                                  "  170 Block ~speichern",
-                                                                  "  171 Block ~drucken",
-                                                                  "0 B~ufferbefehle",
-                                                                  "  172 Buffer \x10 Clipboard",
-                                                                  "  168 Buffer ~löschen"}));
+  struct Case {
+    int channel;
+    std::vector<std::string> head;  // the items up to the character sets
+  };
+  const Case cases[] = {
+      {1,
+       {"112 Session-~Info", "198 ~Verbindung aufbauen", "196 ~Text eingeben",
+        "194 Befe~hl eingeben", "0 ~Logfile", "  105 ~Anlegen", "  106 Ab ~Cursor anlegen",
+        "  109 ~Schließen", "215 ~Filetransfer", "  107 ~Asciifile versenden",
+        "  108 ~Parameter ändern", "0 Ein~stellungen", "  184 ~Textfont", "  183 ~Geräusche",
+        "  203 ~Fernsteuern möglich"}},
+      {0,
+       {"112 Session-~Info", "191 ~Monitor an", "192 M~onitor aus", "194 Befe~hl eingeben",
+        "0 ~Logfile", "  105 ~Anlegen", "  106 Ab ~Cursor anlegen", "  109 ~Schließen",
+        "0 Ein~stellungen", "  184 ~Textfont", "  183 ~Geräusche"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expected = c.head;
+    expected.insert(expected.end(), kCharsetsBlocksBuffers.begin(), kCharsetsBlocksBuffers.end());
+    EXPECT_EQ(Flatten(PopupMenuItems(c.channel)), expected) << "channel " << c.channel;
+  }
 }
 
 TEST(PopupMenus, DefaultItems) {
