@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "core/ui/UiText.h"
@@ -20,6 +21,16 @@ QPushButton* MakeButton(QWidget* parent, int id, const char* text) {
   auto* button = new QPushButton(MenuText(text), parent);
   SetControlId(button, id);
   return button;
+}
+
+QPlainTextEdit* MakeReadOnlyField(QWidget* parent, int id) {
+  auto* field = new QPlainTextEdit(parent);
+  SetControlId(field, id);
+  field->setReadOnly(true);
+  field->setLineWrapMode(QPlainTextEdit::NoWrap);
+  field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  return field;
 }
 
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {

@@ -1,5 +1,5 @@
-// Controls that many dialogs build the same way: check boxes and buttons with their resource
-// ids, and the row of "~Eingabe" and "~Abbruch" at a dialog's foot.
+// Controls that many dialogs build the same way: check boxes, buttons and read-only text fields
+// with their resource ids, and the row of "~Eingabe" and "~Abbruch" at a dialog's foot.
 #pragma once
 
 #include <initializer_list>
@@ -7,6 +7,7 @@
 class QCheckBox;
 class QDialog;
 class QHBoxLayout;
+class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
@@ -15,6 +16,8 @@ namespace qvrx {
 // A check box with the resource text `text` ("~" marks the mnemonic).
 QCheckBox* MakeBox(QWidget* parent, int id, const char* text, bool checked);
 QPushButton* MakeButton(QWidget* parent, int id, const char* text);
+// A multi-line field that shows text: read-only, lines unwrapped, both scroll bars always on.
+QPlainTextEdit* MakeReadOnlyField(QWidget* parent, int id);
 
 // `buttons` side by side at the left of a row.
 QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);

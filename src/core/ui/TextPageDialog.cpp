@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/FileHelpers.h"
+#include "core/ui/DialogParts.h"
 #include "core/ui/QtTextView.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
@@ -19,12 +20,7 @@ TextPageDialog::TextPageDialog(const QString& title, const FontAttrs& font, int 
   setWindowTitle(title);
   KeepTitleVisible(this);
   auto* layout = new QVBoxLayout(this);
-  edit_ = new QPlainTextEdit(this);
-  SetControlId(edit_, kText);
-  edit_->setReadOnly(true);
-  edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit_ = MakeReadOnlyField(this, kText);
   view_ = std::make_unique<QtTextView>(edit_);
   view_->SetFont(font);
   edit_->setMinimumSize(edit_->fontMetrics().averageCharWidth() * columns,
