@@ -32,6 +32,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/ShortTimeoutLine.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 #include "support/WorkerOnSimulator.h"
 #include "tncsim/Simulator.h"
 
@@ -86,12 +87,7 @@ const Row kRows[] = {
 };
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto end = Clock::now() + timeout;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
+  return test::WaitFor(done, timeout);
 }
 
 std::size_t Occurrences(const std::string& text, const std::string& what) {

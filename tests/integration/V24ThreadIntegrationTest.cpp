@@ -23,6 +23,7 @@
 #include "support/RecordingLinkEvents.h"
 #include "support/ShortTimeoutLine.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 #include "support/WorkerOnSimulator.h"
 #include "tncsim/Simulator.h"
 
@@ -65,12 +66,7 @@ class StatusNotingTones : public Tones {
 };
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 15s) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
+  return test::WaitFor(done, timeout);
 }
 
 enum class Transport { kPty, kTcp };

@@ -11,6 +11,7 @@
 #include "platform/Tones.h"
 #include "session/ChannelCommands.h"
 #include "session/PopupMenus.h"
+#include "support/ChannelCommandRig.h"
 #include "support/FakeWindows.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
@@ -26,7 +27,7 @@ std::string ReadFile(const std::string& name) {
   return s.str();
 }
 
-class ChannelCommandsTest : public ::testing::Test {
+class ChannelCommandsTest : public test::ChannelCommandRig {
  protected:
   ChannelCommandsTest() {
     state.TncSynced = 1;
@@ -50,10 +51,6 @@ class ChannelCommandsTest : public ::testing::Test {
     return "info";
   }
 
-  bool Run(int command, int channel = 2) {
-    return RunChannelCommand(state, prompts, tones, &windows, commands, channel, command, view);
-  }
-
   std::vector<std::string> Frames() {
     std::vector<std::string> out;
     TxFrame f;
@@ -62,13 +59,6 @@ class ChannelCommandsTest : public ::testing::Test {
     return out;
   }
 
-  test::ScopedTempDir dir;
-  ProgramState state;
-  ScriptedPrompts prompts;
-  RecordingTones tones;
-  test::FakeWindows windows;
-  ChannelCommands commands;
-  MemoryTextView view;
   std::vector<std::string> calls;
 };
 
