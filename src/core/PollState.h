@@ -17,4 +17,19 @@ enum PollLevel : int {
   kPollBusy = 2,
 };
 
+// The word the windows show for a poll state: "Standby", "Aktiv" or "Busy"; nullptr for any
+// other value, for which each window shows its own.
+inline const char* PollStateWord(int pollState) {
+  switch (pollState) {
+    case kPollStandby:
+      return "Standby";
+    case kPollActive:
+      return "Aktiv";
+    case kPollBusy:
+      return "Busy";
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace qvrx

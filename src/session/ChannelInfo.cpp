@@ -11,16 +11,8 @@ std::string ChannelInfoTitle(int channel) {
 }
 
 std::string PollStateName(int pollState) {
-  switch (pollState) {
-    case kPollStandby:
-      return "Standby";
-    case kPollActive:
-      return "Aktiv";
-    case kPollBusy:
-      return "Busy";
-    default:
-      return std::to_string(pollState);
-  }
+  const char* word = PollStateWord(pollState);
+  return word ? word : std::to_string(pollState);
 }
 
 std::string SendGroupTitle(long long sent, long long size) {

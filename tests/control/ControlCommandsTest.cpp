@@ -15,6 +15,7 @@
 #include "session/LinkStatusLine.h"
 #include "session/MenuStates.h"
 #include "support/FakeWindows.h"
+#include "support/QueueProbe.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
@@ -68,14 +69,7 @@ class ControlCommandsTest : public ::testing::Test {
                              hooks, command);
   }
   // "channel code text" of every queued frame.
-  std::vector<std::string> Queued() {
-    std::vector<std::string> out;
-    TxFrame f;
-    while (state->TxQueue.Take(f))
-      out.push_back(std::to_string(f.Channel) + " " + std::to_string(f.Code) + " " +
-                    std::string(f.FrameBytes()));
-    return out;
-  }
+  std::vector<std::string> Queued() { return test::TakeFrames(*state); }
   // "kind:title" of every box shown.
   std::vector<std::string> Boxes() const {
     std::vector<std::string> out;

@@ -9,6 +9,7 @@
 #include "core/TxFrameQueue.h"
 #include "hostlink/TncInit.h"
 #include "platform/Tones.h"
+#include "support/QueueProbe.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
 
@@ -22,14 +23,7 @@ class MyCallCommandTest : public ::testing::Test {
     state->settings.EchoTncCommands = 0;
   }
   // "channel code text" of every queued frame.
-  std::vector<std::string> Queued() {
-    std::vector<std::string> out;
-    TxFrame f;
-    while (state->TxQueue.Take(f))
-      out.push_back(std::to_string(f.Channel) + " " + std::to_string(f.Code) + " " +
-                    std::string(f.FrameBytes()));
-    return out;
-  }
+  std::vector<std::string> Queued() { return test::TakeFrames(*state); }
   std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
   ScriptedPrompts prompts;
   RecordingTones tones;

@@ -14,22 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "GuiTestSupport.h"
-#include "app/ui/Station.h"
+#include "StationFixture.h"
 #include "control/AsciiSend.h"
-#include "control/SettingsDefaults.h"
-#include "control/SettingsFile.h"
-#include "control/SettingsStore.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "hostlink/HostLink.h"
 #include "session/RemoteCommands.h"
 #include "session/ui/ChannelWindow.h"
-#include "support/FastSleeper.h"
-#include "support/RecordingTones.h"
-#include "support/ScriptedPrompts.h"
-#include "support/ShortTimeoutLine.h"
-#include "support/TempDir.h"
 #include "tncsim/Simulator.h"
 #include "tncsim/Text.h"
 
@@ -75,42 +66,18 @@ std::vector<std::string> FileFrames(const std::string& name, int frameMax) {
   }
 }
 
-class RemoteCommandsStationTest : public ::testing::Test {
+class RemoteCommandsStationTest : public test::StationFixture {
  protected:
-  RemoteCommandsStationTest() {
-    test::EnsureApp();
-    for (const auto& e : fs::directory_iterator(QVRX_SOURCE_DIR "/data/station"))
-      fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
-  }
-  ~RemoteCommandsStationTest() override {
-    if (station && !shutDown_) {
-      station->host.ConfirmExit();
-      station->RunAndShutdown();
-    }
-    station.reset();
-    sim.Stop();
-  }
-
   bool Start() {
-    std::string error;
-    if (!sim.StartPty(&error)) {
-      ADD_FAILURE() << error;
-      return false;
-    }
-    names.Set(2, sim.SlavePath());
-    Settings s;
-    SetDefaults(s, 1024, 768);
-    s.MyCall = "DL1ABC";
-    s.PortButton = 510;       // COM2
-    s.ConnectTextActive = 0;  // only the answers go to the station
-    s.Channel[1].AsciiRate = 255;
-    if (!WriteSettingsFile(kSettingsFile, s, nullptr)) return false;
-    station = std::make_unique<Station>(names, prompts, tones, nullptr, sleeper);
-    test::UseShortTimeouts(station->port);
+    if (!StartSimulator()) return false;
+    const bool written = WriteStationSettings(sim.SlavePath(), [](Settings& s) {
+      s.ConnectTextActive = 0;  // only the answers go to the station
+      s.Channel[1].AsciiRate = 255;
+    });
+    if (!written) return false;
+    MakeStation();
     return station->Startup() && station->state.TncSynced == 1;
   }
-
-  std::string ViewText(int ch) const { return station->host.ChannelWin(ch)->View().Text(); }
 
   // The station sends `line`; waits until the session shows it and the station has got
   // `expected` more frames; returns everything the station got since `from`.
@@ -127,15 +94,6 @@ class RemoteCommandsStationTest : public ::testing::Test {
     const auto all = StationFrames(sim.Frames());
     return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
   }
-
-  test::ScopedTempDir dir;
-  tncsim::Simulator sim;
-  ComNames names;
-  ScriptedPrompts prompts;
-  RecordingTones tones;
-  test::FastSleeper sleeper{10};
-  std::unique_ptr<Station> station;
-  bool shutDown_ = false;
 };
 
 TEST_F(RemoteCommandsStationTest, AStationsCommandsAreAnsweredFrameByFrame) {
@@ -234,8 +192,7 @@ TEST_F(RemoteCommandsStationTest, AStationsCommandsAreAnsweredFrameByFrame) {
   EXPECT_EQ(StationFrames(sim.Frames()), expectedAll);
 
   station->host.ConfirmExit();
-  shutDown_ = true;
-  EXPECT_EQ(station->RunAndShutdown(), 0);
+  EXPECT_EQ(RunAndShutdown(), 0);
 }
 
 }  // namespace

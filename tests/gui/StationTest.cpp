@@ -29,9 +29,9 @@
 #include <thread>
 
 #include "GuiTestSupport.h"
+#include "StationFixture.h"
 #include "app/ui/ControlWindow.h"
 #include "app/ui/Station.h"
-#include "control/SettingsDefaults.h"
 #include "control/SettingsFile.h"
 #include "control/SettingsStore.h"
 #include "control/ui/AsciiSendDialogs.h"
@@ -51,11 +51,9 @@
 #include "session/ui/AnswerDialog.h"
 #include "session/ui/ChannelWindow.h"
 #include "session/ui/InputDialogs.h"
-#include "support/FastSleeper.h"
 #include "support/Pty.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
-#include "support/ShortTimeoutLine.h"
 #include "support/TempDir.h"
 #include "tncsim/Simulator.h"
 #include "tncsim/Text.h"
@@ -100,41 +98,23 @@ struct WaitTick {
   bool stillOpen;
 };
 
-class StationTest : public ::testing::Test {
+class StationTest : public test::StationFixture {
  protected:
   StationTest() {
-    test::EnsureApp();
-    for (const auto& e : fs::directory_iterator(QVRX_SOURCE_DIR "/data/station"))
-      fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
     // Two commands and a comment, so that the order and the skipped comment show.
     std::ofstream("TNC.EXI", std::ios::binary | std::ios::trunc)
         << "# beim Beenden\r\nM N\r\nY 2\r\n";
   }
-  ~StationTest() override {
-    // A test that stopped early still takes the program down in order, so that the worker
-    // never outlives the state it works on.
-    if (station && !shutDown_) {
-      station->host.ConfirmExit();
-      station->RunAndShutdown();
-    }
-    station.reset();
-    sim.Stop();
-  }
+  // The control window's tick reaches `ticks` and `afterTick`: the program goes down before
+  // they do.
+  ~StationTest() override { ShutdownIfRunning(); }
 
-  void WriteSettings(const std::string& device) {
-    names.Set(2, device);
-    Settings s;
-    SetDefaults(s, 1024, 768);
-    s.MyCall = "DL1ABC";
-    s.PortButton = 510;  // COM2
-    ASSERT_TRUE(WriteSettingsFile(kSettingsFile, s, nullptr));
-  }
+  void WriteSettings(const std::string& device) { ASSERT_TRUE(WriteStationSettings(device)); }
 
   // Starts the whole program; the initialisation dialog runs inside and closes itself (or is
   // aborted should it hang).
   bool Start() {
-    station = std::make_unique<Station>(names, prompts, tones, nullptr, sleeper);
-    test::UseShortTimeouts(station->port);
+    MakeStation();
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [this] { station->state.InitAbort = 1; });
@@ -153,21 +133,10 @@ class StationTest : public ::testing::Test {
   }
 
   bool StartOnSimulator() {
-    std::string error;
-    if (!sim.StartPty(&error)) {
-      ADD_FAILURE() << error;
-      return false;
-    }
+    if (!StartSimulator()) return false;
     WriteSettings(sim.SlavePath());
     return Start() && station->state.TncSynced == 1;
   }
-
-  int RunAndShutdown() {
-    shutDown_ = true;
-    return station->RunAndShutdown();
-  }
-
-  std::string ViewText(int ch) const { return station->host.ChannelWin(ch)->View().Text(); }
 
   std::vector<TranscriptEntry> FramesFrom(std::size_t from) const {
     const auto all = sim.Frames();
@@ -221,19 +190,8 @@ class StationTest : public ::testing::Test {
     test::SendKey(target, Qt::Key_X, "x", Qt::AltModifier);
   }
 
-  test::ScopedTempDir dir;
-  tncsim::Simulator sim;
-  ComNames names;
-  ScriptedPrompts prompts;
-  RecordingTones tones;
-  // The worker's and the shutdown's pauses run ten times faster.
-  test::FastSleeper sleeper{10};
-  std::unique_ptr<Station> station;
   int ticks = 0;
   std::function<void()> afterTick;
-
- private:
-  bool shutDown_ = false;
 };
 
 // QVRX.CTX of data/station as a station receives it: each line ends with a CR.

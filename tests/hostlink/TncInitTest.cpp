@@ -259,36 +259,39 @@ class SyncedStepsTest : public TncInitTest {
   std::size_t tonesLogged = 0;
 };
 
+// How every synchronisation ends: the connect and link status requests, the tones, the title.
+const std::vector<std::string> kStatusRequestsAndEnd{"text Connectstatus anfordern...\r",
+                                                     "frame 1 c",
+                                                     "frame 2 c",
+                                                     "frame 3 c",
+                                                     "frame 4 c",
+                                                     "wait 300 ",
+                                                     "text Linkstatus anfordern...\r",
+                                                     "frame 1 l",
+                                                     "frame 2 l",
+                                                     "frame 3 l",
+                                                     "frame 4 l",
+                                                     "text \rfertig !\r",
+                                                     "beep 400/50",
+                                                     "beep 800/50",
+                                                     "beep 1200/50",
+                                                     "beep 1600/50",
+                                                     "title Quorvex/2 - Steuerfenster",
+                                                     "wait 500 TNC Sync i.O. (0)",
+                                                     "done"};
+
 TEST_F(SyncedStepsTest, FirstSynchronisationSendsTheParametersThenTheStatusRequests) {
   WriteFile("TNC.INI", "# Parameter\nM UISC\nT 50\n");
   state.ResyncOnly = 0;
-  const std::vector<std::string> expected{"text TNC-Parameterdatei schicken...\r",
-                                          "frame 0 M UISC",
-                                          "frame 0 T 50",
-                                          "text TNC-Datum und Uhrzeit setzen...\r",
-                                          "frame 0 K  9: 7: 3",
-                                          "frame 0 K  5. 3. 4",
-                                          "text TNC-MyCall setzen...\r",
-                                          "frame 0 I DL1ABC",
-                                          "text Connectstatus anfordern...\r",
-                                          "frame 1 c",
-                                          "frame 2 c",
-                                          "frame 3 c",
-                                          "frame 4 c",
-                                          "wait 300 ",
-                                          "text Linkstatus anfordern...\r",
-                                          "frame 1 l",
-                                          "frame 2 l",
-                                          "frame 3 l",
-                                          "frame 4 l",
-                                          "text \rfertig !\r",
-                                          "beep 400/50",
-                                          "beep 800/50",
-                                          "beep 1200/50",
-                                          "beep 1600/50",
-                                          "title Quorvex/2 - Steuerfenster",
-                                          "wait 500 TNC Sync i.O. (0)",
-                                          "done"};
+  std::vector<std::string> expected{"text TNC-Parameterdatei schicken...\r",
+                                    "frame 0 M UISC",
+                                    "frame 0 T 50",
+                                    "text TNC-Datum und Uhrzeit setzen...\r",
+                                    "frame 0 K  9: 7: 3",
+                                    "frame 0 K  5. 3. 4",
+                                    "text TNC-MyCall setzen...\r",
+                                    "frame 0 I DL1ABC"};
+  expected.insert(expected.end(), kStatusRequestsAndEnd.begin(), kStatusRequestsAndEnd.end());
   EXPECT_EQ(Run(true), expected);
   EXPECT_EQ(state.ResyncOnly, 1);
   for (int ch = 1; ch <= 4; ++ch) EXPECT_EQ(state.channels[ch].ConnStatusRequested, 1);
@@ -298,26 +301,7 @@ TEST_F(SyncedStepsTest, FirstSynchronisationSendsTheParametersThenTheStatusReque
 TEST_F(SyncedStepsTest, ResynchronisationOnlyAsksForTheStatus) {
   WriteFile("TNC.INI", "M UISC\n");
   state.ResyncOnly = 1;
-  const std::vector<std::string> expected{"text Connectstatus anfordern...\r",
-                                          "frame 1 c",
-                                          "frame 2 c",
-                                          "frame 3 c",
-                                          "frame 4 c",
-                                          "wait 300 ",
-                                          "text Linkstatus anfordern...\r",
-                                          "frame 1 l",
-                                          "frame 2 l",
-                                          "frame 3 l",
-                                          "frame 4 l",
-                                          "text \rfertig !\r",
-                                          "beep 400/50",
-                                          "beep 800/50",
-                                          "beep 1200/50",
-                                          "beep 1600/50",
-                                          "title Quorvex/2 - Steuerfenster",
-                                          "wait 500 TNC Sync i.O. (0)",
-                                          "done"};
-  EXPECT_EQ(Run(true), expected);
+  EXPECT_EQ(Run(true), kStatusRequestsAndEnd);
 }
 
 TEST_F(SyncedStepsTest, MissingTncIniIsReportedAndTheStepsGoOn) {

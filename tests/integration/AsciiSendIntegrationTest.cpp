@@ -25,6 +25,7 @@
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 #include "support/WorkerOnSimulator.h"
 #include "tncsim/Simulator.h"
 
@@ -34,12 +35,7 @@ namespace {
 using namespace std::chrono_literals;
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
+  return test::WaitFor(done, timeout);
 }
 
 std::string Lines(int count, int length, char end) {

@@ -20,6 +20,7 @@
 #include "support/RecordingLinkEvents.h"
 #include "support/RecordingTones.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 #include "support/WorkerOnSimulator.h"
 #include "tncsim/Simulator.h"
 
@@ -29,12 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
+  return test::WaitFor(done, timeout);
 }
 
 class CaptureAgainstSimulator : public ::testing::Test, protected test::WorkerOnSimulator {

@@ -32,6 +32,8 @@
 #include "support/ScriptedPrompts.h"
 #include "support/ShortTimeoutLine.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
+#include "support/WorkerOnSimulator.h"
 #include "tncsim/Simulator.h"
 
 namespace qvrx {
@@ -85,12 +87,7 @@ const Row kRows[] = {
 };
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto end = Clock::now() + timeout;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
+  return test::WaitFor(done, timeout);
 }
 
 std::size_t Occurrences(const std::string& text, const std::string& what) {
@@ -106,11 +103,9 @@ class RecoveryTable : public ::testing::TestWithParam<Row> {
     ASSERT_NE(ini, nullptr);
     std::fputs("# parameters\nY 5\n", ini);
     std::fclose(ini);
-    state.settings.PortButton = 510;
+    test::PrepareForWorker(state);
     state.settings.MyCall = "DL1AAA";
     state.settings.EchoTncCommands = 0;
-    state.InitDlgReady = 1;
-    state.InitDlgShowing = 1;
     if (!RealTime()) test::UseShortTimeouts(port);
     linkPath = dir.File("tnc");
     ASSERT_TRUE(StartSim(0));
@@ -121,19 +116,15 @@ class RecoveryTable : public ::testing::TestWithParam<Row> {
       ASSERT_GT(relayPort, 0);
       device = "tcp:127.0.0.1:" + std::to_string(relayPort);
     }
-    names.Set(2, device);
-    ASSERT_EQ(port.Open(nullptr), 1) << state.status.Text();
-    state.LinkRunning = 1;
-    worker = std::thread([this] { V24thread(state, port, tones, events, Sleep()); });
+    std::string error;
+    ASSERT_TRUE(worker.Start(state, names, port, device, tones, events, Sleep(), error)) << error;
     gui = std::thread([this] { GuiLoop(); });
   }
   void TearDown() override {
-    state.InitAbort = 1;
-    state.LinkRunning = 0;
-    state.TxQueue.StopConsumer();  // an idle worker waits on the queue until it is stopped
+    worker.RequestStop();
     stopGui = true;
     if (gui.joinable()) gui.join();
-    if (worker.joinable()) worker.join();
+    worker.Join();
     port.Close();
     relay.reset();
     sim.reset();
@@ -317,7 +308,8 @@ class RecoveryTable : public ::testing::TestWithParam<Row> {
   ScriptedPrompts prompts;
   HostLink link{state, tones};
   TncInit init{state, tones, prompts};
-  std::thread worker, gui;
+  test::WorkerThread worker;
+  std::thread gui;
   std::atomic<bool> stopGui{false}, pausePolls{false};
   std::atomic<int> lost{0}, initialised{0};
   std::mutex textMutex;

@@ -23,6 +23,8 @@
 #include "support/RecordingLinkEvents.h"
 #include "support/ShortTimeoutLine.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
+#include "support/WorkerOnSimulator.h"
 #include "tncsim/Simulator.h"
 
 namespace qvrx {
@@ -64,12 +66,7 @@ class StatusNotingTones : public Tones {
 };
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 15s) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
+  return test::WaitFor(done, timeout);
 }
 
 enum class Transport { kPty, kTcp };
@@ -77,30 +74,19 @@ enum class Transport { kPty, kTcp };
 class WorkerAgainstSimulator : public ::testing::Test {
  protected:
   void SetUp() override {
-    state.settings.PortButton = 510;
-    state.InitDlgReady = 1;
-    state.InitDlgShowing = 1;
+    test::PrepareForWorker(state);
     test::UseShortTimeouts(port);
   }
   void TearDown() override {
-    StopWorker();
+    worker.Stop();
     port.Close();
     sim.Stop();
   }
 
   // Opens COM2 on `device` and starts the worker thread.
   void StartWorker(const std::string& device) {
-    names.Set(2, device);
-    ASSERT_EQ(port.Open(nullptr), 1) << state.status.Text();
-    state.LinkRunning = 1;
-    worker = std::thread([this] { V24thread(state, port, tones, events, sleeper); });
-  }
-  void StopWorker() {
-    if (!worker.joinable()) return;
-    state.InitAbort = 1;  // ends a synchronisation that is still looking for the TNC
-    state.LinkRunning = 0;
-    state.TxQueue.StopConsumer();
-    worker.join();
+    std::string error;
+    ASSERT_TRUE(worker.Start(state, names, port, device, tones, events, sleeper, error)) << error;
   }
   void Queue(int kind) {
     TxFrame f;
@@ -158,7 +144,7 @@ class WorkerAgainstSimulator : public ::testing::Test {
   StatusNotingTones tones{state.status};
   RecordingLinkEvents events;
   HostLink link{state, tones};
-  std::thread worker;
+  test::WorkerThread worker;
 };
 
 class WorkerOverTransport : public WorkerAgainstSimulator,

@@ -11,6 +11,7 @@
 #include "platform/Tones.h"
 #include "session/ChannelCommands.h"
 #include "session/PopupMenus.h"
+#include "support/ChannelCommandRig.h"
 #include "support/FakeWindows.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
@@ -26,7 +27,7 @@ std::string ReadFile(const std::string& name) {
   return s.str();
 }
 
-class ChannelCommandsTest : public ::testing::Test {
+class ChannelCommandsTest : public test::ChannelCommandRig {
  protected:
   ChannelCommandsTest() {
     state.TncSynced = 1;
@@ -50,10 +51,6 @@ class ChannelCommandsTest : public ::testing::Test {
     return "info";
   }
 
-  bool Run(int command, int channel = 2) {
-    return RunChannelCommand(state, prompts, tones, &windows, commands, channel, command, view);
-  }
-
   std::vector<std::string> Frames() {
     std::vector<std::string> out;
     TxFrame f;
@@ -62,13 +59,6 @@ class ChannelCommandsTest : public ::testing::Test {
     return out;
   }
 
-  test::ScopedTempDir dir;
-  ProgramState state;
-  ScriptedPrompts prompts;
-  RecordingTones tones;
-  test::FakeWindows windows;
-  ChannelCommands commands;
-  MemoryTextView view;
   std::vector<std::string> calls;
 };
 
@@ -265,59 +255,39 @@ std::vector<std::string> Flatten(const std::vector<PopupItem>& items,
   return out;
 }
 
+// The items both popup menus end with: the character sets, block and buffer commands.
+const std::vector<std::string> kCharsetsBlocksBuffers{
+    "  0 ~Zeichensatz",       "    950 ~Auto",
+    "    951 CP~850",         "    952 CP~437",
+    "    953 ~Latin-1",       "    954 ~UTF-8",
+    "201 ~Blockbefehle",      "  145 Block \x10 ~Clipboard",
+    "  170 Block ~speichern", "  171 Block ~drucken",
+    "0 B~ufferbefehle",       "  172 Buffer \x10 Clipboard",
+    "  168 Buffer ~löschen",
+};
+
 TEST(PopupMenus, SessionMenu31AndMonitorMenu32) {
-  EXPECT_EQ(Flatten(PopupMenuItems(1)), (std::vector<std::string>{"112 Session-~Info",
-                                                                  "198 ~Verbindung aufbauen",
-                                                                  "196 ~Text eingeben",
-                                                                  "194 Befe~hl eingeben",
-                                                                  "0 ~Logfile",
-                                                                  "  105 ~Anlegen",
-                                                                  "  106 Ab ~Cursor anlegen",
-                                                                  "  109 ~Schließen",
-                                                                  "215 ~Filetransfer",
-                                                                  "  107 ~Asciifile versenden",
-                                                                  "  108 ~Parameter ändern",
-                                                                  "0 Ein~stellungen",
-                                                                  "  184 ~Textfont",
-                                                                  "  183 ~Geräusche",
-                                                                  "  203 ~Fernsteuern möglich",
-                                                                  "  0 ~Zeichensatz",
-                                                                  "    950 ~Auto",
-                                                                  "    951 CP~850",
-                                                                  "    952 CP~437",
-                                                                  "    953 ~Latin-1",
-                                                                  "    954 ~UTF-8",
-                                                                  "201 ~Blockbefehle",
-                                                                  "  145 Block \x10 ~Clipboard",
-                                                                  "  170 Block ~speichern",
-                                                                  "  171 Block ~drucken",
-                                                                  "0 B~ufferbefehle",
-                                                                  "  172 Buffer \x10 Clipboard",
-                                                                  "  168 Buffer ~löschen"}));
-  EXPECT_EQ(Flatten(PopupMenuItems(0)), (std::vector<std::string>{"112 Session-~Info",
-                                                                  "191 ~Monitor an",
-                                                                  "192 M~onitor aus",
-                                                                  "194 Befe~hl eingeben",
-                                                                  "0 ~Logfile",
-                                                                  "  105 ~Anlegen",
-                                                                  "  106 Ab ~Cursor anlegen",
-                                                                  "  109 ~Schließen",
-                                                                  "0 Ein~stellungen",
-                                                                  "  184 ~Textfont",
-                                                                  "  183 ~Geräusche",
-                                                                  "  0 ~Zeichensatz",
-                                                                  "    950 ~Auto",
-                                                                  "    951 CP~850",
-                                                                  "    952 CP~437",
-                                                                  "    953 ~Latin-1",
-                                                                  "    954 ~UTF-8",
-                                                                  "201 ~Blockbefehle",
-                                                                  "  145 Block \x10 ~Clipboard",
-                                                                  "  170 Block ~speichern",
-                                                                  "  171 Block ~drucken",
-                                                                  "0 B~ufferbefehle",
-                                                                  "  172 Buffer \x10 Clipboard",
-                                                                  "  168 Buffer ~löschen"}));
+  struct Case {
+    int channel;
+    std::vector<std::string> head;  // the items up to the character sets
+  };
+  const Case cases[] = {
+      {1,
+       {"112 Session-~Info", "198 ~Verbindung aufbauen", "196 ~Text eingeben",
+        "194 Befe~hl eingeben", "0 ~Logfile", "  105 ~Anlegen", "  106 Ab ~Cursor anlegen",
+        "  109 ~Schließen", "215 ~Filetransfer", "  107 ~Asciifile versenden",
+        "  108 ~Parameter ändern", "0 Ein~stellungen", "  184 ~Textfont", "  183 ~Geräusche",
+        "  203 ~Fernsteuern möglich"}},
+      {0,
+       {"112 Session-~Info", "191 ~Monitor an", "192 M~onitor aus", "194 Befe~hl eingeben",
+        "0 ~Logfile", "  105 ~Anlegen", "  106 Ab ~Cursor anlegen", "  109 ~Schließen",
+        "0 Ein~stellungen", "  184 ~Textfont", "  183 ~Geräusche"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expected = c.head;
+    expected.insert(expected.end(), kCharsetsBlocksBuffers.begin(), kCharsetsBlocksBuffers.end());
+    EXPECT_EQ(Flatten(PopupMenuItems(c.channel)), expected) << "channel " << c.channel;
+  }
 }
 
 TEST(PopupMenus, DefaultItems) {

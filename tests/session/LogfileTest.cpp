@@ -19,6 +19,7 @@
 #include "session/ChannelCommands.h"
 #include "session/Fetch.h"
 #include "session/Logfile.h"
+#include "support/ChannelCommandRig.h"
 #include "support/FakeWindows.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
@@ -41,7 +42,7 @@ class VisibleFrame : public FetchFrame {
   void PopUpWindow() override {}
 };
 
-class LogfileTest : public ::testing::Test {
+class LogfileTest : public test::ChannelCommandRig {
  protected:
   LogfileTest() {
     view.SetTextLimit(state.channels[2].TextLimit);
@@ -54,9 +55,6 @@ class LogfileTest : public ::testing::Test {
     for (int ch = 0; ch < kChannels; ++ch) EndCapture(state, ch);
   }
 
-  bool Run(int command, int channel = 2) {
-    return RunChannelCommand(state, prompts, tones, &windows, commands, channel, command, view);
-  }
   // What the station sends on channel 2, fetched into the view.
   int Receive(std::string_view text, int mark = kMarkReceived) {
     for (char ch : text) WriteRBuf(state, 2, ch, mark);
@@ -71,13 +69,6 @@ class LogfileTest : public ::testing::Test {
   ChannelState& C() { return state.channels[2]; }
   std::string Path(const std::string& name) const { return dir.File(name); }
 
-  test::ScopedTempDir dir;
-  ProgramState state;
-  ScriptedPrompts prompts;
-  RecordingTones tones;
-  test::FakeWindows windows;
-  ChannelCommands commands;
-  MemoryTextView view;
   VisibleFrame frame;
   FetchHooks hooks;
 };

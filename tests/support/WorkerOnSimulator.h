@@ -3,14 +3,18 @@
 // pieces keep their names (state, sim, port, ...).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "core/ProgramState.h"
 #include "core/TxFrameQueue.h"
+#include "hostlink/LinkEvents.h"
 #include "hostlink/Port.h"
 #include "hostlink/V24Thread.h"
 #include "platform/ComNames.h"
+#include "platform/Sleeper.h"
+#include "platform/Tones.h"
 #include "session/Fetch.h"
 #include "support/RecordingLinkEvents.h"
 #include "support/RecordingTones.h"
@@ -19,6 +23,57 @@
 
 namespace qvrx::test {
 
+// What the worker needs of the state before it starts: COM2, and an initialisation dialog
+// that is up and ready.
+inline void PrepareForWorker(ProgramState& state) {
+  state.settings.PortButton = 510;
+  state.InitDlgReady = 1;
+  state.InitDlgShowing = 1;
+}
+
+// The serial worker on its own thread, started on COM2 and ended in order. A fixture that
+// builds its own line (tones of its own, a relay, a simulator it restarts) uses it alone.
+class WorkerThread {
+ public:
+  ~WorkerThread() { Stop(); }
+
+  // Opens COM2 on `device` and runs the worker on it; false with the reason in `error`.
+  bool Start(ProgramState& state, ComNames& names, Port& port, const std::string& device,
+             Tones& tones, LinkEvents& events, Sleeper& sleeper, std::string& error) {
+    names.Set(2, device);
+    if (port.Open(nullptr) != 1) {
+      error = "port: " + state.status.Text();
+      return false;
+    }
+    state_ = &state;
+    state.LinkRunning = 1;
+    thread_ = std::thread(V24thread, std::ref(state), std::ref(port), std::ref(tones),
+                          std::ref(events), std::ref(sleeper));
+    return true;
+  }
+
+  // Tells a running worker to end: a synchronisation still looking for the TNC is aborted, and
+  // an idle worker, which waits on the queue, is woken.
+  void RequestStop() {
+    if (!thread_.joinable()) return;
+    state_->InitAbort = 1;
+    state_->LinkRunning = 0;
+    state_->TxQueue.StopConsumer();
+  }
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+  void Stop() {
+    RequestStop();
+    Join();
+  }
+  bool Running() const { return thread_.joinable(); }
+
+ private:
+  ProgramState* state_ = nullptr;
+  std::thread thread_;
+};
+
 class WorkerOnSimulator {
  public:
   ~WorkerOnSimulator() { StopWorker(); }
@@ -26,17 +81,10 @@ class WorkerOnSimulator {
   // Starts the simulator as COM2, opens the port, starts the worker and switches the TNC into
   // host mode; false with the reason in `error` when a step fails.
   bool StartWorker(std::string& error) {
-    state.settings.PortButton = 510;
-    state.InitDlgReady = 1;
-    state.InitDlgShowing = 1;
+    PrepareForWorker(state);
     if (!sim.StartPty(&error)) return false;
-    names.Set(2, sim.SlavePath());
-    if (port.Open(nullptr) != 1) {
-      error = "port: " + state.status.Text();
+    if (!worker.Start(state, names, port, sim.SlavePath(), tones, events, RealSleeper(), error))
       return false;
-    }
-    state.LinkRunning = 1;
-    worker = std::thread([this] { V24thread(state, port, tones, events); });
     TxFrame f;
     f.Kind = kKindHostModeOn;
     if (!state.TxQueue.TryStore(f)) {
@@ -51,15 +99,9 @@ class WorkerOnSimulator {
     return true;
   }
 
-  // Ends the worker (an idle one waits on the queue until its consumer is stopped), closes the
-  // port and stops the simulator; safe to call twice.
+  // Ends the worker, closes the port and stops the simulator; safe to call twice.
   void StopWorker() {
-    if (worker.joinable()) {
-      state.InitAbort = 1;
-      state.LinkRunning = 0;
-      state.TxQueue.StopConsumer();
-      worker.join();
-    }
+    worker.Stop();
     port.Close();
     sim.Stop();
   }
@@ -70,7 +112,7 @@ class WorkerOnSimulator {
   Port port{state, names};
   RecordingTones tones;
   RecordingLinkEvents events;
-  std::thread worker;
+  WorkerThread worker;
 };
 
 // A channel window that is always shown, for the real fetch.

@@ -7,18 +7,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ui/DialogParts.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
 namespace qvrx {
 
 namespace {
-
-QPushButton* MakeButton(QWidget* parent, int id, const char* text) {
-  auto* b = new QPushButton(MenuText(text), parent);
-  SetControlId(b, id);
-  return b;
-}
 
 QLabel* MakeLabel(QWidget* parent, const char* text) {
   return new QLabel(QString::fromUtf8(text), parent);
@@ -29,13 +24,6 @@ void EnableWhileNotEmpty(QLineEdit* entry, QPushButton* ok) {
   ok->setEnabled(!entry->text().isEmpty());
   QObject::connect(entry, &QLineEdit::textChanged, ok,
                    [entry, ok] { ok->setEnabled(!entry->text().isEmpty()); });
-}
-
-QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
-  auto* row = new QHBoxLayout;
-  for (QPushButton* b : buttons) row->addWidget(b);
-  row->addStretch(1);
-  return row;
 }
 
 // The labelled entry field of dialogs 590 and 619 (id 551), started with `text`.
@@ -58,12 +46,10 @@ QLineEdit* AddEntryRow(QDialog* dialog, QVBoxLayout* layout, const char* labelTe
 // "~Eingabe" (the default button, enabled only while the entry is not empty) and "~Abbruch".
 void AddEingabeAbbruch(QDialog* dialog, QVBoxLayout* layout, QLineEdit* entry, int okId,
                        int cancelId, QPushButton*& ok, QPushButton*& cancel) {
-  ok = MakeButton(dialog, okId, "~Eingabe");
-  cancel = MakeButton(dialog, cancelId, "~Abbruch");
-  ok->setDefault(true);
-  layout->addLayout(ButtonRow({ok, cancel}));
-  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  const EnterCancel buttons = EnterCancelRow(dialog, okId, cancelId);
+  ok = buttons.enter;
+  cancel = buttons.cancel;
+  layout->addLayout(buttons.row);
   EnableWhileNotEmpty(entry, ok);
   entry->setFocus();
   entry->selectAll();

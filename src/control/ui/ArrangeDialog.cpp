@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/ui/DialogParts.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
@@ -46,12 +47,6 @@ void DrawFrame(QPainter& p, const Frame& f, double sx, double sy, QColor title) 
 bool Readable(const std::string& path) {
   std::error_code ec;
   return !std::filesystem::is_directory(path, ec) && std::ifstream(path).is_open();
-}
-
-QPushButton* MakeButton(QWidget* parent, int id, const char* text) {
-  auto* b = new QPushButton(MenuText(text), parent);
-  SetControlId(b, id);
-  return b;
 }
 
 }  // namespace

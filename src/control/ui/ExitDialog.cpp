@@ -5,19 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ui/DialogParts.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
 namespace qvrx {
-
-namespace {
-QCheckBox* MakeBox(QWidget* parent, int id, const char* text, bool checked) {
-  auto* box = new QCheckBox(MenuText(text), parent);
-  SetControlId(box, id);
-  box->setChecked(checked);
-  return box;
-}
-}  // namespace
 
 ExitDialog::ExitDialog(bool tncSynced, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Quorvex/2 beenden"));
@@ -27,18 +19,13 @@ ExitDialog::ExitDialog(bool tncSynced, QWidget* parent) : QDialog(parent) {
   resetTnc_ = MakeBox(this, kResetTnc, "~TNC zurücksetzen", tncSynced);
   resetTnc_->setEnabled(tncSynced);
 
-  auto* quit = new QPushButton(MenuText("~Beenden"), this);
-  SetControlId(quit, kQuit);
+  QPushButton* quit = MakeButton(this, kQuit, "~Beenden");
   quit->setDefault(true);
-  auto* cancel = new QPushButton(MenuText("~Abbruch"), this);
-  SetControlId(cancel, kCancel);
+  QPushButton* cancel = MakeButton(this, kCancel, "~Abbruch");
   connect(quit, &QPushButton::clicked, this, &ExitDialog::Confirm);
   connect(cancel, &QPushButton::clicked, this, &ExitDialog::reject);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(quit);
-  buttons->addWidget(cancel);
-  buttons->addStretch(1);
+  QHBoxLayout* buttons = ButtonRow({quit, cancel});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(saveSettings_);
   layout->addWidget(saveBuffers_);

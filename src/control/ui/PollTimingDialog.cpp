@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/Settings.h"
+#include "core/ui/DialogParts.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
@@ -52,17 +53,7 @@ PollTimingDialog::PollTimingDialog(Settings& settings, QWidget* parent, bool* fe
   waitRow->addStretch(1);
   waitRow->addWidget(MakeSpin(this, kStandbyWait, 1, 200, settings.StandbyWaitSec));
 
-  auto* enter = new QPushButton(MenuText("~Eingabe"), this);
-  auto* cancel = new QPushButton(MenuText("~Abbruch"), this);
-  SetControlId(enter, kEnter);
-  SetControlId(cancel, kCancel);
-  enter->setDefault(true);
-  connect(enter, &QPushButton::clicked, this, &PollTimingDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &PollTimingDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(enter);
-  buttons->addWidget(cancel);
-  buttons->addStretch(1);
+  QHBoxLayout* buttons = EnterCancelRow(this, kEnter, kCancel).row;
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);

@@ -50,16 +50,8 @@ QCheckBox* DisplayBox(QWidget* parent, int id, const char* text) {
 }  // namespace
 
 const char* PollStateText(int pollState) {
-  switch (pollState) {
-    case kPollStandby:
-      return "Standby";
-    case kPollActive:
-      return "Aktiv";
-    case kPollBusy:
-      return "Busy";
-    default:
-      return "?";
-  }
+  const char* word = PollStateWord(pollState);
+  return word ? word : "?";
 }
 
 ProgramStatusDialog::ProgramStatusDialog(ProgramState& state, std::function<EditorStatus()> editor,

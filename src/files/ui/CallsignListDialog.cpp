@@ -9,6 +9,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "control/ControlCommands.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
@@ -208,7 +209,7 @@ void CallsignListDialog::reject() { done(0); }
 
 int RunCallsignList(ProgramState& state, Prompts& prompts, QWidget* parent) {
   if (!FileExists(kCallsignFile)) {
-    ShowError(prompts, kCallsignFile, "Sorry - die Rufzeichen-Datei kann nicht geöffnet werden");
+    ShowError(prompts, kCallsignFile, kNoCallsignFileText);
     return 0;
   }
   CallsignListDialog dialog(state, prompts, parent);

@@ -9,6 +9,7 @@
 
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
+#include "core/ui/DialogParts.h"
 #include "core/ui/QtTextView.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
@@ -31,12 +32,7 @@ ConnectTextDialog::ConnectTextDialog(ProgramState& state, Prompts& prompts, QWid
   fileRow->addWidget(fileLabel_, 1);
   layout->addLayout(fileRow);
 
-  edit_ = new QPlainTextEdit(this);
-  SetControlId(edit_, kPreview);
-  edit_->setReadOnly(true);
-  edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit_ = MakeReadOnlyField(this, kPreview);
   view_ = std::make_unique<QtTextView>(edit_);
   view_->SetFont(state.settings.DialogFont);
   edit_->setMinimumSize(edit_->fontMetrics().averageCharWidth() * 82,

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/ui/DialogParts.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
@@ -88,21 +89,13 @@ PortDialog::PortDialog(Settings& settings, ComNames* names, QWidget* parent, std
   grid->addWidget(dataBits, 0, first + 2);
   grid->addWidget(stopBits, 1, first + 2);
 
-  ok_ = new QPushButton(MenuText("~Eingabe"), this);
-  cancel_ = new QPushButton(MenuText("~Abbruch"), this);
-  SetControlId(ok_, kOk);
-  SetControlId(cancel_, kCancel);
-  ok_->setDefault(true);
-  connect(ok_, &QPushButton::clicked, this, &PortDialog::accept);
-  connect(cancel_, &QPushButton::clicked, this, &PortDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel_);
-  buttons->addStretch(1);
+  const EnterCancel buttons = EnterCancelRow(this, kOk, kCancel);
+  ok_ = buttons.enter;
+  cancel_ = buttons.cancel;
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons.row);
   ok_->setFocus();
 
   // Wide enough for the whole title beside the window manager's buttons.

@@ -11,6 +11,7 @@
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "core/SharedText.h"
+#include "core/ui/DialogParts.h"
 #include "core/ui/QtTextView.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
@@ -27,12 +28,7 @@ AnswerDialog::AnswerDialog(const SharedText& answerText, const Settings& setting
   KeepTitleVisible(this);
   auto* layout = new QVBoxLayout(this);
 
-  edit_ = new QPlainTextEdit(this);
-  SetControlId(edit_, kText);
-  edit_->setReadOnly(true);
-  edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit_ = MakeReadOnlyField(this, kText);
   edit_->setMinimumSize(420, 200);
   view_ = std::make_unique<QtTextView>(edit_);
   view_->SetFont(settings.DialogFont);

@@ -10,6 +10,7 @@
 
 #include "core/ProgramState.h"
 #include "core/Sounds.h"
+#include "core/ui/DialogParts.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 #include "session/BellSettings.h"
@@ -20,19 +21,6 @@ namespace {
 
 constexpr int kScaleEvery = 5;  // a labelled tick every 5 positions, i.e. 100 ms
 constexpr int kScaleTick = 5;   // length of a tick in pixels
-
-QCheckBox* MakeBox(QWidget* parent, int id, const char* text, bool checked) {
-  auto* box = new QCheckBox(MenuText(text), parent);
-  SetControlId(box, id);
-  box->setChecked(checked);
-  return box;
-}
-
-QPushButton* MakeButton(QWidget* parent, int id, const char* text) {
-  auto* button = new QPushButton(MenuText(text), parent);
-  SetControlId(button, id);
-  return button;
-}
 
 }  // namespace
 
@@ -114,16 +102,7 @@ BellDialog::BellDialog(ProgramState& state, Tones& tones, int channel, QWidget* 
   layout->addWidget(MakeBox(this, kPopupBeep, "~Pieps beim Session-Popup ", choice.PopupBeep));
   layout->addWidget(MakeBox(this, kConnectBell, "~Connect-Klingel ", choice.ConnectBell));
 
-  auto* enter = MakeButton(this, kEnter, "~Eingabe");
-  auto* cancel = MakeButton(this, kCancel, "~Abbruch");
-  enter->setDefault(true);
-  connect(enter, &QPushButton::clicked, this, &BellDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &BellDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(enter);
-  buttons->addWidget(cancel);
-  buttons->addStretch(1);
-  layout->addLayout(buttons);
+  layout->addLayout(EnterCancelRow(this, kEnter, kCancel).row);
   KeepTitleVisible(this);
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/FileHelpers.h"
 #include "core/Settings.h"
+#include "core/ui/DialogParts.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
@@ -29,13 +30,6 @@ QLineEdit* MakeEntry(QWidget* parent, int id, const std::string& text) {
   SetControlId(entry, id);
   entry->setMinimumWidth(260);
   return entry;
-}
-
-QCheckBox* MakeBox(QWidget* parent, int id, const char* text, bool checked) {
-  auto* box = new QCheckBox(MenuText(text), parent);
-  SetControlId(box, id);
-  box->setChecked(checked);
-  return box;
 }
 
 }  // namespace
@@ -72,18 +66,7 @@ CaptureSettingsDialog::CaptureSettingsDialog(Settings& settings, Prompts& prompt
   decoder->setEnabled(false);
   layout->addWidget(decoder);
 
-  auto* enter = new QPushButton(MenuText("~Eingabe"), this);
-  auto* cancel = new QPushButton(MenuText("~Abbruch"), this);
-  SetControlId(enter, kEnter);
-  SetControlId(cancel, kCancel);
-  enter->setDefault(true);
-  connect(enter, &QPushButton::clicked, this, &CaptureSettingsDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &CaptureSettingsDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(enter);
-  buttons->addWidget(cancel);
-  buttons->addStretch(1);
-  layout->addLayout(buttons);
+  layout->addLayout(EnterCancelRow(this, kEnter, kCancel).row);
 }
 
 QLineEdit* CaptureSettingsDialog::Entry(int id) const { return FindControl<QLineEdit>(this, id); }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/Settings.h"
+#include "core/ui/DialogParts.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
@@ -17,13 +18,6 @@ namespace {
 
 constexpr std::array<const char*, kQrvSlots> kSlotTexts{"Nr.~1", "Nr.~2", "Nr.~3", "Nr.~4",
                                                         "Nr.~5"};
-
-QCheckBox* MakeBox(QWidget* parent, int id, const char* text, bool checked) {
-  auto* box = new QCheckBox(MenuText(text), parent);
-  SetControlId(box, id);
-  box->setChecked(checked);
-  return box;
-}
 
 }  // namespace
 
@@ -47,18 +41,7 @@ QrvMonitorDialog::QrvMonitorDialog(Settings& settings, QWidget* parent)
   layout->addWidget(MakeBox(this, kShowInTitle, "Anzeige im ~Monitortitel", choice.ShowInTitle));
   layout->addWidget(MakeBox(this, kBeep, "QRV-~Pieps", choice.Beep));
 
-  auto* enter = new QPushButton(MenuText("~Eingabe"), this);
-  auto* cancel = new QPushButton(MenuText("~Abbruch"), this);
-  SetControlId(enter, kEnter);
-  SetControlId(cancel, kCancel);
-  enter->setDefault(true);
-  connect(enter, &QPushButton::clicked, this, &QrvMonitorDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QrvMonitorDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(enter);
-  buttons->addWidget(cancel);
-  buttons->addStretch(1);
-  layout->addLayout(buttons);
+  layout->addLayout(EnterCancelRow(this, kEnter, kCancel).row);
 
   UpdateSlots();
   for (int slot = 0; slot < kQrvSlots; ++slot) {
