@@ -28,19 +28,6 @@ class TickGuard {
 
 }  // namespace
 
-const char* PollStateName(int pollState) {
-  switch (pollState) {
-    case kPollStandby:
-      return "Standby";
-    case kPollActive:
-      return "Aktiv";
-    case kPollBusy:
-      return "Busy";
-    default:
-      return "";
-  }
-}
-
 PollClock::PollClock(ProgramState& state, Tones& tones, Prompts& prompts, LinkStatusLine& links,
                      PollClockHooks hooks)
     : state_(state),

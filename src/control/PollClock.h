@@ -33,9 +33,6 @@ inline constexpr int kCheckTicks = kTicksPerSecond;            // once a second
 inline constexpr int kFetchNowWindow = 10;
 inline constexpr int kFetchNowSlots = 7;
 
-// "Standby", "Aktiv", "Busy"; states outside 0..2 have no name ("").
-const char* PollStateName(int pollState);
-
 // What the clock needs from the windows and from later parts of the program. Empty hooks do
 // nothing; `post` falls back to running the work at once.
 struct PollClockHooks {

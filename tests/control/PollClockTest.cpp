@@ -640,11 +640,12 @@ TEST_F(FetchNowTest, OnASlowLineThePollWaitsForTheAnswerAndFollowsItAtOnce) {
   EXPECT_LE(run.pollTicks[30] - run.pollTicks[0], 30 * 11 * 5 / 4);
 }
 
-TEST(PollStateNameTest, Names) {
-  EXPECT_STREQ(PollStateName(0), "Standby");
-  EXPECT_STREQ(PollStateName(1), "Aktiv");
-  EXPECT_STREQ(PollStateName(2), "Busy");
-  EXPECT_STREQ(PollStateName(3), "");
+TEST(PollStateWordTest, Names) {
+  EXPECT_STREQ(PollStateWord(0), "Standby");
+  EXPECT_STREQ(PollStateWord(1), "Aktiv");
+  EXPECT_STREQ(PollStateWord(2), "Busy");
+  EXPECT_EQ(PollStateWord(3), nullptr);
+  EXPECT_EQ(PollStateWord(-1), nullptr);
 }
 
 }  // namespace
