@@ -440,7 +440,10 @@ namespace {
 // document's size changes, and an unchanged bar need not be painted again.
 class QuietScrollBar : public QScrollBar {
  public:
-  QuietScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
+  QuietScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {
+    // Filling its own background, the bar repaints without the widgets under it.
+    setAutoFillBackground(true);
+  }
 
  protected:
   void sliderChange(SliderChange change) override {
@@ -461,6 +464,14 @@ class QuietScrollBar : public QScrollBar {
 void QtTextView::UseQuietScrollBars(QPlainTextEdit* edit) {
   edit->setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, edit));
   edit->setHorizontalScrollBar(new QuietScrollBar(Qt::Horizontal, edit));
+  // A change of a range makes the edit lay out its scroll bars again, later, which raises both
+  // and so repaints both: needless when they are always shown.
+  if (edit->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn &&
+      edit->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) {
+    for (QScrollBar* bar : {edit->verticalScrollBar(), edit->horizontalScrollBar()})
+      QObject::disconnect(bar, SIGNAL(rangeChanged(int, int)), edit,
+                          SLOT(_q_showOrHideScrollBars()));
+  }
 }
 
 bool QtTextView::Changed() const { return edit_->document()->isModified(); }

@@ -50,7 +50,8 @@ class QtTextView : public TextView {
   void EndBatch();
 
   // Gives the edit scroll bars that repaint only when they change: the edit sets their steps on
-  // every change of the document, which repaints them (and what is under them) each time.
+  // every change of the document, and lays them out again on every change of a range, which
+  // repaints both (and what is under them) each time. Call it once both are always shown.
   static void UseQuietScrollBars(QPlainTextEdit* edit);
 
   int TextLimit() const override { return limit_; }
