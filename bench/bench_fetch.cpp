@@ -109,10 +109,11 @@ void Report(benchmark::State& st, const char* name, std::vector<double>& ms,
   st.counters["worst_of_tick_%"] = 100.0 * worst / kTickMs;
   st.counters["fetch_median_ms"] = fetchOnly[fetchOnly.size() / 2];
   std::printf(
-      "%s: %zu fetches with repaint, median %.3f ms, worst %.3f ms (%.1f %% of the 25 ms "
-      "tick); the fetch alone: median %.3f ms, worst %.3f ms\n",
-      name, ms.size(), median, worst, 100.0 * worst / kTickMs, fetchOnly[fetchOnly.size() / 2],
-      fetchOnly.back());
+      "%s: %zu fetches with repaint, median %.3f ms, 99th percentile %.3f ms, worst %.3f ms "
+      "(%.1f %% of the 25 ms tick); the fetch alone: median %.3f ms, 99th percentile %.3f ms, "
+      "worst %.3f ms\n",
+      name, ms.size(), median, ms[ms.size() * 99 / 100], worst, 100.0 * worst / kTickMs,
+      fetchOnly[fetchOnly.size() / 2], fetchOnly[fetchOnly.size() * 99 / 100], fetchOnly.back());
 }
 
 void PrintPaints(const char* name, const PaintCounter& paints, std::size_t fetches) {
