@@ -183,6 +183,47 @@ TEST_F(ChannelWindowTest, TheWindowKeepsPaintingWhileAModalDialogIsUp) {
   }
 }
 
+// The fetch hands the edit the cursor it leaves (at the end of the new text, or the user's
+// selection kept beyond a trim) before the answers of remote commands go out.
+TEST_F(ChannelWindowTest, TheEditHasTheFetchedCursorWhenTheAnswersGoOut) {
+  struct Case {
+    const char* name;
+    int keepCursor;
+    int anchor, cursor;          // the selection before the fetch
+    int wantAnchor, wantCursor;  // after it; -1: the end of the text
+  };
+  const Case cases[] = {
+      {"following the end", 0, 5000, 5100, -1, -1},
+      {"keeping the selection", 1, 5000, 5100, 2000, 2100},
+  };
+  ChannelWindow& w = Open(1);
+  QPlainTextEdit* edit = w.Edit();
+  std::string old;  // near the limit, so that the fetch trims
+  for (int i = 0; old.size() < 19500; ++i) old += "Zeile " + std::to_string(i % 10) + "\r";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.settings.KeepCursor = static_cast<std::uint16_t>(c.keepCursor);
+    w.View().SetText(old);
+    w.View().SetSelection(c.anchor, c.cursor);
+    QApplication::processEvents();
+    std::vector<int> seen;  // the edit's anchor and cursor, and the length, when answers go out
+    context.fetch.afterDrain = [&](int) {
+      const QTextCursor now = edit->textCursor();
+      seen = {now.anchor(), now.position(), w.View().Length()};
+    };
+    for (char ch : std::string("Hallo, hier ist Dieter.\r")) WriteRBuf(state, 1, ch, kMarkReceived);
+    w.FetchText();
+    context.fetch.afterDrain = nullptr;
+    const int length = static_cast<int>(old.size()) - 3000 + 24;
+    ASSERT_EQ(w.View().Length(), length);
+    const std::vector<int> want{c.wantAnchor < 0 ? length : c.wantAnchor,
+                                c.wantCursor < 0 ? length : c.wantCursor, length};
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(edit->textCursor().anchor(), want[0]);
+    EXPECT_EQ(edit->textCursor().position(), want[1]);
+  }
+}
+
 TEST_F(ChannelWindowTest, ALetterOpensTheTextDialogAndTheTextGoesOutWithItsEcho) {
   ChannelWindow& w = Open(2);
   WithDialog<TextInputDialog>(w, Qt::Key_X, "x", [&](TextInputDialog* d) {

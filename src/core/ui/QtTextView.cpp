@@ -55,32 +55,61 @@ void QtTextView::SetTextLimit(int limit) { limit_ = std::max(0, limit); }
 
 int QtTextView::Length() const { return edit_->document()->characterCount() - 1; }
 
-int QtTextView::InsertionPoint() const { return edit_->textCursor().position(); }
+void QtTextView::BeginBatch() {
+  if (batch_++ > 0) return;
+  batchCursor_ = edit_->textCursor();
+  handOver_ = false;
+}
+
+void QtTextView::EndBatch() {
+  if (--batch_ > 0) return;
+  HandOver();
+  batchCursor_ = QTextCursor();
+}
+
+void QtTextView::SetCursor(const QTextCursor& cursor) {
+  if (batch_ > 0) {
+    batchCursor_ = cursor;
+    handOver_ = true;
+  } else {
+    edit_->setTextCursor(cursor);
+  }
+}
+
+void QtTextView::HandOver() const {
+  if (!handOver_) return;
+  handOver_ = false;
+  if (edit_) edit_->setTextCursor(batchCursor_);
+}
+
+int QtTextView::InsertionPoint() const { return Cursor().position(); }
 
 void QtTextView::SetInsertionPoint(int pos) {
-  QTextCursor c = edit_->textCursor();
+  QTextCursor c = Cursor();
   c.setPosition(Clamp(pos));
-  edit_->setTextCursor(c);
+  SetCursor(c);
 }
 
 void QtTextView::GetSelection(int& anchor, int& cursor) const {
-  const QTextCursor c = edit_->textCursor();
+  const QTextCursor c = Cursor();
   anchor = c.anchor();
   cursor = c.position();
 }
 
 void QtTextView::SetSelection(int anchor, int cursor) {
-  QTextCursor c = edit_->textCursor();
+  QTextCursor c = Cursor();
   c.setPosition(Clamp(anchor));
   c.setPosition(Clamp(cursor), QTextCursor::KeepAnchor);
-  edit_->setTextCursor(c);
+  SetCursor(c);
 }
 
 int QtTextView::FirstVisibleChar() const {
+  HandOver();
   return edit_->cursorForPosition(QPoint(0, 0)).position();
 }
 
 void QtTextView::SetFirstVisibleChar(int pos) {
+  HandOver();
   pos = Clamp(pos);
   const QTextBlock block = edit_->document()->findBlock(pos);
   if (!block.isValid()) return;
@@ -157,11 +186,16 @@ QString ViewChars(std::string_view bytes, bool afterCr, std::vector<int>& ends) 
   return out;
 }
 
+// Keeps the shaped glyphs of the block's layout for painting: without this the layout drops
+// them once it has broken the lines, and every repaint shapes the visible text again.
+void CacheGlyphs(const QTextBlock& block) { block.layout()->setCacheEnabled(true); }
+
 // Marks `ends.size()` blocks from `block` on with the kinds of their line ends.
 QTextBlock MarkLineEnds(QTextBlock block, const std::vector<int>& ends) {
   for (int kind : ends) {
     if (!block.isValid()) break;
     block.setUserState(kind);
+    CacheGlyphs(block);
     block = block.next();
   }
   return block;
@@ -194,14 +228,18 @@ void QtTextView::InsertBytes(QTextCursor& cursor, std::string_view bytes) {
   // In the plain format: text after a hidden control character must not take over its pen.
   cursor.insertText(chars, QTextCharFormat());
   if (HasUnprinted(bytes)) HideUnprinted(doc, from, bytes);
+  CacheGlyphs(first);
   if (ends.empty()) return;
   // The inserted line ends split the block: its own line end now ends the last piece.
   QTextBlock last = MarkLineEnds(doc->findBlockByNumber(firstNumber), ends);
-  if (last.isValid()) last.setUserState(lastEnd);
+  if (last.isValid()) {
+    last.setUserState(lastEnd);
+    CacheGlyphs(last);
+  }
 }
 
 void QtTextView::Insert(std::string_view text) {
-  QTextCursor c = edit_->textCursor();
+  QTextCursor c = Cursor();
   const int selected = c.selectionEnd() - c.selectionStart();
   const int room = std::max(0, limit_ - (Length() - selected));
   if (static_cast<int>(text.size()) > room) text = text.substr(0, static_cast<std::size_t>(room));
@@ -210,7 +248,7 @@ void QtTextView::Insert(std::string_view text) {
   if (selected > 0) c.removeSelectedText();
   InsertBytes(c, text);
   c.endEditBlock();
-  edit_->setTextCursor(c);
+  SetCursor(c);
   edit_->document()->setModified(true);
 }
 
@@ -219,9 +257,13 @@ void QtTextView::SetText(std::string_view text) {
     text = text.substr(0, static_cast<std::size_t>(limit_));
   std::vector<int> ends;
   edit_->setPlainText(ViewChars(text, false, ends));
+  // The new text puts the edit's cursor at its start.
+  if (batch_ > 0) batchCursor_ = edit_->textCursor();
+  handOver_ = false;
   keptBytes_ = false;
   if (HasUnprinted(text)) HideUnprinted(edit_->document(), 0, text);
-  MarkLineEnds(edit_->document()->begin(), ends);
+  const QTextBlock last = MarkLineEnds(edit_->document()->begin(), ends);
+  if (last.isValid()) CacheGlyphs(last);
   edit_->document()->setModified(true);
 }
 
@@ -246,7 +288,7 @@ std::string QtTextView::Text() const {
 }
 
 std::string QtTextView::ExportSelection() const {
-  const QTextCursor selection = edit_->textCursor();
+  const QTextCursor selection = Cursor();
   const QString chars = selection.selectedText();
   std::vector<int> kept;  // the kept byte of each selected position, or -1
   if (keptBytes_) {
@@ -364,7 +406,7 @@ void QtTextView::InsertAs(std::string_view text, Charset charset) {
     Insert(text);
     return;
   }
-  QTextCursor c = edit_->textCursor();
+  QTextCursor c = Cursor();
   const int selected = c.selectionEnd() - c.selectionStart();
   const int room = std::max(0, limit_ - (Length() - selected));
   if (static_cast<int>(text.size()) > room) text = text.substr(0, static_cast<std::size_t>(room));
@@ -388,8 +430,48 @@ void QtTextView::InsertAs(std::string_view text, Charset charset) {
   ShowAs(from, bytes, charset);
   c.setPosition(from + static_cast<int>(bytes.size()));
   c.endEditBlock();
-  edit_->setTextCursor(c);
+  SetCursor(c);
   edit_->document()->setModified(true);
+}
+
+namespace {
+
+// Repaints on a change of its steps only when they change: the edit sets them whenever the
+// document's size changes, and an unchanged bar need not be painted again.
+class QuietScrollBar : public QScrollBar {
+ public:
+  QuietScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {
+    // Filling its own background, the bar repaints without the widgets under it.
+    setAutoFillBackground(true);
+  }
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    if (change == SliderStepsChange && pageStep() == pageStep_ && singleStep() == singleStep_)
+      return;
+    pageStep_ = pageStep();
+    singleStep_ = singleStep();
+    QScrollBar::sliderChange(change);
+  }
+
+ private:
+  int pageStep_ = pageStep();
+  int singleStep_ = singleStep();
+};
+
+}  // namespace
+
+void QtTextView::UseQuietScrollBars(QPlainTextEdit* edit) {
+  edit->setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, edit));
+  edit->setHorizontalScrollBar(new QuietScrollBar(Qt::Horizontal, edit));
+  // A change of a range makes the edit lay out its scroll bars again, later, which raises both
+  // and so repaints both: needless when they are always shown.
+  if (edit->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn &&
+      edit->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) {
+    for (QScrollBar* bar : {edit->verticalScrollBar(), edit->horizontalScrollBar()})
+      QObject::disconnect(bar, SIGNAL(rangeChanged(int, int)), edit,
+                          SLOT(_q_showOrHideScrollBars()));
+  }
 }
 
 bool QtTextView::Changed() const { return edit_->document()->isModified(); }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <optional>
 
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
@@ -117,6 +118,7 @@ ChannelWindow::ChannelWindow(ProgramState& state, int channel)
   edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   edit_->setFrameShape(QFrame::NoFrame);
+  QtTextView::UseQuietScrollBars(edit_);
   edit_->setContextMenuPolicy(Qt::NoContextMenu);
   // A session buffer is rewritten constantly; nobody undoes received text.
   edit_->setUndoRedoEnabled(false);
@@ -198,7 +200,15 @@ QAction* ChannelWindow::PopupAction(int command) const { return FindAction(popup
 
 void ChannelWindow::FetchText() {
   if (!context_) return;
-  ::qvrx::FetchText(state_, channel_, *view_, *this, context_->tones, context_->fetch);
+  // The trim, the insertion point, the insert and the restored selection reach the edit as
+  // one cursor, before the answers of remote commands go out.
+  std::optional<QtTextView::Batch> batch(std::in_place, *view_);
+  FetchHooks hooks = context_->fetch;
+  hooks.afterDrain = [&](int channel) {
+    batch.reset();
+    if (context_->fetch.afterDrain) context_->fetch.afterDrain(channel);
+  };
+  ::qvrx::FetchText(state_, channel_, *view_, *this, context_->tones, hooks);
 }
 
 void ChannelWindow::SetStatusLine(const QString& text) {
