@@ -20,6 +20,8 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +39,7 @@
 #include "session/ui/ChannelWindow.h"
 #include "support/ScriptedPrompts.h"
 #include "support/WorkerOnSimulator.h"
+#include "tncsim/Transcript.h"
 
 namespace {
 
@@ -159,6 +162,12 @@ class Rig : public qvrx::test::WorkerOnSimulator {
     r.seconds = std::chrono::duration<double>(done - start).count();
     r.fetchNowPolls = static_cast<int>(clock->FetchNowPolls - outOfTurnBefore);
     const auto entries = sim.Transcript();
+    // QVRX_BURST_TRANSCRIPT=FILE: the simulator's transcript of the burst, for a look at the gaps.
+    if (const char* path = std::getenv("QVRX_BURST_TRANSCRIPT")) {
+      std::ofstream out(path);
+      for (std::size_t i = entriesBefore; i < entries.size(); ++i)
+        out << tncsim::FormatEntry(entries[i]) << '\n';
+    }
     for (std::size_t i = entriesBefore; i < entries.size(); ++i) {
       const auto& e = entries[i];
       if (e.kind == tncsim::EntryKind::kAnswer && e.channel == 1 && e.code == 7) ++r.answers;
