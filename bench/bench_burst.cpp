@@ -12,11 +12,15 @@
 // need at 9600 bit/s (10 bit times per byte, the data bytes and the three bytes of host-mode
 // framing of each answer). of_limit is seconds / line_limit_s; speedup (on only) is the time with
 // the option off over the time with it on, of the last off run of the same case before it.
+// polls and out_of_turn count the program's g on session 1, other_frames everything else it sent
+// meanwhile, ticks the clock's ticks (on a loaded machine they come late).
+// QVRX_BURST_TRANSCRIPT=FILE writes the simulator's transcript of the burst.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -80,6 +84,7 @@ struct Result {
   int polls = 0;          // g commands the program sent on session 1 during the burst
   int fetchNowPolls = 0;  // of them out of turn
   int otherFrames = 0;    // every other frame the program sent meanwhile (L, polls of 0, 2-4)
+  int ticks = 0;          // ticks of the poll clock meanwhile (a loaded machine runs them late)
   std::string error;
 };
 
@@ -118,7 +123,10 @@ class Rig : public qvrx::test::WorkerOnSimulator {
     clock->FetchNow = fetchNow;
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(qvrx::kTickMs);
-    QObject::connect(&timer, &QTimer::timeout, [this] { clock->PollClockTick(); });
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      ++ticks;
+      clock->PollClockTick();
+    });
     timer.start();
 
     error = sim.Connect(1, "DL2BBB");
@@ -149,6 +157,7 @@ class Rig : public qvrx::test::WorkerOnSimulator {
     drained = 0;
     expected = all.size();
     done = {};
+    const int ticksBefore = ticks;
     const std::size_t entriesBefore = sim.Transcript().size();
     const std::uint32_t outOfTurnBefore = clock->FetchNowPolls;
     const auto start = Clock::now();
@@ -161,6 +170,7 @@ class Rig : public qvrx::test::WorkerOnSimulator {
     }
     r.seconds = std::chrono::duration<double>(done - start).count();
     r.fetchNowPolls = static_cast<int>(clock->FetchNowPolls - outOfTurnBefore);
+    r.ticks = ticks - ticksBefore;
     const auto entries = sim.Transcript();
     // QVRX_BURST_TRANSCRIPT=FILE: the simulator's transcript of the burst, for a look at the gaps.
     if (const char* path = std::getenv("QVRX_BURST_TRANSCRIPT")) {
@@ -219,6 +229,7 @@ class Rig : public qvrx::test::WorkerOnSimulator {
   std::size_t drained = 0;
   std::size_t expected = 0;
   Clock::time_point done{};
+  int ticks = 0;  // ticks of the poll clock so far
 };
 
 std::map<std::string, double> lastOff;  // case name without the option: the last time off
@@ -246,6 +257,7 @@ void BurstCase(benchmark::State& st, Burst b, int baud, bool fetchNow) {
     st.counters["polls"] = r.polls;
     st.counters["out_of_turn"] = r.fetchNowPolls;
     st.counters["other_frames"] = r.otherFrames;
+    st.counters["ticks"] = r.ticks;
     std::string speedup;
     if (!fetchNow) {
       lastOff[key] = r.seconds;
@@ -257,10 +269,11 @@ void BurstCase(benchmark::State& st, Burst b, int baud, bool fetchNow) {
     }
     std::printf(
         "%s %s fetchnow %s: %.2f s until all in the view (%.1f ms a frame), line limit at 9600 "
-        "bit/s %.2f s (%.2f of it)%s; %d polls on session 1 (%d out of turn), %d other frames\n",
+        "bit/s %.2f s (%.2f of it)%s; %d polls on session 1 (%d out of turn), %d other frames, %d "
+        "ticks (%.1f ms apart)\n",
         b.name, baud ? "at 9600 bit/s" : "unpaced", fetchNow ? "on" : "off", r.seconds,
         1000.0 * r.seconds / b.frames, limit, r.seconds / limit, speedup.c_str(), r.polls,
-        r.fetchNowPolls, r.otherFrames);
+        r.fetchNowPolls, r.otherFrames, r.ticks, 1000.0 * r.seconds / std::max(1, r.ticks));
     std::fflush(stdout);
   }
 }
