@@ -1,0 +1,308 @@
+// A burst of received text from a connected station, from the TNC into the session view: the
+// real serial worker against quorvex-tncsim on a pty, the real poll clock ticking every 25 ms on
+// a Qt timer, the real fetch into session 1's ChannelWindow on the offscreen platform (the other
+// channels fetch into memory views). A station on session 1 is connected and seen by the
+// program; then it sends its whole burst at once, so the TNC holds every frame of it, and the
+// clock runs until the last byte is in the view.
+//   Lines:  300 lines of 80 characters, each line with its CR one frame of 81 bytes.
+//   Frames: 100 frames of 256 bytes.
+// Each unpaced and with the simulator pacing its line at 9600 bit/s, with "Daten sofort
+// nachholen" (fetchnow) off and on. seconds is the time from the moment the TNC holds the burst
+// until the fetch that put the last byte into the view; line_limit_s is what the answer frames
+// need at 9600 bit/s (10 bit times per byte, the data bytes and the three bytes of host-mode
+// framing of each answer). of_limit is seconds / line_limit_s; speedup (on only) is the time with
+// the option off over the time with it on, of the last off run of the same case before it.
+// polls and out_of_turn count the program's g on session 1, other_frames everything else it sent
+// meanwhile, ticks the clock's ticks (on a loaded machine they come late).
+// QVRX_BURST_TRANSCRIPT=FILE writes the simulator's transcript of the burst.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "control/PollClock.h"
+#include "control/SettingsDefaults.h"
+#include "core/ChannelState.h"
+#include "core/MemoryTextView.h"
+#include "core/PollState.h"
+#include "core/ProgramState.h"
+#include "core/RxRing.h"
+#include "session/Capture.h"
+#include "session/Fetch.h"
+#include "session/LinkStatusLine.h"
+#include "session/ui/ChannelWindow.h"
+#include "support/ScriptedPrompts.h"
+#include "support/WorkerOnSimulator.h"
+#include "tncsim/Transcript.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kBaud = 9600;
+constexpr int kAnswerFraming = 3;  // channel, code, length
+constexpr auto kBurstDeadline = 200s;
+
+struct Burst {
+  const char* name;
+  int frames;
+  int payload;  // bytes per frame
+};
+constexpr Burst kLines{"Lines", 300, 81};
+constexpr Burst kFrames{"Frames", 100, 256};
+
+// Frame i of a burst: printable text with its number in front, so a lost or doubled frame
+// shows; a line ends in its CR.
+std::string FrameText(const Burst& b, int i) {
+  char head[16];
+  std::snprintf(head, sizeof head, "%c%04d ", b.payload == 81 ? 'L' : 'F', i);
+  std::string text = head;
+  while (static_cast<int>(text.size()) < b.payload)
+    text += static_cast<char>('a' + (i + text.size()) % 26);
+  if (b.payload == 81) text.back() = '\r';
+  return text;
+}
+
+double LineLimitSeconds(const Burst& b) {
+  return static_cast<double>(b.frames) * (b.payload + kAnswerFraming) * 10.0 / kBaud;
+}
+
+struct Result {
+  double seconds = 0;
+  int answers = 0;        // data answers of the TNC on session 1 during the burst
+  int polls = 0;          // g commands the program sent on session 1 during the burst
+  int fetchNowPolls = 0;  // of them out of turn
+  int otherFrames = 0;    // every other frame the program sent meanwhile (L, polls of 0, 2-4)
+  int ticks = 0;          // ticks of the poll clock meanwhile (a loaded machine runs them late)
+  std::string error;
+};
+
+class Rig : public qvrx::test::WorkerOnSimulator {
+ public:
+  Rig() : context{state, tones, prompts, nullptr, {}, {}} {}
+
+  bool Start(bool fetchNow, int baud, std::string& error) {
+    qvrx::SetDefaults(state.settings, 1280, 1024);
+    for (auto& v : views) v.SetTextLimit(qvrx::kSessionTextLimit);
+    if (!StartWorker(error)) return false;
+    if (baud > 0) {
+      error = sim.Control("set baud " + std::to_string(baud));
+      if (!error.empty()) return false;
+    }
+    // The scanner runs as in the program; the count tells when the last byte has been drained.
+    context.fetch.scanReceivedChar = [this](int ch, char byte) {
+      ++drained;
+      qvrx::ScanReceivedChar(state, ch, byte);
+    };
+    window = std::make_unique<qvrx::ChannelWindow>(state, 1);
+    window->Attach(&context);
+    window->resize(640, 420);
+    window->show();
+
+    qvrx::PollClockHooks hooks;
+    hooks.fetchText = [this](int ch) {
+      if (ch == 1) {
+        window->FetchText();
+        if (drained >= expected && done == Clock::time_point{}) done = Clock::now();
+      } else {
+        qvrx::FetchText(state, ch, views[ch], frame, tones, qvrx::FetchHooks{});
+      }
+    };
+    clock = std::make_unique<qvrx::PollClock>(state, tones, prompts, links, hooks);
+    clock->FetchNow = fetchNow;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(qvrx::kTickMs);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      ++ticks;
+      clock->PollClockTick();
+    });
+    timer.start();
+
+    error = sim.Connect(1, "DL2BBB");
+    if (!error.empty()) return false;
+    if (!RunUntil([&] { return state.channels[1].LinkState == qvrx::kLinkInfoTransfer; }, 20s)) {
+      error = "the connect was not seen";
+      return false;
+    }
+    // The connect message has been fetched into the view.
+    if (!RunUntil([&] { return qvrx::CheckRBuf(state, 1) == 0 && window->View().Length() > 0; },
+                  10s)) {
+      error = "the connect message did not reach the view";
+      return false;
+    }
+    return true;
+  }
+
+  Result Run(const Burst& b) {
+    Result r;
+    std::string scenario, all;
+    for (int i = 0; i < b.frames; ++i) {
+      const std::string text = FrameText(b, i);
+      all += text;
+      // "send" adds the CR; a frame of 256 goes out as it stands.
+      scenario += b.payload == 81 ? "send 1 " + text.substr(0, text.size() - 1) + "\n"
+                                  : "sendraw 1 " + text + "\n";
+    }
+    drained = 0;
+    expected = all.size();
+    done = {};
+    const int ticksBefore = ticks;
+    const std::size_t entriesBefore = sim.Transcript().size();
+    const std::uint32_t outOfTurnBefore = clock->FetchNowPolls;
+    const auto start = Clock::now();
+    r.error = sim.LoadScenarioText(scenario);
+    if (!r.error.empty()) return r;
+    if (!RunUntil([&] { return done != Clock::time_point{}; }, kBurstDeadline)) {
+      r.error = "not all text reached the view (" + std::to_string(drained) + " of " +
+                std::to_string(expected) + " bytes)";
+      return r;
+    }
+    r.seconds = std::chrono::duration<double>(done - start).count();
+    r.fetchNowPolls = static_cast<int>(clock->FetchNowPolls - outOfTurnBefore);
+    r.ticks = ticks - ticksBefore;
+    const auto entries = sim.Transcript();
+    // QVRX_BURST_TRANSCRIPT=FILE: the simulator's transcript of the burst, for a look at the gaps.
+    if (const char* path = std::getenv("QVRX_BURST_TRANSCRIPT")) {
+      std::ofstream out(path);
+      for (std::size_t i = entriesBefore; i < entries.size(); ++i)
+        out << tncsim::FormatEntry(entries[i]) << '\n';
+    }
+    for (std::size_t i = entriesBefore; i < entries.size(); ++i) {
+      const auto& e = entries[i];
+      if (e.kind == tncsim::EntryKind::kAnswer && e.channel == 1 && e.code == 7) ++r.answers;
+      if (e.kind == tncsim::EntryKind::kCommand || e.kind == tncsim::EntryKind::kInfo) {
+        if (e.channel == 1 && (e.payload == "g" || e.payload == "G"))
+          ++r.polls;
+        else
+          ++r.otherFrames;
+      }
+    }
+    // The view ends with the burst as it came, the CRs shown as line ends.
+    std::string shown = window->View().Text();
+    std::string tail = all.substr(all.size() - 2000);
+    for (char& c : shown)
+      if (c == '\n') c = '\r';
+    if (shown.size() < tail.size() ||
+        shown.compare(shown.size() - tail.size(), tail.size(), tail) != 0)
+      r.error = "the view does not end with the burst";
+    if (r.answers != b.frames)
+      r.error = "the TNC answered " + std::to_string(r.answers) + " frames";
+    return r;
+  }
+
+  ~Rig() {
+    timer.stop();
+    StopWorker();
+  }
+
+  template <typename Condition>
+  bool RunUntil(Condition condition, std::chrono::milliseconds timeout) {
+    const auto end = Clock::now() + timeout;
+    while (!condition()) {
+      if (Clock::now() > end) return condition();
+      QEventLoop loop;
+      QTimer::singleShot(1, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    return true;
+  }
+
+  qvrx::ScriptedPrompts prompts;
+  qvrx::ChannelContext context;
+  std::array<qvrx::MemoryTextView, qvrx::kChannels> views;
+  qvrx::test::ShownFrame frame;
+  qvrx::LinkStatusLine links{state, tones};
+  std::unique_ptr<qvrx::ChannelWindow> window;
+  std::unique_ptr<qvrx::PollClock> clock;
+  QTimer timer;
+  std::size_t drained = 0;
+  std::size_t expected = 0;
+  Clock::time_point done{};
+  int ticks = 0;  // ticks of the poll clock so far
+};
+
+std::map<std::string, double> lastOff;  // case name without the option: the last time off
+
+void BurstCase(benchmark::State& st, Burst b, int baud, bool fetchNow) {
+  const std::string key = std::string(b.name) + (baud ? "/9600" : "/unpaced");
+  const double limit = LineLimitSeconds(b);
+  for (auto _ : st) {
+    Rig rig;
+    std::string error;
+    if (!rig.Start(fetchNow, baud, error)) {
+      st.SkipWithError(error.c_str());
+      return;
+    }
+    const Result r = rig.Run(b);
+    if (!r.error.empty()) {
+      st.SkipWithError(r.error.c_str());
+      return;
+    }
+    st.SetIterationTime(r.seconds);
+    st.counters["seconds"] = r.seconds;
+    st.counters["line_limit_s"] = limit;
+    st.counters["of_limit"] = r.seconds / limit;
+    st.counters["ms_per_frame"] = 1000.0 * r.seconds / b.frames;
+    st.counters["polls"] = r.polls;
+    st.counters["out_of_turn"] = r.fetchNowPolls;
+    st.counters["other_frames"] = r.otherFrames;
+    st.counters["ticks"] = r.ticks;
+    std::string speedup;
+    if (!fetchNow) {
+      lastOff[key] = r.seconds;
+    } else if (lastOff.count(key)) {
+      st.counters["speedup"] = lastOff[key] / r.seconds;
+      char text[64];
+      std::snprintf(text, sizeof text, ", %.2fx faster than off", lastOff[key] / r.seconds);
+      speedup = text;
+    }
+    std::printf(
+        "%s %s fetchnow %s: %.2f s until all in the view (%.1f ms a frame), line limit at 9600 "
+        "bit/s %.2f s (%.2f of it)%s; %d polls on session 1 (%d out of turn), %d other frames, %d "
+        "ticks (%.1f ms apart)\n",
+        b.name, baud ? "at 9600 bit/s" : "unpaced", fetchNow ? "on" : "off", r.seconds,
+        1000.0 * r.seconds / b.frames, limit, r.seconds / limit, speedup.c_str(), r.polls,
+        r.fetchNowPolls, r.otherFrames, r.ticks, 1000.0 * r.seconds / std::max(1, r.ticks));
+    std::fflush(stdout);
+  }
+}
+
+void Register() {
+  for (const Burst& b : {kLines, kFrames}) {
+    for (int baud : {0, kBaud}) {
+      for (bool on : {false, true}) {
+        const std::string name = std::string("Burst/") + b.name + (baud ? "/9600" : "/unpaced") +
+                                 (on ? "/fetchnow_on" : "/fetchnow_off");
+        benchmark::RegisterBenchmark(name.c_str(), BurstCase, b, baud, on)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QVRX_NO_SOUND", "1");
+  QApplication app(argc, argv);
+  Register();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
