@@ -48,7 +48,7 @@ void PollClock::PollClockTick() {
   }
 
   PollGate = state_.HostLinkUp.load() != 0 && state_.TxQueue.FreeEntries() >= kGateFreeEntries;
-  linkIdle_ = state_.TxQueue.Idle();
+  served_ = state_.TxQueue.ServedCount();
   recentSlots_ = (recentSlots_ << 1) & ((1u << kFetchNowWindow) - 1);
   for (int w = 0; w < kChannels; ++w) PollChannel(w);
 
@@ -74,11 +74,12 @@ void PollClock::PollChannel(int w) {
     return pollEnabled && state_.TncSynced.load() && c.MenuOpen == 0 && !state_.TxQueue.IsFull();
   };
 
-  // Once the link has served everything, the answer to this channel's last poll is in: data
-  // keeps the channel polled out of turn, an empty answer hands it back to the fixed rates.
-  if (pollOut_[w] && linkIdle_) {
-    pollOut_[w] = false;
-    dataChain_[w] = FetchNow && Received(w) != rxAtPoll_[w];
+  // Once a poll of this channel is answered: data keeps the channel polled out of turn, an
+  // empty answer hands it back to the fixed rates.
+  if (TakeAnswered(w)) {
+    const std::uint64_t received = Received(w);
+    dataChain_[w] = FetchNow && received != rxAtAnswer_[w];
+    rxAtAnswer_[w] = received;
   }
   if (!FetchNow) dataChain_[w] = false;
 
@@ -89,9 +90,9 @@ void PollClock::PollChannel(int w) {
                                                   : InRange(state_, kPollBusyRange, cs.PollBusy);
   const int taken = c.PollTick++;
   if (dataChain_[w]) {
-    // One poll out of turn at a time: the next goes when its answer is in, so a slow line is
-    // never asked for more than it carries.
-    if (!pollOut_[w] && linkIdle_ && FetchNowSlotFree() && canPoll()) {
+    // One poll out of turn per tick, and at most two out at once: on a slow line the second
+    // waits behind the one on the line and follows its answer at once.
+    if (PollsOut(w) < 2 && FetchNowSlotFree() && canPoll()) {
       if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
       c.PollTick = 0;
       if (hooks_.fetchText) hooks_.fetchText(w);
@@ -119,9 +120,30 @@ void PollClock::PollChannel(int w) {
 }
 
 void PollClock::QueuePoll(int w) {
+  if (PollsOut(w) == 0) rxAtAnswer_[w] = Received(w);
   link_.SendHostCmd(w, "g", 0);
-  pollOut_[w] = true;
-  rxAtPoll_[w] = Received(w);
+  // A request another thread stores meanwhile makes the ticket later, never earlier.
+  auto& tickets = pollTickets_[w];
+  const std::uint64_t ticket = state_.TxQueue.StoredCount();
+  if (tickets[0] == 0)
+    tickets[0] = ticket;
+  else
+    tickets[1] = ticket;  // a fixed poll while two are out replaces the newer
+}
+
+bool PollClock::TakeAnswered(int w) {
+  auto& tickets = pollTickets_[w];
+  bool answered = false;
+  while (tickets[0] != 0 && served_ >= tickets[0]) {
+    tickets[0] = tickets[1];
+    tickets[1] = 0;
+    answered = true;
+  }
+  return answered;
+}
+
+int PollClock::PollsOut(int w) const {
+  return (pollTickets_[w][0] != 0 ? 1 : 0) + (pollTickets_[w][1] != 0 ? 1 : 0);
 }
 
 std::uint64_t PollClock::Received(int w) const {

@@ -84,16 +84,21 @@ class PollClock {
   std::uint32_t LastActivity = 0;  // RxByteTotal + TxByteTotal + ReadAttempts at the last redraw
   bool PollGate = false;           // frames may be queued on this tick
   // "Daten sofort nachholen" (QVRX.EXT fetchnow): a channel whose poll was answered with data
-  // is polled again at the next tick once the link has served everything queued, until an
-  // answer comes back empty. Off: the fixed rates alone.
+  // is polled again at the next tick, until an answer comes back empty. At most two of its polls
+  // are out at a time, one on the line and one waiting behind it, so that on a slow line the
+  // next goes out the moment an answer is in and the line is never asked for more than it
+  // carries. Off: the fixed rates alone.
   bool FetchNow = false;
   // Polls queued out of turn so far.
   std::uint32_t FetchNowPolls = 0;
 
  private:
   void PollChannel(int channel);
-  // Queues the poll g of `channel` and notes what the channel had received by then.
+  // Queues the poll g of `channel` and notes its place in the queue.
   void QueuePoll(int channel);
+  // Forgets the polls of `channel` that have been answered; true when one had been.
+  bool TakeAnswered(int channel);
+  int PollsOut(int channel) const;
   // The bytes `channel` has received so far (RxBytes and what the rate samples took off it).
   std::uint64_t Received(int channel) const;
   bool FetchNowSlotFree() const;
@@ -110,14 +115,15 @@ class PollClock {
   HostLink link_;
   PollClockHooks hooks_;
   bool ticking_ = false;
-  // Per channel: a poll of the clock waits for its answer; the bytes received when it went
-  // out; the last answer carried data (the channel is polled out of turn).
-  std::array<bool, 5> pollOut_{};
-  std::array<std::uint64_t, 5> rxAtPoll_{};
+  // Per channel: the queue's StoredCount() just after each of its polls still unanswered,
+  // oldest first (0: none); the bytes received when an answer was last looked at; the last
+  // answer carried data (the channel is polled out of turn).
+  std::array<std::array<std::uint64_t, 2>, 5> pollTickets_{};
+  std::array<std::uint64_t, 5> rxAtAnswer_{};
   std::array<bool, 5> dataChain_{};
   std::array<std::uint64_t, 5> rxSampled_{};  // taken off RxBytes by the rate samples
   std::uint32_t recentSlots_ = 0;             // bit i: a poll out of turn i ticks ago
-  bool linkIdle_ = false;                     // this tick: every queued request was served
+  std::uint64_t served_ = 0;                  // this tick: the queue's ServedCount()
 };
 
 }  // namespace qvrx

@@ -1,5 +1,6 @@
 #include "core/TxFrameQueue.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace qvrx {
@@ -10,6 +11,7 @@ bool TxFrameQueue::TryStore(const TxFrame& frame) {
     if (FullLocked()) return false;
     entries_[head_] = frame;
     head_ = Next(head_);
+    ++stored_;
   }
   changed_.notify_all();
   return true;
@@ -49,6 +51,7 @@ bool TxFrameQueue::Take(TxFrame& out) {
 bool TxFrameQueue::WaitTake(TxFrame& out, int ms) {
   {
     std::unique_lock lock(mutex_);
+    if (inHand_) served_ = std::min(served_ + 1, stored_);
     inHand_ = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     consumerWaiting_ = true;
@@ -70,6 +73,7 @@ bool TxFrameQueue::WaitTake(TxFrame& out, int ms) {
 bool TxFrameQueue::WaitTake(TxFrame& out) {
   {
     std::unique_lock lock(mutex_);
+    if (inHand_) served_ = std::min(served_ + 1, stored_);
     inHand_ = false;
     consumerWaiting_ = true;
     while (head_ == tail_ && !consumerStopped_) {
@@ -96,6 +100,21 @@ bool TxFrameQueue::ConsumerWaiting() const {
   return consumerWaiting_;
 }
 
+std::uint64_t TxFrameQueue::StoredCount() const {
+  std::lock_guard lock(mutex_);
+  return stored_;
+}
+
+std::uint64_t TxFrameQueue::ServedCount() const {
+  std::lock_guard lock(mutex_);
+  return served_;
+}
+
+void TxFrameQueue::MarkServed() {
+  std::lock_guard lock(mutex_);
+  served_ = std::min(served_ + 1, stored_);
+}
+
 bool TxFrameQueue::Idle() const {
   std::lock_guard lock(mutex_);
   return head_ == tail_ && !inHand_;
@@ -114,6 +133,8 @@ void TxFrameQueue::EmptyQueue() {
     std::lock_guard lock(mutex_);
     head_ = 0;
     tail_ = 0;
+    // What was waiting will never be served: it counts as done, the one in hand still comes.
+    served_ = std::max(served_, stored_ - (inHand_ ? 1 : 0));
   }
   changed_.notify_all();
 }

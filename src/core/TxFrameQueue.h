@@ -72,6 +72,15 @@ class TxFrameQueue {
   // wait): every request stored so far has been served.
   bool Idle() const;
 
+  // Requests stored so far, and requests served so far: a request is served when the consumer
+  // comes back to WaitTake after it (or calls MarkServed), or when EmptyQueue discards it. A
+  // producer that reads StoredCount() just after storing knows its request is served, its
+  // answer read, once ServedCount() has reached that number.
+  std::uint64_t StoredCount() const;
+  std::uint64_t ServedCount() const;
+  // For a consumer that takes with Take: the request it took last is done.
+  void MarkServed();
+
   // Discards whatever waits; both indexes go back to 0.
   void EmptyQueue();
   // 150 minus the number of waiting entries.
@@ -104,6 +113,8 @@ class TxFrameQueue {
   bool consumerWaiting_ = false;
   bool inHand_ = false;  // WaitTake gave out a request and the consumer has not come back
   std::uint64_t wakeups_ = 0;
+  std::uint64_t stored_ = 0;
+  std::uint64_t served_ = 0;
   mutable std::mutex mutex_;  // guards the entries and both indexes
   std::condition_variable changed_;
   std::recursive_mutex producers_;

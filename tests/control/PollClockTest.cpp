@@ -528,6 +528,7 @@ TEST_F(PollClockTest, RatesAndTheLinkPollIntervalFromTheFileAreKeptInTheirRanges
 struct DataRun {
   std::vector<int> pollTicks;  // ticks at which a g of channel 1 was queued
   int lastData = 0;            // tick at which the last frame was answered
+  std::vector<int> dataTicks;  // ticks at which each frame was answered
   int mostWaiting = 0;         // g frames of channel 1 waiting at once, at most
 };
 
@@ -541,14 +542,9 @@ class FetchNowTest : public PollClockTest {
     int frontSince = 0;  // the tick the line began the first frame (0: not yet)
     for (int i = 0; i < ticks; ++i) {
       ++tick;
-      // Frames still on the line keep the queue from being idle for the clock.
-      for (const auto& entry : line) EXPECT_TRUE(state.TxQueue.TryStore(entry.second));
       clock.PollClockTick();
       TxFrame f;
-      std::size_t k = 0;
-      const std::size_t onLine = line.size();
       while (state.TxQueue.Take(f)) {
-        if (k++ < onLine) continue;
         if (f.Channel == 1 && std::string(f.FrameBytes()) == "g") run.pollTicks.push_back(tick);
         line.push_back({tick, f});
       }
@@ -563,9 +559,11 @@ class FetchNowTest : public PollClockTest {
           --waiting;
           WriteRBuf(state, 1, 'x', kMarkReceived);
           run.lastData = tick;
+          run.dataTicks.push_back(tick);
         }
         sent.push_back({line.front().first, done.Channel, std::string(done.FrameBytes())});
         line.erase(line.begin());
+        state.TxQueue.MarkServed();
         lineFree = tick;
         frontSince = 0;
       }
@@ -628,16 +626,22 @@ TEST_F(FetchNowTest, AtMostSevenOfTenTicksPollOutOfTurn) {
   EXPECT_GE(SentTicks(2, "L").size() + SentTicks(0, "g").size(), 1u);
 }
 
-TEST_F(FetchNowTest, OnASlowLineThePollWaitsForTheAnswerAndFollowsItAtOnce) {
-  // A 256-byte frame at 9600 bit/s takes about 270 ms: 11 ticks.
+TEST_F(FetchNowTest, OnASlowLineTheNextPollWaitsBehindTheAnswerAndTheLineNeverIdles) {
+  // A 256-byte frame at 9600 bit/s takes about 270 ms: 11 ticks on the line, 10 after the one
+  // before it when it waits behind that one.
   const DataRun run = Run(true, 30, 800, 11);
-  EXPECT_EQ(run.mostWaiting, 1) << "never more than one poll of the channel on the line";
-  const std::vector<int> gaps = Gaps(run.pollTicks);
-  ASSERT_GE(gaps.size(), 30u);
-  for (std::size_t i = 0; i < 30; ++i) EXPECT_GE(gaps[i], 11) << "poll " << i + 1;
-  // Asked again the tick after the line is free; link-status requests of the other sessions
-  // take their turns on the line as well.
-  EXPECT_LE(run.pollTicks[30] - run.pollTicks[0], 30 * 11 * 5 / 4);
+  EXPECT_LE(run.mostWaiting, 2) << "one poll of the channel on the line, one behind it";
+  EXPECT_EQ(run.mostWaiting, 2);
+  ASSERT_EQ(run.dataTicks.size(), 30u);
+  // The first data answer came to a fixed poll, the next poll follows it at the next tick;
+  // from then on each answer follows the one before as soon as the line has carried it.
+  EXPECT_EQ(run.dataTicks[1] - run.dataTicks[0], 11);
+  for (std::size_t i = 2; i < run.dataTicks.size(); ++i)
+    EXPECT_EQ(run.dataTicks[i] - run.dataTicks[i - 1], 10) << "answer " << i + 1;
+  // The empty answer ends the chain: no poll piles up behind it.
+  const auto after = std::count_if(run.pollTicks.begin(), run.pollTicks.end(),
+                                   [&](int t) { return t > run.lastData; });
+  EXPECT_LE(after, 1 + 800 / (state.settings.Channel[1].PollStandby + 2));
 }
 
 TEST(PollStateWordTest, Names) {

@@ -187,6 +187,41 @@ TEST(TxFrameQueue, AWaitWithoutTimeOutEndsForAnEntryOrTheStopAndIdleFollowsTheCo
   EXPECT_FALSE(queue.ConsumerWaiting());
 }
 
+// A producer's ticket (StoredCount after storing) is served once the consumer is done with its
+// request: back in WaitTake, by MarkServed, or because EmptyQueue discarded it.
+TEST(TxFrameQueue, ARequestCountsAsServedWhenTheConsumerIsDoneWithIt) {
+  TxFrameQueue queue;
+  queue.TryStore(Numbered(1));
+  const std::uint64_t first = queue.StoredCount();
+  queue.TryStore(Numbered(2));
+  const std::uint64_t second = queue.StoredCount();
+  EXPECT_EQ(second, first + 1);
+
+  TxFrame out;
+  ASSERT_TRUE(queue.WaitTake(out, 0));
+  EXPECT_LT(queue.ServedCount(), first) << "in hand, not done";
+  ASSERT_TRUE(queue.WaitTake(out, 0));  // back for the next: the first is done
+  EXPECT_GE(queue.ServedCount(), first);
+  EXPECT_LT(queue.ServedCount(), second);
+
+  // Discarded requests count as served, the one in hand only when the consumer comes back.
+  queue.TryStore(Numbered(3));
+  queue.TryStore(Numbered(4));
+  const std::uint64_t fourth = queue.StoredCount();
+  queue.EmptyQueue();
+  EXPECT_EQ(queue.ServedCount(), fourth - 1);
+  EXPECT_FALSE(queue.WaitTake(out, 0));
+  EXPECT_EQ(queue.ServedCount(), fourth);
+
+  // A consumer taking with Take says itself when it is done; never past what was stored.
+  queue.TryStore(Numbered(5));
+  ASSERT_TRUE(queue.Take(out));
+  EXPECT_EQ(queue.ServedCount(), fourth);
+  queue.MarkServed();
+  queue.MarkServed();
+  EXPECT_EQ(queue.ServedCount(), queue.StoredCount());
+}
+
 TEST(TxFrameQueue, WaitForRoomEndsWhenAnEntryIsTakenOrOnInterrupt) {
   TxFrameQueue queue;
   for (int i = 0; i < 149; ++i) queue.TryStore(Numbered(i));
