@@ -101,6 +101,8 @@ std::map<std::string, ThreadSample> SampleThreads(pid_t pid) {
     ThreadSample s;
     s.name = ReadFile(t.path() / "comm");
     while (!s.name.empty() && s.name.back() == '\n') s.name.pop_back();
+    // The GUI thread is the one whose id is the process id; other threads may share its name.
+    if (t.path().filename() == std::to_string(pid)) s.name += " (GUI)";
     std::istringstream in(ReadFile(t.path() / "schedstat"));
     unsigned long long ns = 0;
     if (in >> ns) s.seconds = static_cast<double>(ns) / 1e9;
