@@ -6,6 +6,11 @@
 // per cent either way); cpu_pct_ns does the same from the threads' schedstat run times in
 // nanoseconds, the finer figure. frames_per_s is what the program sent to the TNC meanwhile
 // (its polls and link-status requests), sim_cpu_pct the simulator's own share.
+// wakeups_per_s counts the program's context switches over the same 10 s (voluntary and
+// involuntary, summed over /proc/PID/task/*/status): each one is the kernel switching a thread
+// of the program in or out, mostly a sleeping thread woken by its timer or its file descriptor.
+// Each benchmark also prints the threads that woke, by name, with their wake-ups per second
+// and run time.
 //   IdleCpu:        no traffic.
 //   BusyMonitorCpu: a monitored frame with 48 bytes of information every 100 ms (the program
 //                   fetches what its poll rate allows; monitored_per_s says how many).
@@ -15,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +77,63 @@ std::map<std::string, double> ThreadSeconds(pid_t pid) {
     unsigned long long ns = 0;
     if (in >> ns) out[t.path().filename().string()] = static_cast<double>(ns) / 1e9;
   }
+  return out;
+}
+
+// One thread's figures from /proc/PID/task/TID: its name, its run time in seconds and its
+// context switches (voluntary: it slept and was woken; involuntary: it was preempted).
+struct ThreadSample {
+  std::string name;
+  double seconds = 0;
+  unsigned long long voluntary = 0, involuntary = 0;
+};
+
+unsigned long long StatusField(const std::string& status, const std::string& key) {
+  const std::size_t at = status.find(key + ":");
+  return at == std::string::npos ? 0 : std::stoull(status.substr(at + key.size() + 1));
+}
+
+std::map<std::string, ThreadSample> SampleThreads(pid_t pid) {
+  const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  std::map<std::string, ThreadSample> out;
+  for (const auto& t : fs::directory_iterator(tasks, ec)) {
+    ThreadSample s;
+    s.name = ReadFile(t.path() / "comm");
+    while (!s.name.empty() && s.name.back() == '\n') s.name.pop_back();
+    // The GUI thread is the one whose id is the process id; other threads may share its name.
+    if (t.path().filename() == std::to_string(pid)) s.name += " (GUI)";
+    std::istringstream in(ReadFile(t.path() / "schedstat"));
+    unsigned long long ns = 0;
+    if (in >> ns) s.seconds = static_cast<double>(ns) / 1e9;
+    const std::string status = ReadFile(t.path() / "status");
+    s.voluntary = StatusField(status, "voluntary_ctxt_switches");
+    s.involuntary = StatusField(status, "nonvoluntary_ctxt_switches");
+    out[t.path().filename().string()] = s;
+  }
+  return out;
+}
+
+// Per thread (its name and id) what it did between two samples, in the order of the most
+// wake-ups first; a thread that started meanwhile counts from zero.
+struct ThreadFigures {
+  std::string name;
+  double seconds = 0;
+  unsigned long long voluntary = 0, involuntary = 0;
+};
+
+std::vector<ThreadFigures> ThreadsBetween(const std::map<std::string, ThreadSample>& before,
+                                          const std::map<std::string, ThreadSample>& after) {
+  std::vector<ThreadFigures> out;
+  for (const auto& [tid, a] : after) {
+    const auto it = before.find(tid);
+    const ThreadSample b = it == before.end() ? ThreadSample{} : it->second;
+    out.push_back({a.name + "/" + tid, a.seconds - b.seconds, a.voluntary - b.voluntary,
+                   a.involuntary - b.involuntary});
+  }
+  std::sort(out.begin(), out.end(), [](const ThreadFigures& x, const ThreadFigures& y) {
+    return x.voluntary + x.involuntary > y.voluntary + y.involuntary;
+  });
   return out;
 }
 
@@ -183,6 +246,7 @@ struct Figures {
   int frames = 0;
   int threads = 0;
   int monitored = 0;  // monitor headers the program fetched from the TNC
+  std::vector<ThreadFigures> perThread;
   std::string error;
 };
 
@@ -233,11 +297,13 @@ Figures Measure(const std::string& scenario, double settleSeconds) {
     const int monitoredBefore = CountLines(before, " ANS ch=0 code=5 ");
     const double cpu0 = CpuSecondsFromStat(program.pid);
     const auto threads0 = ThreadSeconds(program.pid);
+    const auto sample0 = SampleThreads(program.pid);
     const double sim0 = CpuSecondsFromStat(sim.pid);
     const auto t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(kMeasureSeconds));
     const double cpu1 = CpuSecondsFromStat(program.pid);
     const auto threads1 = ThreadSeconds(program.pid);
+    const auto sample1 = SampleThreads(program.pid);
     const double sim1 = CpuSecondsFromStat(sim.pid);
     fig.wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const std::string t = ReadFile(transcript);
@@ -246,6 +312,7 @@ Figures Measure(const std::string& scenario, double settleSeconds) {
     fig.cpu = cpu1 - cpu0;
     fig.cpuNs = ThreadSecondsBetween(threads0, threads1);
     fig.threads = static_cast<int>(threads1.size());
+    fig.perThread = ThreadsBetween(sample0, sample1);
     fig.simCpu = sim1 - sim0;
     if (cpu0 < 0 || cpu1 < 0) fig.error = "the program ended during the measurement";
   }
@@ -271,12 +338,29 @@ void Report(benchmark::State& state, const std::string& scenario, const std::str
     state.counters["sim_cpu_pct"] = 100.0 * fig.simCpu / fig.wall;
     state.counters["monitored_per_s"] = fig.monitored / fig.wall;
     state.counters["threads"] = fig.threads;
+    unsigned long long voluntary = 0, involuntary = 0;
+    for (const ThreadFigures& t : fig.perThread) {
+      voluntary += t.voluntary;
+      involuntary += t.involuntary;
+    }
+    state.counters["wakeups_per_s"] = static_cast<double>(voluntary + involuntary) / fig.wall;
     std::printf(
         "%s, from %.0f s after the sync: program %.2f %% of one core (%.2f %% by schedstat) over "
         "%.1f s, "
         "%.1f frames/s to the TNC, %.1f monitored frames/s shown; simulator %.2f %%\n",
         name.c_str(), settle, 100.0 * fig.cpu / fig.wall, 100.0 * fig.cpuNs / fig.wall, fig.wall,
         fig.frames / fig.wall, fig.monitored / fig.wall, 100.0 * fig.simCpu / fig.wall);
+    std::printf("  context switches: %.1f/s (%.1f/s voluntary, %.1f/s involuntary)\n",
+                static_cast<double>(voluntary + involuntary) / fig.wall,
+                static_cast<double>(voluntary) / fig.wall,
+                static_cast<double>(involuntary) / fig.wall);
+    for (const ThreadFigures& t : fig.perThread) {
+      if (t.voluntary + t.involuntary == 0 && t.seconds <= 0) continue;
+      std::printf("    %-24s %7.1f wake-ups/s (%6.1f + %5.1f involuntary)  %.3f %% of a core\n",
+                  t.name.c_str(), static_cast<double>(t.voluntary + t.involuntary) / fig.wall,
+                  static_cast<double>(t.voluntary) / fig.wall,
+                  static_cast<double>(t.involuntary) / fig.wall, 100.0 * t.seconds / fig.wall);
+    }
   }
 }
 

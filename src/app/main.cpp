@@ -1,5 +1,6 @@
 // Quorvex/2: start-up, run and shutdown of the program.
 #include <QApplication>
+#include <QThreadPool>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quorvex/2");
   QApplication::setDesktopFileName("de.quorvex.Quorvex");
+  // Qt's raster painter spreads larger fills (a scroll bar, a text view's background) over the
+  // global thread pool, one thread per core. The program's repaints are small and frequent:
+  // waking a dozen threads for each costs more than the fill. One helper thread is enough.
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
 
   std::unique_ptr<qvrx::Tones> tones = qvrx::MakeAlsaTones();
   qvrx::QtPrompts prompts;

@@ -19,6 +19,7 @@ void Call(const std::function<void()>& hook) {
 }
 
 void SetTitle(Editor& e, const std::string& title) {
+  e.shownTitle = title;
   if (e.hooks.setTitle) e.hooks.setTitle(title);
 }
 
@@ -169,7 +170,11 @@ std::string EditorTitle(const Editor& editor) {
   return title;
 }
 
-void RefreshEditorTitle(Editor& editor) { SetTitle(editor, EditorTitle(editor)); }
+void RefreshEditorTitle(Editor& editor) {
+  // Runs once a second: the title is set only when it changed.
+  std::string title = EditorTitle(editor);
+  if (title != editor.shownTitle) SetTitle(editor, title);
+}
 
 int AskSaveEditor(Editor& e) {
   if (!e.editText.Changed()) return 1;

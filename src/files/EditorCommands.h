@@ -71,7 +71,8 @@ struct Editor {
   const PrintQueue* printer = nullptr;  // for 305 to a printer name
   EditorHooks hooks = {};
   int editWordWrap = 0;
-  int editFileLoaded = 0;  // a file was loaded or a new one started (LoadEditorFile)
+  int editFileLoaded = 0;       // a file was loaded or a new one started (LoadEditorFile)
+  std::string shownTitle = {};  // the title last handed to hooks.setTitle
 };
 
 // Runs `command`; false for an id the editor does not know (nothing happens).
@@ -84,7 +85,8 @@ void LoadEditorFile(Editor& editor, const std::string& name);
 // The file dialog "Datei in Editor laden" and LoadEditorFile; with `askSave` (the editor's own
 // "~Laden") AskSaveEditor first, without it (the control window's "Editorfile ~laden") not.
 void LoadEditorFileCommand(Editor& editor, bool askSave);
-// User message 5: the title is the file name, with " (geändert)" while the text is unsaved.
+// User message 5: the title is the file name, with " (geändert)" while the text is unsaved;
+// the hook is called only when that differs from the title it set last.
 void RefreshEditorTitle(Editor& editor);
 std::string EditorTitle(const Editor& editor);
 

@@ -271,6 +271,16 @@ TEST_F(EditorCommandsTest, TheTitleShowsAChangeUntilTheNextSave) {
   EXPECT_EQ(titles, (std::vector<std::string>{"BRIEF.TXT", "BRIEF.TXT (geändert)", "BRIEF.TXT"}));
 }
 
+TEST_F(EditorCommandsTest, TheRefreshOnceASecondSetsTheTitleOnlyWhenItChanged) {
+  state->EditorFileName = "BRIEF.TXT";
+  view.SetText("a");
+  view.SetChanged(false);
+  for (int second = 0; second < 5; ++second) RefreshEditorTitle(editor);
+  view.Insert("b");
+  for (int second = 0; second < 5; ++second) RefreshEditorTitle(editor);
+  EXPECT_EQ(titles, (std::vector<std::string>{"BRIEF.TXT", "BRIEF.TXT (geändert)"}));
+}
+
 TEST_F(EditorCommandsTest, SendBufferWritesEdtxOfTheChannelAndOpensTheSendDialog) {
   state->CurrentChannel = 2;
   Type("Hallo\nWelt \x84\n");

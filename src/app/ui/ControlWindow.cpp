@@ -1,6 +1,7 @@
 #include "app/ui/ControlWindow.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "app/ProgramFrame.h"
@@ -38,6 +39,8 @@ int CommandForButton(int buttonId) {
 
 ControlArea::ControlArea(ProgramState& state, QWidget* parent) : QWidget(parent), state_(state) {
   setAutoFillBackground(false);
+  // The paint fills all of the area: nothing behind it needs painting first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void ControlArea::CreateButtons() {
@@ -85,24 +88,43 @@ void ControlArea::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton && onButton) onButton(-cmd::kProgramStatus);
 }
 
-void ControlArea::paintEvent(QPaintEvent*) {
+ControlArea::StatusTexts ControlArea::CurrentStatus() const {
+  // The poll clock samples the rates; until its first sample the display shows dashes.
+  return {QString::fromStdString(state_.status.RatesText()),
+          QString("Read-Retry: %1 ").arg(state_.ReadAttempts.load()),
+          QString::fromUtf8(state_.status.Text())};
+}
+
+QRect ControlArea::StatusRect() const {
+  return {kStatusAreaLeft, 0, std::max(0, width() - kStatusAreaLeft), height()};
+}
+
+void ControlArea::RefreshStatus() {
+  if (CurrentStatus() != painted_) update(StatusRect());
+}
+
+void ControlArea::paintEvent(QPaintEvent* event) {
   // Changing a button only when it differs keeps a paint from asking for the next one.
   LabelSessionButtons();
   QPainter p(this);
   p.fillRect(rect(), kPaleGrey);
   p.setPen(Qt::black);
-  const QRect status(kStatusAreaLeft, 0, std::max(0, width() - kStatusAreaLeft), height());
-  // The poll clock samples the rates; until its first sample the display shows dashes.
-  p.drawText(status, Qt::AlignRight | Qt::AlignTop,
-             QString::fromStdString(state_.status.RatesText()));
-  p.drawText(status, Qt::AlignRight | Qt::AlignBottom,
-             QString("Read-Retry: %1 ").arg(state_.ReadAttempts.load()));
+  const QRect status = StatusRect();
+  const StatusTexts texts = CurrentStatus();
+  p.drawText(status, Qt::AlignRight | Qt::AlignTop, texts.rates);
+  p.drawText(status, Qt::AlignRight | Qt::AlignBottom, texts.retries);
   // A long status text (a device path, a system error) is cut at its end; the whole text
   // stays readable as the area's tool tip.
-  const QString text = QString::fromUtf8(state_.status.Text());
   p.drawText(status, Qt::AlignRight | Qt::AlignVCenter,
-             p.fontMetrics().elidedText(text, Qt::ElideRight, status.width() - 4));
-  if (toolTip() != text) setToolTip(text);
+             p.fontMetrics().elidedText(texts.text, Qt::ElideRight, status.width() - 4));
+  if (toolTip() != texts.text) setToolTip(texts.text);
+  // A paint of only a part of the status area (behind a button, under a menu) leaves older
+  // texts beside the new ones: the next refresh then repaints the whole area.
+  if ((QRegion(status) - event->region()).isEmpty()) {
+    painted_ = texts;
+  } else if (event->region().intersects(status)) {
+    painted_.reset();
+  }
 }
 
 ControlWindow::ControlWindow(ProgramState& state, const TimerStart& startTimer) : state_(state) {
@@ -129,7 +151,7 @@ ControlWindow::ControlWindow(ProgramState& state, const TimerStart& startTimer) 
 
 void ControlWindow::Tick() {
   if (onTick) onTick();
-  if (state_.status.TakeRefresh()) area_->update();
+  if (state_.status.TakeRefresh()) area_->RefreshStatus();
 }
 
 }  // namespace qvrx

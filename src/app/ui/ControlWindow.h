@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "core/ui/FrameWindow.h"
 
@@ -26,6 +27,9 @@ class ControlArea : public QWidget {
   // "S1".."S4", or "~S1".. (underlined) while the session is connected.
   void LabelSessionButtons();
   QPushButton* Button(int id) const;
+  // User message 1: repaints the status area when a text it shows differs from the one it
+  // painted last; the same texts cost nothing.
+  void RefreshStatus();
   std::function<void(int)> onButton;
 
  protected:
@@ -34,8 +38,18 @@ class ControlArea : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // The rates, the read retries and the status text, as the status area shows them.
+  struct StatusTexts {
+    QString rates, retries, text;
+    bool operator==(const StatusTexts&) const = default;
+  };
+  StatusTexts CurrentStatus() const;
+  QRect StatusRect() const;
+
   ProgramState& state_;
   std::array<QPushButton*, 6> buttons_{};
+  // What the status area shows since its last whole paint; empty after a paint of a part.
+  std::optional<StatusTexts> painted_;
 };
 
 // "Auweia - Interner Programmfehler": the platform refused the control window's timer.

@@ -178,7 +178,7 @@ void QtFrameHost::LabelSessionButtons() {
 }
 
 void QtFrameHost::RedrawStatus() {
-  if (control_) control_->Area()->update();
+  if (control_) control_->Area()->RefreshStatus();
 }
 
 void QtFrameHost::ProcessPendingEvents() { QCoreApplication::processEvents(); }
