@@ -10,7 +10,9 @@
 // nachholen" (fetchnow) off and on. seconds is the time from the moment the TNC holds the burst
 // until the fetch that put the last byte into the view; line_limit_s is what the answer frames
 // need at 9600 bit/s (10 bit times per byte, the data bytes and the three bytes of host-mode
-// framing of each answer). of_limit is seconds / line_limit_s; speedup (on only) is the time with
+// framing of each answer); poll_limit_s adds the four bytes of the poll (g) that each answer
+// needs, as host mode sends nothing unasked: the most this line can carry of the burst.
+// of_limit and of_poll_limit are seconds over each; speedup (on only) is the time with
 // the option off over the time with it on, of the last off run of the same case before it.
 // polls and out_of_turn count the program's g on session 1, other_frames everything else it sent
 // meanwhile, ticks the clock's ticks (on a loaded machine they come late).
@@ -76,6 +78,12 @@ std::string FrameText(const Burst& b, int i) {
 
 double LineLimitSeconds(const Burst& b) {
   return static_cast<double>(b.frames) * (b.payload + kAnswerFraming) * 10.0 / kBaud;
+}
+
+// With the poll each answer needs: channel, code, length and "g".
+constexpr int kPollBytes = 4;
+double PollLimitSeconds(const Burst& b) {
+  return LineLimitSeconds(b) + static_cast<double>(b.frames) * kPollBytes * 10.0 / kBaud;
 }
 
 struct Result {
@@ -237,6 +245,7 @@ std::map<std::string, double> lastOff;  // case name without the option: the las
 void BurstCase(benchmark::State& st, Burst b, int baud, bool fetchNow) {
   const std::string key = std::string(b.name) + (baud ? "/9600" : "/unpaced");
   const double limit = LineLimitSeconds(b);
+  const double pollLimit = PollLimitSeconds(b);
   for (auto _ : st) {
     Rig rig;
     std::string error;
@@ -253,6 +262,8 @@ void BurstCase(benchmark::State& st, Burst b, int baud, bool fetchNow) {
     st.counters["seconds"] = r.seconds;
     st.counters["line_limit_s"] = limit;
     st.counters["of_limit"] = r.seconds / limit;
+    st.counters["poll_limit_s"] = pollLimit;
+    st.counters["of_poll_limit"] = r.seconds / pollLimit;
     st.counters["ms_per_frame"] = 1000.0 * r.seconds / b.frames;
     st.counters["polls"] = r.polls;
     st.counters["out_of_turn"] = r.fetchNowPolls;
@@ -269,11 +280,12 @@ void BurstCase(benchmark::State& st, Burst b, int baud, bool fetchNow) {
     }
     std::printf(
         "%s %s fetchnow %s: %.2f s until all in the view (%.1f ms a frame), line limit at 9600 "
-        "bit/s %.2f s (%.2f of it)%s; %d polls on session 1 (%d out of turn), %d other frames, %d "
-        "ticks (%.1f ms apart)\n",
+        "bit/s %.2f s (%.2f of it), with each answer's poll %.2f s (%.2f of it)%s; %d polls on "
+        "session 1 (%d out of turn), %d other frames, %d ticks (%.1f ms apart)\n",
         b.name, baud ? "at 9600 bit/s" : "unpaced", fetchNow ? "on" : "off", r.seconds,
-        1000.0 * r.seconds / b.frames, limit, r.seconds / limit, speedup.c_str(), r.polls,
-        r.fetchNowPolls, r.otherFrames, r.ticks, 1000.0 * r.seconds / std::max(1, r.ticks));
+        1000.0 * r.seconds / b.frames, limit, r.seconds / limit, pollLimit, r.seconds / pollLimit,
+        speedup.c_str(), r.polls, r.fetchNowPolls, r.otherFrames, r.ticks,
+        1000.0 * r.seconds / std::max(1, r.ticks));
     std::fflush(stdout);
   }
 }
