@@ -384,18 +384,23 @@ TEST_F(QtTextViewTest, ControlBytesShowNothingAndTheTextAfterThemShows) {
   }
 }
 
+// "Zeile 0" .. "Zeile N-1", one per line; `lineStart` gets where each line begins.
+std::string NumberedLines(int lines, std::vector<int>& lineStart) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    lineStart.push_back(static_cast<int>(text.size()));
+    text += "Zeile " + std::to_string(i) + "\n";
+  }
+  return text;
+}
+
 TEST_F(QtTextViewTest, FirstVisibleCharFollowsScrolling) {
   QPlainTextEdit edit;
   edit.resize(300, 200);
   edit.show();
   QtTextView view(&edit);
-  std::string text;
   std::vector<int> lineStart;
-  for (int i = 0; i < 300; ++i) {
-    lineStart.push_back(static_cast<int>(text.size()));
-    text += "Zeile " + std::to_string(i) + "\n";
-  }
-  view.SetText(text);
+  view.SetText(NumberedLines(300, lineStart));
   QApplication::processEvents();
   EXPECT_EQ(view.FirstVisibleChar(), 0);
   view.SetFirstVisibleChar(lineStart[120] + 3);
@@ -447,13 +452,8 @@ TEST_F(QtTextViewTest, InsideABatchTheScrollingFollowsTheCursorAsSet) {
   edit.show();
   edit.setReadOnly(true);
   QtTextView view(&edit);
-  std::string text;
   std::vector<int> lineStart;
-  for (int i = 0; i < 300; ++i) {
-    lineStart.push_back(static_cast<int>(text.size()));
-    text += "Zeile " + std::to_string(i) + "\n";
-  }
-  view.SetText(text);
+  view.SetText(NumberedLines(300, lineStart));
   QApplication::processEvents();
   {
     QtTextView::Batch batch(view);
