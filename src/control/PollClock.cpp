@@ -49,6 +49,7 @@ void PollClock::PollClockTick() {
 
   PollGate = state_.HostLinkUp.load() != 0 && state_.TxQueue.FreeEntries() >= kGateFreeEntries;
   served_ = state_.TxQueue.ServedCount();
+  linkIdle_ = state_.TxQueue.Idle();
   recentSlots_ = (recentSlots_ << 1) & ((1u << kFetchNowWindow) - 1);
   for (int w = 0; w < kChannels; ++w) PollChannel(w);
 
@@ -91,8 +92,10 @@ void PollClock::PollChannel(int w) {
   const int taken = c.PollTick++;
   if (dataChain_[w]) {
     // One poll out of turn per tick, and at most two out at once: on a slow line the second
-    // waits behind the one on the line and follows its answer at once.
-    if (PollsOut(w) < 2 && FetchNowSlotFree() && canPoll()) {
+    // waits behind the one on the line and follows its answer at once. While requests wait at
+    // the tick, the slots keep their share of the link for the others; a link that has served
+    // everything has time to spare.
+    if (PollsOut(w) < 2 && (linkIdle_ || FetchNowSlotFree()) && canPoll()) {
       if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
       c.PollTick = 0;
       if (hooks_.fetchText) hooks_.fetchText(w);

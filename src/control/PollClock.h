@@ -28,8 +28,8 @@ class Tones;
 inline constexpr int kGateFreeEntries = 5;  // the tick queues nothing into a fuller queue
 inline constexpr int kRateSampleTicks = 10 * kTicksPerSecond;  // 10 s
 inline constexpr int kCheckTicks = kTicksPerSecond;            // once a second
-// "Daten sofort nachholen": of any kFetchNowWindow ticks in a row at most kFetchNowSlots start
-// a poll out of turn, so 30 % of the poll slots stay with the fixed schedule.
+// "Daten sofort nachholen": while requests wait in the queue, of any kFetchNowWindow ticks in a
+// row at most kFetchNowSlots start a poll out of turn, so 30 % of the slots stay with the others.
 inline constexpr int kFetchNowWindow = 10;
 inline constexpr int kFetchNowSlots = 7;
 
@@ -87,7 +87,8 @@ class PollClock {
   // is polled again at the next tick, until an answer comes back empty. At most two of its polls
   // are out at a time, one on the line and one waiting behind it, so that on a slow line the
   // next goes out the moment an answer is in and the line is never asked for more than it
-  // carries. Off: the fixed rates alone.
+  // carries; while other requests wait, at most kFetchNowSlots of kFetchNowWindow ticks poll out
+  // of turn. Off: the fixed rates alone.
   bool FetchNow = false;
   // Polls queued out of turn so far.
   std::uint32_t FetchNowPolls = 0;
@@ -124,6 +125,7 @@ class PollClock {
   std::array<std::uint64_t, 5> rxSampled_{};  // taken off RxBytes by the rate samples
   std::uint32_t recentSlots_ = 0;             // bit i: a poll out of turn i ticks ago
   std::uint64_t served_ = 0;                  // this tick: the queue's ServedCount()
+  bool linkIdle_ = false;                     // this tick: every queued request was served
 };
 
 }  // namespace qvrx

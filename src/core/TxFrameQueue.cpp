@@ -115,6 +115,13 @@ void TxFrameQueue::MarkServed() {
   served_ = std::min(served_ + 1, stored_);
 }
 
+std::vector<TxFrame> TxFrameQueue::WaitingFrames() const {
+  std::lock_guard lock(mutex_);
+  std::vector<TxFrame> out;
+  for (std::uint32_t i = tail_; i != head_; i = Next(i)) out.push_back(entries_[i]);
+  return out;
+}
+
 bool TxFrameQueue::Idle() const {
   std::lock_guard lock(mutex_);
   return head_ == tail_ && !inHand_;

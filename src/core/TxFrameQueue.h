@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 namespace qvrx {
 
@@ -80,6 +81,9 @@ class TxFrameQueue {
   std::uint64_t ServedCount() const;
   // For a consumer that takes with Take: the request it took last is done.
   void MarkServed();
+
+  // Copies of the waiting entries, oldest first: a look at the queue without taking anything.
+  std::vector<TxFrame> WaitingFrames() const;
 
   // Discards whatever waits; both indexes go back to 0.
   void EmptyQueue();

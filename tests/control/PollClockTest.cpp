@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -522,54 +523,63 @@ TEST_F(PollClockTest, RatesAndTheLinkPollIntervalFromTheFileAreKeptInTheirRanges
   }
 }
 
-// "Daten sofort nachholen": the station on session 1 has `waiting` frames for us; the test's
-// worker answers each g on channel 1 with one of them (a byte into the ring) while any is
-// left, and `answerAfter` ticks after the g was queued (1: at once, as on a fast line).
+// "Daten sofort nachholen": the station on session 1 has `waiting` frames for us. The test's
+// line takes the next request out of the queue when it is free and serves it in its time: a g
+// on channel 1 while any frame is left is answered with one of them (a byte into the ring) and
+// takes `answerAfter` ticks (1: at once, as on a fast line), anything else one tick.
 struct DataRun {
-  std::vector<int> pollTicks;  // ticks at which a g of channel 1 was queued
+  std::vector<int> pollTicks;  // ticks at which a g of channel 1 went on the line
   int lastData = 0;            // tick at which the last frame was answered
   std::vector<int> dataTicks;  // ticks at which each frame was answered
-  int mostWaiting = 0;         // g frames of channel 1 waiting at once, at most
+  int mostWaiting = 0;         // g frames of channel 1 on the line and in the queue, at most
 };
+
+bool IsPollOfChannel1(const TxFrame& f) {
+  return f.Channel == 1 && std::string(f.FrameBytes()) == "g";
+}
 
 class FetchNowTest : public PollClockTest {
  protected:
-  DataRun Run(bool fetchNow, int waiting, int ticks, int answerAfter = 1) {
+  // `othersWaiting`: at every tick a text of session 3 waits in the queue when the clock looks.
+  DataRun Run(bool fetchNow, int waiting, int ticks, int answerAfter = 1,
+              bool othersWaiting = false) {
     clock.FetchNow = fetchNow;
     DataRun run;
-    std::vector<std::pair<int, TxFrame>> line;  // frames on the line, with the tick they went in
-    int lineFree = 0;                           // the tick the line finished its last frame
-    int frontSince = 0;  // the tick the line began the first frame (0: not yet)
+    std::optional<TxFrame> onLine;
+    int since = 0;  // the tick the frame on the line went on it
     for (int i = 0; i < ticks; ++i) {
       ++tick;
-      clock.PollClockTick();
-      TxFrame f;
-      while (state.TxQueue.Take(f)) {
-        if (f.Channel == 1 && std::string(f.FrameBytes()) == "g") run.pollTicks.push_back(tick);
-        line.push_back({tick, f});
+      if (othersWaiting) {
+        TxFrame text;
+        text.Kind = kKindFrame;
+        text.Channel = 3;
+        text.Payload[0] = 't';
+        EXPECT_TRUE(state.TxQueue.TryStore(text));
       }
-      // The line serves in order: a data answer of channel 1 takes `answerAfter` ticks,
-      // anything else one.
-      while (!line.empty()) {
-        const TxFrame& done = line.front().second;
-        const bool data = done.Channel == 1 && std::string(done.FrameBytes()) == "g" && waiting > 0;
-        if (frontSince == 0) frontSince = std::max(line.front().first, lineFree);
-        if (tick - frontSince + 1 < (data ? answerAfter : 1)) break;
+      clock.PollClockTick();
+      for (;;) {
+        if (!onLine) {
+          TxFrame f;
+          if (!state.TxQueue.Take(f)) break;
+          onLine = f;
+          since = tick;
+          if (IsPollOfChannel1(f)) run.pollTicks.push_back(tick);
+        }
+        const bool data = IsPollOfChannel1(*onLine) && waiting > 0;
+        if (tick - since + 1 < (data ? answerAfter : 1)) break;
         if (data) {
           --waiting;
           WriteRBuf(state, 1, 'x', kMarkReceived);
           run.lastData = tick;
           run.dataTicks.push_back(tick);
         }
-        sent.push_back({line.front().first, done.Channel, std::string(done.FrameBytes())});
-        line.erase(line.begin());
+        sent.push_back({since, onLine->Channel, std::string(onLine->FrameBytes())});
+        onLine.reset();
         state.TxQueue.MarkServed();
-        lineFree = tick;
-        frontSince = 0;
       }
-      const auto ours = std::count_if(line.begin(), line.end(), [](const auto& e) {
-        return e.second.Channel == 1 && std::string(e.second.FrameBytes()) == "g";
-      });
+      const std::vector<TxFrame> queued = state.TxQueue.WaitingFrames();
+      const auto ours = std::count_if(queued.begin(), queued.end(), IsPollOfChannel1) +
+                        (onLine && IsPollOfChannel1(*onLine) ? 1 : 0);
       run.mostWaiting = std::max(run.mostWaiting, static_cast<int>(ours));
     }
     return run;
@@ -613,8 +623,8 @@ INSTANTIATE_TEST_SUITE_P(OffAndOn, FetchNowCases,
                          testing::Values(DataCase{false, 20}, DataCase{true, 20},
                                          DataCase{true, 1}));
 
-TEST_F(FetchNowTest, AtMostSevenOfTenTicksPollOutOfTurn) {
-  const DataRun run = Run(true, 1000000, 400);
+TEST_F(FetchNowTest, WhileOtherRequestsWaitAtMostSevenOfTenTicksPollOutOfTurn) {
+  const DataRun run = Run(true, 1000000, 400, 1, true);
   const int first = run.pollTicks.front();
   for (int from = first + 1; from + 9 <= tick; ++from) {
     const auto n = std::count_if(run.pollTicks.begin(), run.pollTicks.end(),
@@ -623,6 +633,17 @@ TEST_F(FetchNowTest, AtMostSevenOfTenTicksPollOutOfTurn) {
   }
   EXPECT_GE(run.pollTicks.size(), static_cast<std::size_t>((400 - first) * 6 / 10));
   // The fixed polls of the other channels and the link-status requests go on.
+  EXPECT_GE(SentTicks(2, "L").size() + SentTicks(0, "g").size(), 1u);
+  EXPECT_EQ(SentTicks(3, "t").size(), 400u);
+}
+
+TEST_F(FetchNowTest, ALinkThatHasServedEverythingIsPolledAtEveryTick) {
+  const DataRun run = Run(true, 1000000, 400);
+  const std::vector<int> gaps = Gaps(run.pollTicks);
+  // From the first data answer (to a fixed poll) on, a poll at every tick up to the last one.
+  ASSERT_GE(gaps.size(), 300u);
+  for (int gap : gaps) EXPECT_EQ(gap, 1);
+  EXPECT_EQ(run.pollTicks.back(), tick);
   EXPECT_GE(SentTicks(2, "L").size() + SentTicks(0, "g").size(), 1u);
 }
 

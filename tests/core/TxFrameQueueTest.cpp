@@ -5,6 +5,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/TxFrameQueue.h"
 #include "support/WaitFor.h"
@@ -196,6 +197,11 @@ TEST(TxFrameQueue, ARequestCountsAsServedWhenTheConsumerIsDoneWithIt) {
   queue.TryStore(Numbered(2));
   const std::uint64_t second = queue.StoredCount();
   EXPECT_EQ(second, first + 1);
+  const std::vector<TxFrame> waiting = queue.WaitingFrames();  // a look takes nothing
+  ASSERT_EQ(waiting.size(), 2u);
+  EXPECT_EQ(NumberOf(waiting[0]), 1);
+  EXPECT_EQ(NumberOf(waiting[1]), 2);
+  EXPECT_EQ(queue.Waiting(), 2);
 
   TxFrame out;
   ASSERT_TRUE(queue.WaitTake(out, 0));
