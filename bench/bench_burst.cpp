@@ -39,6 +39,7 @@
 #include "core/PollState.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
+#include "core/ui/PaintThreads.h"
 #include "session/Capture.h"
 #include "session/Fetch.h"
 #include "session/LinkStatusLine.h"
@@ -311,6 +312,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QVRX_NO_SOUND", "1");
   QApplication app(argc, argv);
+  qvrx::UseOnePaintHelperThread();  // as the program does
   Register();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -19,6 +19,7 @@
 
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
+#include "core/ui/PaintThreads.h"
 #include "platform/Tones.h"
 #include "session/ui/ChannelWindow.h"
 #include "support/RecordingTones.h"
@@ -175,6 +176,7 @@ BENCHMARK(FetchRunning)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  qvrx::UseOnePaintHelperThread();  // as the program does
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

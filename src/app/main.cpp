@@ -1,6 +1,5 @@
 // Quorvex/2: start-up, run and shutdown of the program.
 #include <QApplication>
-#include <QThreadPool>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,6 +8,7 @@
 #include "app/ui/QtPrompts.h"
 #include "app/ui/SignalBridge.h"
 #include "app/ui/Station.h"
+#include "core/ui/PaintThreads.h"
 #include "platform/ComNames.h"
 #include "platform/Tones.h"
 
@@ -63,10 +63,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quorvex/2");
   QApplication::setDesktopFileName("de.quorvex.Quorvex");
-  // Qt's raster painter spreads larger fills (a scroll bar, a text view's background) over the
-  // global thread pool, one thread per core. The program's repaints are small and frequent:
-  // waking a dozen threads for each costs more than the fill. One helper thread is enough.
-  QThreadPool::globalInstance()->setMaxThreadCount(1);
+  qvrx::UseOnePaintHelperThread();
 
   std::unique_ptr<qvrx::Tones> tones = qvrx::MakeAlsaTones();
   qvrx::QtPrompts prompts;
