@@ -104,6 +104,25 @@ TEST_F(CharsetViewTest, AUtf8CharacterCutBetweenInsertsShowsWholeOnceItsRestCame
   EXPECT_EQ(view->Text(), "x\xC3\xA4y");
 }
 
+// New text after charset text (a buffer cleared, a file loaded) is plain code page 850: it
+// takes over no kept byte of what stood there before.
+TEST_F(CharsetViewTest, TextSetAfterCharsetTextKeepsNoByteOfIt) {
+  view->InsertAs("\xE2\x82\xAC", Charset::Utf8);
+  view->SetText(
+      "Gr\x81\xE1"
+      "e\n");
+  view->SetInsertionPoint(view->Length());
+  view->InsertAs("\xC3\xBC", Charset::Utf8);
+  EXPECT_EQ(Shown(*view), "Grüße\nü");
+  EXPECT_EQ(view->Text(),
+            "Gr\x81\xE1"
+            "e\n\xC3\xBC");
+  view->SetSelection(0, view->Length());
+  EXPECT_EQ(view->ExportSelection(),
+            "Gr\x81\xE1"
+            "e\r\n\xC3\xBC");
+}
+
 TEST_F(CharsetViewTest, TrimmingThroughACharacterKeepsTheRestsBytes) {
   const struct {
     std::string bytes;

@@ -256,6 +256,8 @@ void QtTextView::SetText(std::string_view text) {
   if (static_cast<int>(text.size()) > limit_)
     text = text.substr(0, static_cast<std::size_t>(limit_));
   std::vector<int> ends;
+  // The new text would take over the format at the cursor, a kept byte's among them.
+  edit_->setCurrentCharFormat(QTextCharFormat());
   edit_->setPlainText(ViewChars(text, false, ends));
   // The new text puts the edit's cursor at its start.
   if (batch_ > 0) batchCursor_ = edit_->textCursor();
