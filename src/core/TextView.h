@@ -9,6 +9,7 @@
 
 #include "core/Settings.h"
 #include "platform/Charsets.h"
+#include "platform/Cp850.h"
 
 namespace qvrx {
 
@@ -42,6 +43,13 @@ class TextView {
   virtual std::string Text() const = 0;
   // The selected text with CR LF line ends, as the control exports it.
   virtual std::string ExportSelection() const = 0;
+  // The selected text as the view shows it, in UTF-8 with LF line ends (for the clipboard).
+  // A view that shows code page 850 only gives the export read as code page 850.
+  virtual std::string SelectionAsShown() const {
+    std::string bytes = ExportSelection();
+    std::erase(bytes, '\r');
+    return Cp850ToUtf8(bytes);
+  }
 
   virtual bool Changed() const = 0;
   virtual void SetChanged(bool changed) = 0;

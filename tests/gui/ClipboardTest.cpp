@@ -47,6 +47,44 @@ TEST_F(ClipboardTest, CopyingABlockReportsItsSizeInBytes) {
   EXPECT_EQ(ClipboardTextLength(), clip.size());
 }
 
+TEST_F(ClipboardTest, ABlockOfAStationsWindowIsCopiedAsItsCharsetShowsIt) {
+  const struct {
+    std::string cp850;  // inserted first as plain code page 850, may be empty
+    std::string bytes;  // then inserted as `charset` reads it
+    Charset charset;
+    int from, to;  // the selection
+    const char* clip;
+  } cases[] = {
+      {"",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e\r\nEnde",
+       Charset::Utf8, 0, 13, "Grüße\nEnde"},
+      {"", "Gr\xFC\xDF\re", Charset::Latin1, 0, 6, "Grüß\ne"},
+      {"", "\xB5\xE0\xEE", Charset::Cp437, 0, 3, "╡αε"},
+      // A character from its first byte on, and a pair with its first half left out.
+      {"",
+       "a\xF0\x9F\x98\x80"
+       "b",
+       Charset::Utf8, 0, 3, "a😀"},
+      {"",
+       "a\xF0\x9F\x98\x80"
+       "b",
+       Charset::Utf8, 2, 6, "b"},
+      {"", "\xE2\x82\xAC 5", Charset::Utf8, 3, 0, "€"},  // selected backwards
+      // A code page 850 line before a UTF-8 one: each as it is shown.
+      {"DOS \x81\xE1\r\n", "UTF \xC3\xBC\n", Charset::Utf8, 0, 15, "DOS üß\nUTF ü\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.clip);
+    view->SetText(k.cp850);
+    view->SetInsertionPoint(view->Length());
+    view->InsertAs(k.bytes, k.charset);
+    view->SetSelection(k.from, k.to);
+    EXPECT_TRUE(CopySelectionToClipboard(*view));
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), k.clip);
+  }
+}
+
 TEST_F(ClipboardTest, CopyingWithoutASelectionSaysSoAndKeepsTheClipboard) {
   QApplication::clipboard()->setText("vorher");
   view->SetText("kein Block");

@@ -21,10 +21,9 @@ int ClipboardTextLength() {
 
 bool CopySelectionToClipboard(const TextView& control) {
   QClipboard* clipboard = QGuiApplication::clipboard();
-  std::string text = control.ExportSelection();
-  if (!clipboard || text.empty()) return false;
-  StripCR(text);  // the system's text has LF line ends
-  clipboard->setText(FromCp850(text));
+  if (!clipboard || control.ExportSelection().empty()) return false;
+  // The characters the window shows, with the system's LF line ends.
+  clipboard->setText(QString::fromStdString(control.SelectionAsShown()));
   return true;
 }
 

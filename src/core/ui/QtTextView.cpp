@@ -319,6 +319,40 @@ std::string QtTextView::ExportSelection() const {
   return out;
 }
 
+std::string QtTextView::SelectionAsShown() const {
+  if (!keptBytes_) return TextView::SelectionAsShown();
+  const QTextCursor selection = Cursor();
+  const QString chars = selection.selectedText();
+  const int start = selection.selectionStart();
+  std::vector<bool> kept(static_cast<std::size_t>(chars.size()), false);
+  ForEachKeptByte(start, selection.selectionEnd(),
+                  [&](int pos, char) { kept[static_cast<std::size_t>(pos - start)] = true; });
+  QString out;
+  out.reserve(chars.size());
+  for (qsizetype i = 0; i < chars.size(); ++i) {
+    const QChar c = chars[i];
+    const char16_t u = c.unicode();
+    // The LF of CR LF and the later bytes of a UTF-8 character show nothing.
+    if (u == kZeroWidthLf) continue;
+    if (kept[static_cast<std::size_t>(i)]) {
+      // Half of a pair whose other half is not selected shows no character of its own.
+      const bool pairStart =
+          c.isHighSurrogate() && i + 1 < chars.size() && chars[i + 1].isLowSurrogate();
+      if (pairStart) {
+        out += c;
+        out += chars[++i];
+      } else if (!c.isSurrogate()) {
+        out += c;
+      }
+    } else if (u == QChar::ParagraphSeparator || u == QChar::LineSeparator) {
+      out += QChar(u'\n');
+    } else {
+      out += QChar(Cp850ToUnicode(static_cast<unsigned char>(ByteOf(c))));
+    }
+  }
+  return out.toStdString();
+}
+
 int QtTextView::RawByteAt(int pos) const {
   QTextCursor c(edit_->document());
   c.setPosition(pos + 1);  // the format of the character before the cursor

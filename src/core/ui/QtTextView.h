@@ -75,6 +75,8 @@ class QtTextView : public TextView {
   void SetText(std::string_view text) override;
   std::string Text() const override;
   std::string ExportSelection() const override;
+  // The glyphs shown; a position without a kept byte reads as code page 850, as the export.
+  std::string SelectionAsShown() const override;
 
   bool Changed() const override;
   void SetChanged(bool changed) override;
