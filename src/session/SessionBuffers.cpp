@@ -11,6 +11,7 @@
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
 #include "core/TextView.h"
+#include "platform/Charsets.h"
 
 namespace qvrx {
 
@@ -98,6 +99,39 @@ bool ReadLimited(const std::string& name, std::size_t maxChars, std::string& tex
   return true;
 }
 
+// The restored text as the window shows received text: in the channel's charset, or under Auto
+// each line by itself (UTF-8 when it is well-formed with a multi-byte character). Positions stay
+// bytes; the cursor ends at the start, as after SetText.
+void ShowRestored(TextView& view, std::string_view text, Charset charset) {
+  if (charset == Charset::Cp850) {
+    view.SetText(text);
+    return;
+  }
+  view.SetText({});
+  if (charset != Charset::Auto) {
+    view.InsertAs(text, charset);
+  } else {
+    // Lines of one charset in a row go in together.
+    std::size_t runStart = 0, pos = 0;
+    Charset run = Charset::Cp850;
+    while (pos < text.size()) {
+      const std::size_t lineEnd = text.find_first_of("\r\n", pos);
+      const std::size_t end = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+      const Charset line = CheckUtf8(text.substr(pos, end - pos)) == Utf8Verdict::MultiByte
+                               ? Charset::Utf8
+                               : Charset::Cp850;
+      if (line != run) {
+        view.InsertAs(text.substr(runStart, pos - runStart), run);
+        runStart = pos;
+        run = line;
+      }
+      pos = end;
+    }
+    view.InsertAs(text.substr(runStart), run);
+  }
+  view.SetInsertionPoint(0);
+}
+
 }  // namespace
 
 std::string SessionBufferFileName(int channel) { return FileName(channel, ".SAV"); }
@@ -136,7 +170,7 @@ int RestoreBuffer(ProgramState& state, Prompts& prompts, int channel) {
   const std::size_t keep = static_cast<std::size_t>(std::max(0, limit - 1));
   bool more = false;
   if (!ReadLimited(name, keep, c.TextBuf, more)) return 0;
-  c.TextCtl->SetText(c.TextBuf);
+  ShowRestored(*c.TextCtl, c.TextBuf, c.StationCharset);
 
   if (more) {
     // The next save writes only what the view holds: keep the whole file aside first.

@@ -23,9 +23,10 @@ int SaveBuffer(ProgramState& state, Prompts& prompts, int channel);
 int SaveSessionBuffers(ProgramState& state, Prompts& prompts);
 
 // Sets the view's text from the channel's file: at most TextLimit - 1 characters, CR LF read
-// as LF. A missing file is no error: 0, the view stays as it is. A file longer than the
-// buffer fills it from its start; the full file is kept as SESSION<channel>.BAK and the user
-// is told, so the rest is not lost by the next save.
+// as LF, shown in the channel's charset (StationCharset, known from QVRX.EXT by then). A missing
+// file is no error: 0, the view stays as it is. A file longer than the buffer fills it from its
+// start; the full file is kept as SESSION<channel>.BAK and the user is told, so the rest is not
+// lost by the next save.
 int RestoreBuffer(ProgramState& state, Prompts& prompts, int channel);
 
 }  // namespace qvrx

@@ -15,10 +15,12 @@
 #include "core/RxRing.h"
 #include "core/ui/QtTextView.h"
 #include "session/Fetch.h"
+#include "session/SessionBuffers.h"
 #include "session/ui/ChannelWindow.h"
 #include "support/FakeWindows.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/TempDir.h"
 
 namespace qvrx {
 namespace {
@@ -208,6 +210,59 @@ TEST_F(CharsetFetchTest, AutoLeavesCodePage850TextAsThePlainInsertShowsIt) {
   EXPECT_EQ(view->Edit()->toPlainText(), plain->Edit()->toPlainText());
   EXPECT_EQ(view->Text(), plain->Text());
   EXPECT_FALSE(state.channels[2].StationSentUtf8);
+}
+
+// SESSION<n>.SAV read back at start into a window with a charset of its own: shown as the
+// charset reads it, the bytes and positions those of the file (CR LF read as LF), and saved
+// again byte for byte.
+TEST(CharsetRestore, ASavedBufferComesBackInTheWindowsCharset) {
+  test::EnsureApp();
+  const struct {
+    Charset charset;
+    std::string file;
+    std::string shown;
+  } cases[] = {
+      {Charset::Utf8,
+       "Gr\xC3\xBC\xC3\x9F"
+       "e\r\n\xF0\x9F\x98\x80 und \xE2\x82\xAC\r\n",
+       "Grüße\n😀 und €\n"},
+      {Charset::Latin1,
+       "Gr\xFC\xDF"
+       "e\r\n",
+       "Grüße\n"},
+      {Charset::Cp437, "\xB5\xE0\xEE\r\n", "╡αε\n"},
+      {Charset::Cp850,
+       "Gr\x81\xE1"
+       "e\r\n",
+       "Grüße\n"},
+      // Under Auto each line by itself, as it was shown when it came.
+      {Charset::Auto,
+       "DOS: Gr\x81\xE1"
+       "e\r\nLinux: Gr\xC3\xBC\xC3\x9F"
+       "e\r\nASCII\r\nLinux \xC3\xA4\r\nDOS \x84",
+       "DOS: Grüße\nLinux: Grüße\nASCII\nLinux ä\nDOS ä"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(CharsetName(k.charset));
+    test::ScopedTempDir dir;
+    test::WriteBytes("SESSION3.SAV", k.file);
+    auto state = std::make_unique<ProgramState>();
+    ScriptedPrompts prompts;
+    auto view = QtTextView::Create();
+    view->SetTextLimit(state->channels[3].TextLimit);
+    state->channels[3].TextCtl = view.get();
+    state->channels[3].StationCharset = k.charset;
+    ASSERT_EQ(RestoreBuffer(*state, prompts, 3), 1);
+    EXPECT_EQ(Shown(*view), k.shown);
+    std::string bytes = k.file;
+    std::erase(bytes, '\r');
+    EXPECT_EQ(view->Text(), bytes);
+    EXPECT_EQ(view->Length(), static_cast<int>(bytes.size()));
+    EXPECT_EQ(view->InsertionPoint(), 0);
+    ASSERT_EQ(SaveBuffer(*state, prompts, 3), 1);
+    EXPECT_EQ(test::ReadBytes("SESSION3.SAV"), k.file);
+    EXPECT_TRUE(prompts.shown.empty());
+  }
 }
 
 // The submenu of the session window's popup: five choices, the channel's checked.

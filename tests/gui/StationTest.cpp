@@ -943,5 +943,37 @@ TEST_F(StationTest, TheProgramStatusShowsTheEditorsFileAndItsChangedFlag) {
   EXPECT_TRUE(status().second);
 }
 
+// The session buffers saved at the last exit come back in the charsets of QVRX.EXT, and the
+// exit saves the same bytes again.
+TEST_F(StationTest, RestoredBuffersShowInTheWindowsCharsetsAfterARestart) {
+  const std::string utf8 =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e aus K\xC3\xB6ln \xE2\x82\xAC\r\n";
+  const std::string latin1 =
+      "Gr\xFC\xDF"
+      "e\r\n";
+  test::WriteBytes("QVRX.EXT", "charset1=utf8\ncharset3=latin1\n");
+  test::WriteBytes(SessionBufferFileName(1), utf8);
+  test::WriteBytes(SessionBufferFileName(3), latin1);
+  ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
+  auto shown = [&](int ch) {
+    QString text = station->host.ChannelWin(ch)->View().Edit()->toPlainText();
+    return text.remove(QChar(0x200B)).toStdString();
+  };
+  EXPECT_EQ(shown(1), "Grüße aus Köln €\n");
+  EXPECT_EQ(shown(3), "Grüße\n");
+  EXPECT_EQ(ViewText(1),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e aus K\xC3\xB6ln \xE2\x82\xAC\n");
+
+  ModalWatch watch([&](QWidget* modal) {
+    if (auto* d = qobject_cast<ExitDialog*>(modal)) d->Button(ExitDialog::kQuit)->click();
+  });
+  QTimer::singleShot(0, [this] { PressAltX(); });
+  EXPECT_EQ(RunAndShutdown(), 0);
+  EXPECT_EQ(test::ReadBytes(SessionBufferFileName(1)), utf8);
+  EXPECT_EQ(test::ReadBytes(SessionBufferFileName(3)), latin1);
+}
+
 }  // namespace
 }  // namespace qvrx
