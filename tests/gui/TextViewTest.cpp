@@ -1,4 +1,4 @@
-// One table of behaviour for both text views: the in-memory one and the Qt one.
+// One table of behaviour for every text view: the in-memory one, the Qt one and the session one.
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
@@ -10,6 +10,7 @@
 #include "GuiTestSupport.h"
 #include "core/MemoryTextView.h"
 #include "core/ui/QtTextView.h"
+#include "core/ui/SessionTextView.h"
 #include "core/ui/UiText.h"
 
 namespace qvrx {
@@ -272,7 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
     Views, TextViewTest,
     ::testing::Values(ViewKind{"Memory", [] { return std::make_unique<MemoryTextView>(); }},
                       ViewKind{"Qt",
-                               [] { return std::unique_ptr<TextView>(QtTextView::Create()); }}),
+                               [] { return std::unique_ptr<TextView>(QtTextView::Create()); }},
+                      ViewKind{"Session", [] { return std::make_unique<SessionTextView>(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- What only the Qt view shows ----------------------------------------------------------------

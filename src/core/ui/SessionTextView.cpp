@@ -1,0 +1,437 @@
+#include "core/ui/SessionTextView.h"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <algorithm>
+
+#include "core/MemoryTextView.h"
+#include "core/ui/UiText.h"
+#include "platform/Cp850.h"
+
+namespace qvrx {
+
+namespace {
+
+// Space between the viewport's edge and the text, as a plain text edit leaves it.
+constexpr int kMargin = 4;
+// Tab stops, as a plain text edit sets them.
+constexpr qreal kTabStop = 80;
+
+// BEL, NUL and the other control bytes without a line end or tab meaning, and DEL.
+bool Unprinted(unsigned char b) { return (b < 0x20 && b != '\t') || b == 0x7F; }
+
+}  // namespace
+
+SessionTextView::SessionTextView(QWidget* parent)
+    : QAbstractScrollArea(parent), limit_(kDefaultTextLimit) {
+  lines_.push_back(Line{{}, 0, LineEnd::None, 0});
+  const QPalette pal = palette();
+  defaultText_ = pal.color(QPalette::Text);
+  defaultBase_ = pal.color(QPalette::Base);
+  font_ = AttrsFromFont(font(), FontAttrs{});
+  viewport()->setAutoFillBackground(false);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  verticalScrollBar()->setSingleStep(1);
+  sync_.setSingleShot(true);
+  sync_.setInterval(0);
+  QObject::connect(&sync_, &QTimer::timeout, this, [this] { Sync(); });
+}
+
+SessionTextView::~SessionTextView() = default;
+
+void SessionTextView::SetTextLimit(int limit) { limit_ = std::max(0, limit); }
+
+// --- The line store ------------------------------------------------------------------------------
+
+std::size_t SessionTextView::IndexAt(int pos) const {
+  const std::int64_t at = static_cast<std::int64_t>(Clamp(pos)) + origin_;
+  auto it = std::upper_bound(lines_.begin(), lines_.end(), at,
+                             [](std::int64_t p, const Line& line) { return p < line.start; });
+  return static_cast<std::size_t>(it - lines_.begin()) - 1;
+}
+
+std::string SessionTextView::RawLines(std::size_t first, std::size_t last) const {
+  std::string raw;
+  for (std::size_t i = first; i <= last; ++i) {
+    const Line& line = lines_[i];
+    raw += line.bytes;
+    if (line.end == LineEnd::Cr || line.end == LineEnd::CrLf) raw += '\r';
+    if (line.end == LineEnd::Lf || line.end == LineEnd::CrLf) raw += '\n';
+  }
+  return raw;
+}
+
+std::vector<SessionTextView::Line> SessionTextView::Parse(std::string_view raw, bool tail) const {
+  std::vector<Line> out;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c != '\r' && c != '\n') continue;
+    LineEnd end = c == '\n' ? LineEnd::Lf : LineEnd::Cr;
+    std::size_t next = i + 1;
+    if (c == '\r' && next < raw.size() && raw[next] == '\n') {
+      end = LineEnd::CrLf;
+      ++next;
+    }
+    out.push_back(Line{std::string(raw.substr(begin, i - begin)), 0, end, 0});
+    begin = next;
+    i = next - 1;
+  }
+  if (tail) out.push_back(Line{std::string(raw.substr(begin)), 0, LineEnd::None, 0});
+  for (Line& line : out) line.width = WidthOf(line);
+  return out;
+}
+
+void SessionTextView::Replace(int from, int to, std::string_view bytes) {
+  std::size_t first = IndexAt(from);
+  const std::size_t last = IndexAt(to);
+  // A LF put at the start of a line pairs with a CR that ends the line before.
+  if (first > 0 && lines_[first - 1].end == LineEnd::Cr) --first;
+  const int firstPos = PosOf(first);
+  std::string raw = RawLines(first, last);
+  raw.replace(static_cast<std::size_t>(from - firstPos), static_cast<std::size_t>(to - from),
+              bytes);
+  const bool atEnd = last + 1 == lines_.size();
+  std::vector<Line> fresh = Parse(raw, atEnd);
+
+  const int delta = static_cast<int>(bytes.size()) - (to - from);
+  const auto oldCount = static_cast<std::int64_t>(last - first + 1);
+  const auto newCount = static_cast<std::int64_t>(fresh.size());
+  std::int64_t start = lines_[first].start;
+  if (first == 0) {
+    // The lines after the edit keep their start and their number: a cut of the oldest text
+    // moves neither, so nothing shown below it changes.
+    origin_ -= delta;
+    lineOrigin_ -= newCount - oldCount;
+    start = origin_;
+  } else if (delta != 0) {
+    for (std::size_t i = last + 1; i < lines_.size(); ++i) lines_[i].start += delta;
+  }
+  for (Line& line : fresh) {
+    line.start = start;
+    start += static_cast<std::int64_t>(line.bytes.size()) + EndLength(line.end);
+  }
+  const std::int64_t firstNumber = lineOrigin_ + static_cast<std::int64_t>(first);
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(first),
+               lines_.begin() + static_cast<std::ptrdiff_t>(last + 1));
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(first),
+                std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+  length_ += delta;
+  for (const Line& line : fresh) maxWidth_ = std::max(maxWidth_, line.width);
+
+  // The new lines repaint; when the count changed in the middle, so do all lines below them.
+  const bool shifted = first != 0 && newCount != oldCount && !atEnd;
+  MarkDirty(firstNumber, shifted ? lineOrigin_ + LineCount() : firstNumber + newCount - 1);
+  changed_ = true;
+}
+
+// --- Cursor and selection
+// -------------------------------------------------------------------------
+
+void SessionTextView::SetInsertionPoint(int pos) { SetSelection(pos, pos); }
+
+void SessionTextView::GetSelection(int& anchor, int& cursor) const {
+  anchor = anchor_;
+  cursor = cursor_;
+}
+
+void SessionTextView::SetSelection(int anchor, int cursor) {
+  MarkSelectionDirty();
+  anchor_ = Clamp(anchor);
+  cursor_ = Clamp(cursor);
+  MarkSelectionDirty();
+  followCursor_ = true;
+  Schedule();
+}
+
+void SessionTextView::MarkSelectionDirty() {
+  if (anchor_ == cursor_) return;
+  const std::int64_t first =
+      lineOrigin_ + static_cast<std::int64_t>(IndexAt(std::min(anchor_, cursor_)));
+  const std::int64_t last =
+      lineOrigin_ + static_cast<std::int64_t>(IndexAt(std::max(anchor_, cursor_)));
+  MarkDirty(first, last);
+}
+
+int SessionTextView::FirstVisibleChar() const {
+  auto* self = const_cast<SessionTextView*>(this);
+  self->Sync();
+  return PosOf(static_cast<std::size_t>(topLine_ - lineOrigin_));
+}
+
+void SessionTextView::SetFirstVisibleChar(int pos) {
+  // What the cursor set before would scroll to is overtaken by this.
+  followCursor_ = false;
+  Sync();
+  ScrollToLine(lineOrigin_ + static_cast<std::int64_t>(IndexAt(pos)));
+  UpdateBars();
+}
+
+// --- Editing
+// ----------------------------------------------------------------------------------------
+
+void SessionTextView::Insert(std::string_view text) {
+  const int from = std::min(anchor_, cursor_);
+  const int to = std::max(anchor_, cursor_);
+  const int room = std::max(0, limit_ - (length_ - (to - from)));
+  if (static_cast<int>(text.size()) > room) text = text.substr(0, static_cast<std::size_t>(room));
+  if (text.empty() && from == to) return;
+  MarkSelectionDirty();
+  Replace(from, to, text);
+  anchor_ = cursor_ = from + static_cast<int>(text.size());
+  followCursor_ = true;
+  Schedule();
+}
+
+void SessionTextView::SetText(std::string_view text) {
+  if (static_cast<int>(text.size()) > limit_)
+    text = text.substr(0, static_cast<std::size_t>(limit_));
+  maxWidth_ = 0;
+  std::vector<Line> fresh = Parse(text, true);
+  lines_.assign(std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+  std::int64_t start = 0;
+  for (Line& line : lines_) {
+    line.start = start;
+    start += static_cast<std::int64_t>(line.bytes.size()) + EndLength(line.end);
+    maxWidth_ = std::max(maxWidth_, line.width);
+  }
+  origin_ = 0;
+  lineOrigin_ = 0;
+  length_ = static_cast<int>(text.size());
+  anchor_ = cursor_ = 0;
+  changed_ = true;
+  // New text is shown from its start.
+  topLine_ = 0;
+  xOffset_ = 0;
+  followCursor_ = false;
+  dirtyFirst_ = 0;
+  dirtyLast_ = -1;
+  viewport()->update();
+  UpdateBars();
+}
+
+std::string SessionTextView::Text() const {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(length_));
+  for (const Line& line : lines_) {
+    out += line.bytes;
+    if (line.end == LineEnd::CrLf) out += "\r\n";
+    if (line.end == LineEnd::Cr || line.end == LineEnd::Lf) out += '\n';
+  }
+  return out;
+}
+
+std::string SessionTextView::ExportSelection() const {
+  const int from = std::min(anchor_, cursor_);
+  const int to = std::max(anchor_, cursor_);
+  if (from == to) return {};
+  const std::size_t first = IndexAt(from);
+  const std::size_t last = IndexAt(to);
+  const int firstPos = PosOf(first);
+  const std::string raw = RawLines(first, last);
+  // The byte before `from`: in the same line unless `from` starts it.
+  const bool crBefore = from > firstPos ? raw[static_cast<std::size_t>(from - firstPos) - 1] == '\r'
+                                        : first > 0 && lines_[first - 1].end == LineEnd::Cr;
+  return ExportLineEnds(std::string_view(raw).substr(static_cast<std::size_t>(from - firstPos),
+                                                     static_cast<std::size_t>(to - from)),
+                        crBefore);
+}
+
+// --- Font and colours
+// -------------------------------------------------------------------------------
+
+void SessionTextView::SetFont(const FontAttrs& font) {
+  font_ = font;
+  setFont(FontFromAttrs(font));
+  maxWidth_ = 0;
+  for (Line& line : lines_) {
+    line.width = WidthOf(line);
+    maxWidth_ = std::max(maxWidth_, line.width);
+  }
+  viewport()->update();
+  UpdateBars();
+}
+
+void SessionTextView::SetColors(std::int32_t textColor, std::int32_t backColor) {
+  textColor_ = textColor;
+  backColor_ = backColor;
+  QPalette pal = palette();
+  pal.setColor(QPalette::Text, ColorForIndex(textColor, false, defaultText_));
+  if (backColor != 7) pal.setColor(QPalette::Base, ColorForIndex(backColor, true, defaultBase_));
+  setPalette(pal);
+  viewport()->update();
+}
+
+// --- Painting and scrolling
+// -------------------------------------------------------------------------
+
+QString SessionTextView::Shown(const Line& line) const {
+  QString out(static_cast<qsizetype>(line.bytes.size()), Qt::Uninitialized);
+  QChar* dst = out.data();
+  for (char ch : line.bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    *dst++ = Unprinted(b) ? QChar(u' ') : QChar(Cp850ToUnicode(b));
+  }
+  return out;
+}
+
+int SessionTextView::WidthOf(const Line& line) const {
+  if (line.bytes.empty()) return 0;
+  if (line.bytes.find('\t') == std::string::npos)
+    return fontMetrics().horizontalAdvance(Shown(line));
+  // Tabs: as wide as the layout makes them.
+  QTextLayout layout(Shown(line), font());
+  QTextOption option;
+  option.setTabStopDistance(kTabStop);
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine l = layout.createLine();
+  layout.endLayout();
+  return l.isValid() ? static_cast<int>(l.naturalTextWidth() + 1) : 0;
+}
+
+int SessionTextView::LineHeight() const { return std::max(1, fontMetrics().lineSpacing()); }
+
+int SessionTextView::FullRows() const {
+  return std::max(1, (viewport()->height() - kMargin) / LineHeight());
+}
+
+std::int64_t SessionTextView::MaxTop() const {
+  return lineOrigin_ + std::max<std::int64_t>(0, LineCount() - FullRows());
+}
+
+void SessionTextView::MarkDirty(std::int64_t first, std::int64_t last) {
+  if (first > last) return;
+  if (dirtyFirst_ > dirtyLast_) {
+    dirtyFirst_ = first;
+    dirtyLast_ = last;
+  } else {
+    dirtyFirst_ = std::min(dirtyFirst_, first);
+    dirtyLast_ = std::max(dirtyLast_, last);
+  }
+  Schedule();
+}
+
+void SessionTextView::Schedule() {
+  if (!sync_.isActive()) sync_.start();
+}
+
+void SessionTextView::Sync() {
+  sync_.stop();
+  std::int64_t top = std::clamp(topLine_, lineOrigin_, MaxTop());
+  if (followCursor_) {
+    followCursor_ = false;
+    const std::int64_t line = lineOrigin_ + static_cast<std::int64_t>(IndexAt(cursor_));
+    if (line < top) top = line;
+    if (line >= top + FullRows()) top = line - FullRows() + 1;
+  }
+  ScrollToLine(top);
+  UpdateBars();
+  if (dirtyFirst_ <= dirtyLast_) {
+    const int h = LineHeight();
+    const std::int64_t rows = viewport()->height() / h + 1;
+    const std::int64_t first = std::max(dirtyFirst_, topLine_);
+    const std::int64_t last = std::min(dirtyLast_, topLine_ + rows);
+    if (first <= last) {
+      const int y = kMargin + static_cast<int>(first - topLine_) * h;
+      viewport()->update(0, y, viewport()->width(), static_cast<int>(last - first + 1) * h);
+    }
+    dirtyFirst_ = 0;
+    dirtyLast_ = -1;
+  }
+}
+
+void SessionTextView::ScrollToLine(std::int64_t top) {
+  top = std::clamp(top, lineOrigin_, MaxTop());
+  if (top == topLine_) return;
+  const std::int64_t by = topLine_ - top;
+  topLine_ = top;
+  const int h = LineHeight();
+  if (std::abs(by) * h < viewport()->height())
+    viewport()->scroll(0, static_cast<int>(by) * h);
+  else
+    viewport()->update();
+}
+
+void SessionTextView::UpdateBars() {
+  settingBars_ = true;
+  QScrollBar* v = verticalScrollBar();
+  const int rows = FullRows();
+  const int maxTop = static_cast<int>(MaxTop() - lineOrigin_);
+  if (v->maximum() != maxTop || v->minimum() != 0) v->setRange(0, maxTop);
+  if (v->pageStep() != rows) v->setPageStep(rows);
+  if (v->value() != topLine_ - lineOrigin_) v->setValue(static_cast<int>(topLine_ - lineOrigin_));
+  QScrollBar* hb = horizontalScrollBar();
+  const int width = viewport()->width();
+  const int maxX = std::max(0, maxWidth_ + 2 * kMargin - width);
+  if (hb->maximum() != maxX || hb->minimum() != 0) hb->setRange(0, maxX);
+  if (hb->pageStep() != width && width > 0) hb->setPageStep(width);
+  xOffset_ = std::clamp(xOffset_, 0, maxX);
+  if (hb->value() != xOffset_) hb->setValue(xOffset_);
+  settingBars_ = false;
+}
+
+void SessionTextView::scrollContentsBy(int dx, int dy) {
+  if (settingBars_) return;
+  (void)dy;
+  ScrollToLine(lineOrigin_ + verticalScrollBar()->value());
+  if (dx != 0) {
+    xOffset_ = horizontalScrollBar()->value();
+    viewport()->scroll(dx, 0);
+  }
+}
+
+void SessionTextView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  topLine_ = std::clamp(topLine_, lineOrigin_, MaxTop());
+  UpdateBars();
+  viewport()->update();
+}
+
+void SessionTextView::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  const QRect area = event->rect();
+  const QPalette pal = palette();
+  painter.fillRect(area, pal.color(QPalette::Base));
+  painter.setFont(font());
+  const int h = LineHeight();
+  const int selFrom = std::min(anchor_, cursor_);
+  const int selTo = std::max(anchor_, cursor_);
+  QTextOption option;
+  option.setTabStopDistance(kTabStop);
+  option.setWrapMode(QTextOption::NoWrap);
+  const int firstRow = std::max(0, (area.top() - kMargin) / h);
+  const int lastRow = std::max(0, (area.bottom() - kMargin) / h);
+  for (int row = firstRow; row <= lastRow; ++row) {
+    const std::int64_t index = topLine_ - lineOrigin_ + row;
+    if (index < 0 || index >= LineCount()) break;
+    const Line& line = lines_[static_cast<std::size_t>(index)];
+    if (line.bytes.empty()) continue;
+    const int pos = PosOf(static_cast<std::size_t>(index));
+    QTextLayout layout(Shown(line), font());
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    QTextLine l = layout.createLine();
+    layout.endLayout();
+    if (!l.isValid()) continue;
+    QList<QTextLayout::FormatRange> selections;
+    const int lineEnd = pos + static_cast<int>(line.bytes.size());
+    if (selFrom < lineEnd && selTo > pos) {
+      QTextLayout::FormatRange range;
+      range.start = std::max(selFrom, pos) - pos;
+      range.length = std::min(selTo, lineEnd) - pos - range.start;
+      range.format.setBackground(pal.color(QPalette::Highlight));
+      range.format.setForeground(pal.color(QPalette::HighlightedText));
+      selections.append(range);
+    }
+    painter.setPen(pal.color(QPalette::Text));
+    layout.draw(&painter, QPointF(kMargin - xOffset_, kMargin + row * h), selections);
+  }
+}
+
+}  // namespace qvrx

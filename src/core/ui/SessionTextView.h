@@ -1,0 +1,133 @@
+// A text view of its own for the session windows: the text is kept as a list of lines, and the
+// widget paints only the lines it shows. Appending lines scrolls the picture by copying it (a
+// blit) and paints only the new lines; cutting the oldest lines while the end is shown paints
+// nothing, because lines keep their number when lines before them go.
+//
+// Every byte stays one position, as MemoryTextView counts them: a line holds its bytes and the
+// kind of its line end (CR, LF, CR LF, or none for the last line). The text is shown as code page
+// 850; control bytes a terminal does not print take their place as blanks.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QTimer>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/TextView.h"
+
+class QTextLayout;
+
+namespace qvrx {
+
+class SessionTextView : public QAbstractScrollArea, public TextView {
+ public:
+  explicit SessionTextView(QWidget* parent = nullptr);
+  ~SessionTextView() override;
+  SessionTextView(const SessionTextView&) = delete;
+  SessionTextView& operator=(const SessionTextView&) = delete;
+
+  int TextLimit() const override { return limit_; }
+  void SetTextLimit(int limit) override;
+  int Length() const override { return length_; }
+
+  int InsertionPoint() const override { return cursor_; }
+  void SetInsertionPoint(int pos) override;
+  void GetSelection(int& anchor, int& cursor) const override;
+  void SetSelection(int anchor, int cursor) override;
+  // The first character of the top line shown, and scrolling a line to the top.
+  int FirstVisibleChar() const override;
+  void SetFirstVisibleChar(int pos) override;
+
+  void Insert(std::string_view text) override;
+  void SetText(std::string_view text) override;
+  std::string Text() const override;
+  std::string ExportSelection() const override;
+
+  bool Changed() const override { return changed_; }
+  void SetChanged(bool changed) override { changed_ = changed; }
+  bool ReadOnly() const override { return readOnly_; }
+  void SetReadOnly(bool readOnly) override { readOnly_ = readOnly; }
+
+  void SetFont(const FontAttrs& font) override;
+  FontAttrs Font() const override { return font_; }
+  void SetColors(std::int32_t textColor, std::int32_t backColor) override;
+  std::int32_t TextColor() const override { return textColor_; }
+  std::int32_t BackColor() const override { return backColor_; }
+
+  // The number of lines held and the number of the line at the top of the picture; a line
+  // keeps its number while lines before it are cut.
+  int LineCount() const { return static_cast<int>(lines_.size()); }
+  std::int64_t TopLine() const { return topLine_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  enum class LineEnd : std::uint8_t { None, Cr, Lf, CrLf };
+  struct Line {
+    std::string bytes;   // without the line end
+    std::int64_t start;  // position of the first byte plus origin_
+    LineEnd end;
+    int width;  // pixels, in the current font
+  };
+
+  static int EndLength(LineEnd end) {
+    return end == LineEnd::CrLf ? 2 : end == LineEnd::None ? 0 : 1;
+  }
+  int Clamp(int pos) const { return pos < 0 ? 0 : pos > length_ ? length_ : pos; }
+  int PosOf(std::size_t index) const { return static_cast<int>(lines_[index].start - origin_); }
+  // The line whose bytes or line end hold `pos`; the end of the text is in the last line.
+  std::size_t IndexAt(int pos) const;
+  // The bytes of lines [first, last] with their line ends.
+  std::string RawLines(std::size_t first, std::size_t last) const;
+  // Splits `raw` into lines; the piece after the last line end is a line only if `tail`.
+  std::vector<Line> Parse(std::string_view raw, bool tail) const;
+  // Replaces the positions [from, to) by `bytes` (already cut to the limit).
+  void Replace(int from, int to, std::string_view bytes);
+
+  QString Shown(const Line& line) const;
+  int WidthOf(const Line& line) const;
+  int LineHeight() const;
+  int FullRows() const;
+  std::int64_t MaxTop() const;
+  void MarkDirty(std::int64_t first, std::int64_t last);
+  void MarkSelectionDirty();
+  void Schedule();
+  // Applies what the edits since the last call left: the scrolling to the cursor, the scroll
+  // bars, the repaint of the changed lines.
+  void Sync();
+  void ScrollToLine(std::int64_t top);
+  void UpdateBars();
+
+  std::deque<Line> lines_;
+  std::int64_t origin_ = 0;      // subtracted from Line::start to give a position
+  std::int64_t lineOrigin_ = 0;  // the number of lines_[0]
+  int length_ = 0;
+  int limit_;
+  int anchor_ = 0;
+  int cursor_ = 0;
+  bool changed_ = false;
+  bool readOnly_ = false;
+  FontAttrs font_;
+  std::int32_t textColor_ = -3;
+  std::int32_t backColor_ = -3;
+  QColor defaultText_;
+  QColor defaultBase_;
+
+  std::int64_t topLine_ = 0;  // number of the line at the top of the picture
+  int xOffset_ = 0;           // pixels scrolled to the right
+  int maxWidth_ = 0;          // of the widest line seen since the text was last set
+  bool followCursor_ = false;
+  bool settingBars_ = false;
+  std::int64_t dirtyFirst_ = 0;  // line numbers to repaint; dirtyFirst_ > dirtyLast_: none
+  std::int64_t dirtyLast_ = -1;
+  mutable QTimer sync_;
+};
+
+}  // namespace qvrx
