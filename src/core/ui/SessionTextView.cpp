@@ -101,7 +101,7 @@ void SessionTextView::Replace(int from, int to, std::string_view bytes) {
   const auto oldCount = static_cast<std::int64_t>(last - first + 1);
   const auto newCount = static_cast<std::int64_t>(fresh.size());
   std::int64_t start = lines_[first].start;
-  if (first == 0) {
+  if (first == 0 && !atEnd) {
     // The lines after the edit keep their start and their number: a cut of the oldest text
     // moves neither, so nothing shown below it changes.
     origin_ -= delta;

@@ -1,0 +1,181 @@
+// What only the session view does: it paints the lines it shows and no more, scrolls by moving
+// the picture, and keeps the picture when the oldest lines are cut.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <string>
+#include <vector>
+
+#include "GuiTestSupport.h"
+#include "core/ui/SessionTextView.h"
+
+namespace qvrx {
+namespace {
+
+// The area of the paint events one widget gets.
+class PaintRecorder : public QObject {
+ public:
+  explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+  QRegion painted;
+  int events = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      painted += static_cast<QPaintEvent*>(event)->region();
+      ++events;
+    }
+    return false;
+  }
+};
+
+std::string Lines(int from, int to) {
+  std::string text;
+  for (int i = from; i < to; ++i) text += "Zeile " + std::to_string(i) + " des Puffers\r";
+  return text;
+}
+
+// Makes the application before the fixture's widgets.
+struct WithApp {
+  WithApp() { test::EnsureApp(); }
+};
+
+class SessionTextViewTest : public ::testing::Test, WithApp {
+ protected:
+  void SetUp() override {
+    view.resize(400, 240);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view.SetFont(FontAttrs{});
+    view.show();
+    Settle();
+  }
+  // Lets the view hand its changes to the screen and paint them.
+  void Settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
+  // Appends at the end, as a fetch does.
+  void Append(const std::string& text) {
+    view.SetInsertionPoint(view.Length());
+    view.Insert(text);
+  }
+  // Cuts the first `count` characters, as the trim of a fetch does.
+  void Cut(int count) {
+    view.SetSelection(0, count);
+    view.Insert("");
+    view.SetInsertionPoint(view.Length());
+  }
+  int LineHeight() const { return view.fontMetrics().lineSpacing(); }
+  QImage Picture() { return view.viewport()->grab().toImage(); }
+
+  SessionTextView view;
+};
+
+TEST_F(SessionTextViewTest, AppendingLinesAtTheEndFollowsItAndPaintsOnlyTheNewLines) {
+  Append(Lines(0, 100));
+  Settle();
+  const std::int64_t top = view.TopLine();
+  EXPECT_GT(top, 80);  // the end is shown
+  PaintRecorder paints(view.viewport());
+  Append(Lines(100, 103));
+  Settle();
+  EXPECT_EQ(view.TopLine(), top + 3);
+  EXPECT_EQ(view.verticalScrollBar()->value(), top + 3);
+  // The line that was last, three new lines, the empty last line below them and the part of a
+  // line under it: not the whole viewport.
+  EXPECT_GT(paints.events, 0);
+  EXPECT_LE(paints.painted.boundingRect().height(), 6 * LineHeight());
+  EXPECT_LT(paints.painted.boundingRect().height(), view.viewport()->height() / 2);
+}
+
+TEST_F(SessionTextViewTest, CuttingTheOldestLinesWhileTheEndIsShownPaintsNothing) {
+  Append(Lines(0, 100));
+  Settle();
+  const std::int64_t top = view.TopLine();
+  const int first = view.FirstVisibleChar();
+  const std::string cut = Lines(0, 10);
+  PaintRecorder paints(view.viewport());
+  Cut(static_cast<int>(cut.size()));
+  Settle();
+  EXPECT_EQ(paints.events, 0);
+  EXPECT_EQ(view.TopLine(), top);  // lines keep their number
+  EXPECT_EQ(view.FirstVisibleChar(), first - static_cast<int>(cut.size()));
+  EXPECT_EQ(view.LineCount(), 91);
+  EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+}
+
+// The picture after appending and cutting, made of moved pixels and a few painted lines, is
+// the one a view given the same text at once paints whole.
+TEST_F(SessionTextViewTest, TheMovedPictureIsTheOneAFreshViewPaints) {
+  Append(Lines(0, 60));
+  Settle();
+  for (int i = 60; i < 90; i += 3) {
+    Append(Lines(i, i + 3));
+    Cut(static_cast<int>(Lines(i - 60, i - 57).size()));
+    Settle();
+  }
+  SessionTextView fresh;
+  fresh.resize(view.size());
+  fresh.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  fresh.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  fresh.SetFont(FontAttrs{});
+  fresh.show();
+  fresh.SetText(Lines(30, 90));
+  fresh.SetInsertionPoint(fresh.Length());
+  Settle();
+  EXPECT_EQ(view.Text(), fresh.Text());
+  EXPECT_EQ(view.FirstVisibleChar(), fresh.FirstVisibleChar());
+  EXPECT_TRUE(Picture() == fresh.viewport()->grab().toImage());
+}
+
+TEST_F(SessionTextViewTest, SetFirstVisibleCharScrollsItsLineToTheTop) {
+  const std::string text = Lines(0, 300);
+  view.SetText(text);
+  Settle();
+  EXPECT_EQ(view.FirstVisibleChar(), 0);
+  const int line120 = static_cast<int>(Lines(0, 120).size());
+  view.SetFirstVisibleChar(line120 + 3);
+  Settle();
+  EXPECT_EQ(view.FirstVisibleChar(), line120);
+  EXPECT_EQ(view.verticalScrollBar()->value(), 120);
+  // The scroll bar scrolls the picture as well.
+  view.verticalScrollBar()->setValue(10);
+  Settle();
+  EXPECT_EQ(view.FirstVisibleChar(), static_cast<int>(Lines(0, 10).size()));
+  // Setting the cursor and then the first line: the first line wins, as in the Qt view.
+  view.SetInsertionPoint(view.Length());
+  view.SetFirstVisibleChar(line120);
+  Settle();
+  EXPECT_EQ(view.FirstVisibleChar(), line120);
+}
+
+TEST_F(SessionTextViewTest, TextIsDrawnAndASelectionIsHighlighted) {
+  view.SetText("Hallo Welt\r\nzweite Zeile");
+  Settle();
+  const QImage plain = Picture();
+  const QColor base = view.palette().color(QPalette::Base);
+  int ink = 0;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x)
+      if (plain.pixelColor(x, y) != base) ++ink;
+  EXPECT_GT(ink, 50);
+  view.SetSelection(0, 5);
+  Settle();
+  const QImage selected = Picture();
+  const QColor highlight = view.palette().color(QPalette::Highlight);
+  int lit = 0;
+  for (int y = 0; y < selected.height(); ++y)
+    for (int x = 0; x < selected.width(); ++x)
+      if (selected.pixelColor(x, y) == highlight) ++lit;
+  EXPECT_GT(lit, 20);
+  // Only the first line changed.
+  for (int y = LineHeight() + 4; y < selected.height(); ++y)
+    for (int x = 0; x < selected.width(); ++x)
+      ASSERT_EQ(selected.pixel(x, y), plain.pixel(x, y)) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace qvrx
