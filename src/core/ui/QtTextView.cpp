@@ -497,7 +497,7 @@ class QuietScrollBar : public QScrollBar {
 
 }  // namespace
 
-void QtTextView::UseQuietScrollBars(QPlainTextEdit* edit) {
+void QtTextView::UseQuietScrollBars(QAbstractScrollArea* edit) {
   edit->setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, edit));
   edit->setHorizontalScrollBar(new QuietScrollBar(Qt::Horizontal, edit));
   // A change of a range makes the edit lay out its scroll bars again, later, which raises both

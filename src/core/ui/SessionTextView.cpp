@@ -27,7 +27,7 @@ bool Unprinted(unsigned char b) { return (b < 0x20 && b != '\t') || b == 0x7F; }
 
 SessionTextView::SessionTextView(QWidget* parent)
     : QAbstractScrollArea(parent), limit_(kDefaultTextLimit) {
-  lines_.push_back(Line{{}, 0, LineEnd::None, 0});
+  lines_.push_back(Line{{}, 0, LineEnd::None, 0, nullptr});
   const QPalette pal = palette();
   defaultText_ = pal.color(QPalette::Text);
   defaultBase_ = pal.color(QPalette::Base);
@@ -76,11 +76,11 @@ std::vector<SessionTextView::Line> SessionTextView::Parse(std::string_view raw, 
       end = LineEnd::CrLf;
       ++next;
     }
-    out.push_back(Line{std::string(raw.substr(begin, i - begin)), 0, end, 0});
+    out.push_back(Line{std::string(raw.substr(begin, i - begin)), 0, end, 0, nullptr});
     begin = next;
     i = next - 1;
   }
-  if (tail) out.push_back(Line{std::string(raw.substr(begin)), 0, LineEnd::None, 0});
+  if (tail) out.push_back(Line{std::string(raw.substr(begin)), 0, LineEnd::None, 0, nullptr});
   for (Line& line : out) line.width = WidthOf(line);
   return out;
 }
@@ -249,6 +249,7 @@ void SessionTextView::SetFont(const FontAttrs& font) {
   maxWidth_ = 0;
   for (Line& line : lines_) {
     line.width = WidthOf(line);
+    line.glyphs.reset();
     maxWidth_ = std::max(maxWidth_, line.width);
   }
   viewport()->update();
@@ -412,6 +413,18 @@ void SessionTextView::paintEvent(QPaintEvent* event) {
     const Line& line = lines_[static_cast<std::size_t>(index)];
     if (line.bytes.empty()) continue;
     const int pos = PosOf(static_cast<std::size_t>(index));
+    const int lineEnd = pos + static_cast<int>(line.bytes.size());
+    const bool selected = selFrom < lineEnd && selTo > pos;
+    painter.setPen(pal.color(QPalette::Text));
+    if (!selected && line.bytes.find('\t') == std::string::npos) {
+      if (!line.glyphs) {
+        line.glyphs = std::make_unique<QStaticText>(Shown(line));
+        line.glyphs->setTextFormat(Qt::PlainText);
+        line.glyphs->prepare(QTransform(), font());
+      }
+      painter.drawStaticText(QPointF(kMargin - xOffset_, kMargin + row * h), *line.glyphs);
+      continue;
+    }
     QTextLayout layout(Shown(line), font());
     layout.setTextOption(option);
     layout.setCacheEnabled(false);
@@ -420,8 +433,7 @@ void SessionTextView::paintEvent(QPaintEvent* event) {
     layout.endLayout();
     if (!l.isValid()) continue;
     QList<QTextLayout::FormatRange> selections;
-    const int lineEnd = pos + static_cast<int>(line.bytes.size());
-    if (selFrom < lineEnd && selTo > pos) {
+    if (selected) {
       QTextLayout::FormatRange range;
       range.start = std::max(selFrom, pos) - pos;
       range.length = std::min(selTo, lineEnd) - pos - range.start;
@@ -429,7 +441,6 @@ void SessionTextView::paintEvent(QPaintEvent* event) {
       range.format.setForeground(pal.color(QPalette::HighlightedText));
       selections.append(range);
     }
-    painter.setPen(pal.color(QPalette::Text));
     layout.draw(&painter, QPointF(kMargin - xOffset_, kMargin + row * h), selections);
   }
 }

@@ -10,9 +10,11 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QStaticText>
 #include <QTimer>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +77,9 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
     std::int64_t start;  // position of the first byte plus origin_
     LineEnd end;
     int width;  // pixels, in the current font
+    // The shaped text for painting, made when the line is first painted: the glyphs of a line
+    // are laid out once, not on every repaint.
+    mutable std::unique_ptr<QStaticText> glyphs;
   };
 
   static int EndLength(LineEnd end) {

@@ -1,0 +1,177 @@
+// The session window's fetch into each kind of text view on the offscreen platform: fetch after
+// fetch of received characters (999, or one line of 80) into a full 20000-character buffer,
+// trimming whenever it passes 19000, with the repaint that follows.
+//   Running/Qt:      the QPlainTextEdit through QtTextView, set up as the session window has it.
+//   Running/Session: SessionTextView, the view over a line store.
+// Each reports the median, 99th percentile and worst fetch with repaint in milliseconds, the
+// fetch alone, and what each kind of widget repainted per fetch.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QPlainTextEdit>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ProgramState.h"
+#include "core/RxRing.h"
+#include "core/ui/PaintThreads.h"
+#include "core/ui/QtTextView.h"
+#include "core/ui/SessionTextView.h"
+#include "session/Fetch.h"
+#include "support/RecordingTones.h"
+
+namespace {
+
+constexpr int kLimit = 20000;
+
+// Station text as it comes: lines of up to 79 characters ending in CR.
+std::string StationText(int length, int seed) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(length));
+  for (int i = 0; i < length; ++i) {
+    const int col = (i + seed) % 80;
+    text += col == 79 ? '\r' : static_cast<char>(col % 7 == 6 ? ' ' : 'a' + (i + seed) % 26);
+  }
+  return text;
+}
+
+// The paint events of each widget and the pixels they cover.
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+      Entry& e = seen[watched->metaObject()->className()];
+      ++e.count;
+      for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+        e.pixels += static_cast<long>(r.width()) * r.height();
+    }
+    return false;
+  }
+  struct Entry {
+    int count = 0;
+    long pixels = 0;
+  };
+  std::map<std::string, Entry> seen;
+};
+
+class ShownFrame : public qvrx::FetchFrame {
+ public:
+  bool FrameVisible() const override { return true; }
+  void PopUpWindow() override {}
+};
+
+void Run(benchmark::State& st, const char* name, QWidget& widget, qvrx::TextView& view,
+         const std::function<void()>& fetch, qvrx::ProgramState& state) {
+  widget.resize(640, 400);
+  widget.show();
+  view.SetTextLimit(kLimit);
+  view.SetText(StationText(kLimit - 10, 0));
+  view.SetInsertionPoint(view.Length());
+  QApplication::processEvents();
+  PaintCounter paints;
+  qApp->installEventFilter(&paints);
+  std::vector<double> ms, fetchOnly;
+  int seed = 0;
+  for (auto _ : st) {
+    for (char c : StationText(static_cast<int>(st.range(0)), ++seed))
+      qvrx::WriteRBuf(state, 1, c, qvrx::kMarkReceived);
+    const auto start = std::chrono::steady_clock::now();
+    fetch();
+    const auto fetched = std::chrono::steady_clock::now();
+    QApplication::processEvents();
+    const auto end = std::chrono::steady_clock::now();
+    const double t = std::chrono::duration<double, std::milli>(end - start).count();
+    st.SetIterationTime(t / 1000.0);
+    ms.push_back(t);
+    fetchOnly.push_back(std::chrono::duration<double, std::milli>(fetched - start).count());
+    if (view.Length() > kLimit) st.SkipWithError("buffer passed its limit");
+  }
+  qApp->removeEventFilter(&paints);
+  std::sort(ms.begin(), ms.end());
+  std::sort(fetchOnly.begin(), fetchOnly.end());
+  st.counters["median_ms"] = ms[ms.size() / 2];
+  st.counters["worst_ms"] = ms.back();
+  std::printf(
+      "%s/%d: %zu fetches with repaint, median %.3f ms, 99th percentile %.3f ms, worst %.3f ms; "
+      "the fetch alone: median %.3f ms, worst %.3f ms\n",
+      name, static_cast<int>(st.range(0)), ms.size(), ms[ms.size() / 2], ms[ms.size() * 99 / 100],
+      ms.back(), fetchOnly[fetchOnly.size() / 2], fetchOnly.back());
+  for (const auto& [widgetClass, e] : paints.seen)
+    std::printf("%s/%d repaints %s: %.2f times per fetch, %.0f pixels per fetch\n", name,
+                static_cast<int>(st.range(0)), widgetClass.c_str(), double(e.count) / ms.size(),
+                double(e.pixels) / ms.size());
+}
+
+void RunningQt(benchmark::State& st) {
+  qvrx::ProgramState state;
+  state.channels[1].ClickOnRx = 0;
+  state.channels[1].BellMs = 0;
+  qvrx::RecordingTones tones;
+  ShownFrame frame;
+  QPlainTextEdit edit;
+  edit.setReadOnly(true);
+  edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+  edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit.setFrameShape(QFrame::NoFrame);
+  qvrx::QtTextView::UseQuietScrollBars(&edit);
+  edit.setUndoRedoEnabled(false);
+  qvrx::QtTextView view(&edit);
+  Run(
+      st, "Running/Qt", edit, view,
+      [&] {
+        qvrx::QtTextView::Batch batch(view);
+        qvrx::FetchText(state, 1, view, frame, tones, {});
+      },
+      state);
+}
+
+void RunningSession(benchmark::State& st) {
+  qvrx::ProgramState state;
+  state.channels[1].ClickOnRx = 0;
+  state.channels[1].BellMs = 0;
+  qvrx::RecordingTones tones;
+  ShownFrame frame;
+  qvrx::SessionTextView view;
+  view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view.setFrameShape(QFrame::NoFrame);
+  qvrx::QtTextView::UseQuietScrollBars(&view);
+  view.SetReadOnly(true);
+  Run(
+      st, "Running/Session", view, view, [&] { qvrx::FetchText(state, 1, view, frame, tones, {}); },
+      state);
+}
+
+BENCHMARK(RunningQt)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600)
+    ->Arg(999)
+    ->Arg(80);
+BENCHMARK(RunningSession)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600)
+    ->Arg(999)
+    ->Arg(80);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  qvrx::UseOnePaintHelperThread();  // as the program does
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
