@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <string>
 #include <vector>
@@ -70,6 +71,15 @@ class SessionTextViewTest : public ::testing::Test, WithApp {
   }
   int LineHeight() const { return view.fontMetrics().lineSpacing(); }
   QImage Picture() { return view.viewport()->grab().toImage(); }
+  // What the window shows, from its backing store: moved pixels as moved, unlike grab(), which
+  // paints the widget anew.
+  static QImage Shown(SessionTextView& v) {
+    const QPoint at = v.viewport()->mapTo(v.window(), QPoint(0, 0));
+    return v.screen()
+        ->grabWindow(v.window()->winId(), at.x(), at.y(), v.viewport()->width(),
+                     v.viewport()->height())
+        .toImage();
+  }
 
   SessionTextView view;
 };
@@ -85,10 +95,13 @@ TEST_F(SessionTextViewTest, AppendingLinesAtTheEndFollowsItAndPaintsOnlyTheNewLi
   EXPECT_EQ(view.TopLine(), top + 3);
   EXPECT_EQ(view.verticalScrollBar()->value(), top + 3);
   // The line that was last, three new lines, the empty last line below them and the part of a
-  // line under it: not the whole viewport.
+  // line under it, and the thin margin above the top line: not the whole viewport.
   EXPECT_GT(paints.events, 0);
-  EXPECT_LE(paints.painted.boundingRect().height(), 6 * LineHeight());
-  EXPECT_LT(paints.painted.boundingRect().height(), view.viewport()->height() / 2);
+  long pixels = 0;
+  for (const QRect& r : paints.painted) pixels += static_cast<long>(r.width()) * r.height();
+  const int width = view.viewport()->width();
+  EXPECT_LE(pixels, (6L * LineHeight() + 4) * width);
+  EXPECT_LT(pixels, static_cast<long>(view.viewport()->height()) * width / 2);
 }
 
 TEST_F(SessionTextViewTest, CuttingTheOldestLinesWhileTheEndIsShownPaintsNothing) {
@@ -128,7 +141,10 @@ TEST_F(SessionTextViewTest, TheMovedPictureIsTheOneAFreshViewPaints) {
   Settle();
   EXPECT_EQ(view.Text(), fresh.Text());
   EXPECT_EQ(view.FirstVisibleChar(), fresh.FirstVisibleChar());
-  EXPECT_TRUE(Picture() == fresh.viewport()->grab().toImage());
+  const QImage moved = Shown(view);
+  ASSERT_FALSE(moved.isNull());
+  EXPECT_TRUE(moved == Shown(fresh));
+  EXPECT_TRUE(moved == fresh.viewport()->grab().toImage());
 }
 
 TEST_F(SessionTextViewTest, SetFirstVisibleCharScrollsItsLineToTheTop) {

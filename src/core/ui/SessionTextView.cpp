@@ -352,10 +352,15 @@ void SessionTextView::ScrollToLine(std::int64_t top) {
   const std::int64_t by = topLine_ - top;
   topLine_ = top;
   const int h = LineHeight();
-  if (std::abs(by) * h < viewport()->height())
-    viewport()->scroll(0, static_cast<int>(by) * h);
-  else
+  // Only the rows move: the margin above them stays blank.
+  const QRect rows(0, kMargin, viewport()->width(), viewport()->height() - kMargin);
+  if (std::abs(by) * h < rows.height()) {
+    viewport()->scroll(0, static_cast<int>(by) * h, rows);
+    // What the top line's glyphs put into the margin.
+    viewport()->update(0, 0, viewport()->width(), kMargin);
+  } else {
     viewport()->update();
+  }
 }
 
 void SessionTextView::UpdateBars() {
@@ -405,43 +410,57 @@ void SessionTextView::paintEvent(QPaintEvent* event) {
   QTextOption option;
   option.setTabStopDistance(kTabStop);
   option.setWrapMode(QTextOption::NoWrap);
-  const int firstRow = std::max(0, (area.top() - kMargin) / h);
-  const int lastRow = std::max(0, (area.bottom() - kMargin) / h);
+  // A glyph may reach into the row above or below (the dots of Ö, descenders): the rows next to
+  // the area are drawn as well, clipped to it, so that what they put into it stays.
+  const int firstRow = std::max(0, (area.top() - kMargin) / h - 1);
+  const int lastRow = std::max(0, (area.bottom() - kMargin) / h + 1);
   for (int row = firstRow; row <= lastRow; ++row) {
     const std::int64_t index = topLine_ - lineOrigin_ + row;
     if (index < 0 || index >= LineCount()) break;
     const Line& line = lines_[static_cast<std::size_t>(index)];
     if (line.bytes.empty()) continue;
+    // The area may be two strips far apart (the margin and the new lines): a row that reaches
+    // neither is not drawn.
+    const int rowTop = kMargin + row * h;
+    if (!event->region().intersects(QRect(0, rowTop - h, viewport()->width(), 3 * h))) continue;
     const int pos = PosOf(static_cast<std::size_t>(index));
     const int lineEnd = pos + static_cast<int>(line.bytes.size());
     const bool selected = selFrom < lineEnd && selTo > pos;
-    painter.setPen(pal.color(QPalette::Text));
-    if (!selected && line.bytes.find('\t') == std::string::npos) {
+    const bool tabs = line.bytes.find('\t') != std::string::npos;
+    const QPointF origin(kMargin - xOffset_, rowTop);
+    std::unique_ptr<QTextLayout> layout;
+    if (tabs || selected) {
+      layout = std::make_unique<QTextLayout>(Shown(line), font());
+      layout->setTextOption(option);
+      layout->beginLayout();
+      layout->createLine();
+      layout->endLayout();
+    }
+    auto draw = [&] {
+      if (tabs) {
+        layout->draw(&painter, origin);
+        return;
+      }
       if (!line.glyphs) {
         line.glyphs = std::make_unique<QStaticText>(Shown(line));
         line.glyphs->setTextFormat(Qt::PlainText);
         line.glyphs->prepare(QTransform(), font());
       }
-      painter.drawStaticText(QPointF(kMargin - xOffset_, kMargin + row * h), *line.glyphs);
-      continue;
-    }
-    QTextLayout layout(Shown(line), font());
-    layout.setTextOption(option);
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
-    QTextLine l = layout.createLine();
-    layout.endLayout();
-    if (!l.isValid()) continue;
-    QList<QTextLayout::FormatRange> selections;
-    if (selected) {
-      QTextLayout::FormatRange range;
-      range.start = std::max(selFrom, pos) - pos;
-      range.length = std::min(selTo, lineEnd) - pos - range.start;
-      range.format.setBackground(pal.color(QPalette::Highlight));
-      range.format.setForeground(pal.color(QPalette::HighlightedText));
-      selections.append(range);
-    }
-    layout.draw(&painter, QPointF(kMargin - xOffset_, kMargin + row * h), selections);
+      painter.drawStaticText(origin, *line.glyphs);
+    };
+    painter.setPen(pal.color(QPalette::Text));
+    draw();
+    if (!selected) continue;
+    // The selected part: highlighted, its text drawn again in the highlighted colour.
+    const QTextLine l = layout->lineAt(0);
+    const qreal x1 = origin.x() + l.cursorToX(std::max(selFrom, pos) - pos);
+    const qreal x2 = origin.x() + l.cursorToX(std::min(selTo, lineEnd) - pos);
+    painter.save();
+    painter.setClipRect(QRectF(x1, origin.y() - h, x2 - x1, 3 * h), Qt::IntersectClip);
+    painter.fillRect(QRectF(x1, origin.y(), x2 - x1, h), pal.color(QPalette::Highlight));
+    painter.setPen(pal.color(QPalette::HighlightedText));
+    draw();
+    painter.restore();
   }
 }
 
