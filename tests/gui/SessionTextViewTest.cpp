@@ -94,7 +94,7 @@ TEST_F(SessionTextViewTest, AppendingLinesAtTheEndFollowsItAndPaintsOnlyTheNewLi
   Settle();
   EXPECT_EQ(view.TopLine(), top + 3);
   EXPECT_EQ(view.verticalScrollBar()->value(), top + 3);
-  // The line that was last, three new lines, the empty last line below them and the part of a
+  // The line that was last, three new lines, the empty last line below them and the rest of a
   // line under it, and the thin margin above the top line: not the whole viewport.
   EXPECT_GT(paints.events, 0);
   long pixels = 0;

@@ -451,7 +451,7 @@ void SessionTextView::paintEvent(QPaintEvent* event) {
     painter.setPen(pal.color(QPalette::Text));
     draw();
     if (!selected) continue;
-    // The selected part: highlighted, its text drawn again in the highlighted colour.
+    // The selected span: highlighted, its text drawn again in the highlighted colour.
     const QTextLine l = layout->lineAt(0);
     const qreal x1 = origin.x() + l.cursorToX(std::max(selFrom, pos) - pos);
     const qreal x2 = origin.x() + l.cursorToX(std::min(selTo, lineEnd) - pos);
