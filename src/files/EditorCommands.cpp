@@ -227,16 +227,12 @@ void LoadEditorFileCommand(Editor& e, bool askSave) {
 }
 
 bool RunEditorCommand(Editor& e, int command) {
+  // What the sessions hand to the control window, the editor hands on too; it loads files itself.
+  if (command != cmd::kLoadEditorFile && IsControlCommand(command)) {
+    if (e.hooks.postToControl) e.hooks.postToControl(command);
+    return true;
+  }
   switch (command) {
-    case cmd::kExit:
-    case cmd::kCallsignList:
-    case cmd::kQrvMonitor:
-    case cmd::kConnectText:
-    case cmd::kSessionTiming:
-    case cmd::kProgramStatus:
-    case cmd::kHostModeHelp:
-      if (e.hooks.postToControl) e.hooks.postToControl(command);
-      break;
     case cmd::kShowMonitor:
     case cmd::kShowSession1:
     case cmd::kShowSession2:

@@ -238,12 +238,16 @@ void QtTextView::InsertBytes(QTextCursor& cursor, std::string_view bytes) {
   }
 }
 
+bool QtTextView::FitToLimit(std::string_view& text, int selected) const {
+  const int room = std::max(0, limit_ - (Length() - selected));
+  if (static_cast<int>(text.size()) > room) text = text.substr(0, static_cast<std::size_t>(room));
+  return !text.empty() || selected != 0;
+}
+
 void QtTextView::Insert(std::string_view text) {
   QTextCursor c = Cursor();
   const int selected = c.selectionEnd() - c.selectionStart();
-  const int room = std::max(0, limit_ - (Length() - selected));
-  if (static_cast<int>(text.size()) > room) text = text.substr(0, static_cast<std::size_t>(room));
-  if (text.empty() && selected == 0) return;
+  if (!FitToLimit(text, selected)) return;
   c.beginEditBlock();
   if (selected > 0) c.removeSelectedText();
   InsertBytes(c, text);
@@ -444,9 +448,7 @@ void QtTextView::InsertAs(std::string_view text, Charset charset) {
   }
   QTextCursor c = Cursor();
   const int selected = c.selectionEnd() - c.selectionStart();
-  const int room = std::max(0, limit_ - (Length() - selected));
-  if (static_cast<int>(text.size()) > room) text = text.substr(0, static_cast<std::size_t>(room));
-  if (text.empty() && selected == 0) return;
+  if (!FitToLimit(text, selected)) return;
   c.beginEditBlock();
   if (selected > 0) c.removeSelectedText();
   std::string bytes;

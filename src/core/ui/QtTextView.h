@@ -96,6 +96,9 @@ class QtTextView : public TextView {
  private:
   QtTextView(QPlainTextEdit* edit, bool owned);
   int Clamp(int pos) const;
+  // Cuts `text` to what the limit leaves room for once `selected` characters are replaced;
+  // false when nothing is left to do.
+  bool FitToLimit(std::string_view& text, int selected) const;
   // The edit's cursor, or inside a batch the cursor as last set; setting it.
   QTextCursor Cursor() const { return batch_ > 0 ? batchCursor_ : edit_->textCursor(); }
   void SetCursor(const QTextCursor& cursor);
