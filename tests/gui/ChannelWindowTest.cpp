@@ -51,7 +51,7 @@ class ChannelWindowTest : public ::testing::Test {
     w->resize(900, 480);
     w->show();
     w->activateWindow();
-    w->Edit()->setFocus();
+    w->View().setFocus();
     QApplication::processEvents();
     state.CurrentChannel = channel;
     owned.push_back(std::move(w));
@@ -73,7 +73,7 @@ class ChannelWindowTest : public ::testing::Test {
       seen = true;
       action(d);
     });
-    test::SendKey(w.Edit(), key, text);
+    test::SendKey(&w.View(), key, text);
     EXPECT_TRUE(seen);
   }
 
@@ -136,8 +136,9 @@ TEST_F(ChannelWindowTest, TheWindowKeepsPaintingWhileAModalDialogIsUp) {
   };
   AnswerWindow* answers = nullptr;
   const Case cases[] = {
-      {"command dialog", [](ChannelWindow& w) { test::SendKey(w.Edit(), Qt::Key_Escape, "\x1b"); }},
-      {"text dialog", [](ChannelWindow& w) { test::SendKey(w.Edit(), Qt::Key_A, "a"); }},
+      {"command dialog",
+       [](ChannelWindow& w) { test::SendKey(&w.View(), Qt::Key_Escape, "\x1b"); }},
+      {"text dialog", [](ChannelWindow& w) { test::SendKey(&w.View(), Qt::Key_A, "a"); }},
       {"answer window", [&](ChannelWindow&) { answers->Show(); }},
       {"information",
        [](ChannelWindow& w) {
@@ -152,7 +153,7 @@ TEST_F(ChannelWindowTest, TheWindowKeepsPaintingWhileAModalDialogIsUp) {
   AnswerWindow answerWindow(state, &control);
   answers = &answerWindow;
   state.AnswerText.Set("\n0 0 0 0 0 4");
-  QWidget* viewport = w.Edit()->viewport();
+  QWidget* viewport = w.View().viewport();
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,7 +168,7 @@ TEST_F(ChannelWindowTest, TheWindowKeepsPaintingWhileAModalDialogIsUp) {
       w.FetchText();
       w.SetStatusLine("UnDisp: 0  UnSent: 0  UnAckd: 0  Retry: 0    InfoTransfer");
       EXPECT_TRUE(w.updatesEnabled());
-      EXPECT_TRUE(w.Edit()->updatesEnabled());
+      EXPECT_TRUE(w.View().updatesEnabled());
       EXPECT_TRUE(viewport->updatesEnabled());
       EXPECT_TRUE(Repaints(viewport));
       EXPECT_TRUE(Repaints(w.findChild<QLabel*>("LinkStatus1")));
@@ -183,9 +184,9 @@ TEST_F(ChannelWindowTest, TheWindowKeepsPaintingWhileAModalDialogIsUp) {
   }
 }
 
-// The fetch hands the edit the cursor it leaves (at the end of the new text, or the user's
+// The view has the cursor the fetch leaves (at the end of the new text, or the user's
 // selection kept beyond a trim) before the answers of remote commands go out.
-TEST_F(ChannelWindowTest, TheEditHasTheFetchedCursorWhenTheAnswersGoOut) {
+TEST_F(ChannelWindowTest, TheViewHasTheFetchedCursorWhenTheAnswersGoOut) {
   struct Case {
     const char* name;
     int keepCursor;
@@ -197,7 +198,6 @@ TEST_F(ChannelWindowTest, TheEditHasTheFetchedCursorWhenTheAnswersGoOut) {
       {"keeping the selection", 1, 5000, 5100, 2000, 2100},
   };
   ChannelWindow& w = Open(1);
-  QPlainTextEdit* edit = w.Edit();
   std::string old;  // near the limit, so that the fetch trims
   for (int i = 0; old.size() < 19500; ++i) old += "Zeile " + std::to_string(i % 10) + "\r";
   for (const Case& c : cases) {
@@ -206,10 +206,11 @@ TEST_F(ChannelWindowTest, TheEditHasTheFetchedCursorWhenTheAnswersGoOut) {
     w.View().SetText(old);
     w.View().SetSelection(c.anchor, c.cursor);
     QApplication::processEvents();
-    std::vector<int> seen;  // the edit's anchor and cursor, and the length, when answers go out
+    std::vector<int> seen;  // the view's anchor and cursor, and the length, when answers go out
     context.fetch.afterDrain = [&](int) {
-      const QTextCursor now = edit->textCursor();
-      seen = {now.anchor(), now.position(), w.View().Length()};
+      int anchor = 0, cursor = 0;
+      w.View().GetSelection(anchor, cursor);
+      seen = {anchor, cursor, w.View().Length()};
     };
     for (char ch : std::string("Hallo, hier ist Dieter.\r")) WriteRBuf(state, 1, ch, kMarkReceived);
     w.FetchText();
@@ -219,8 +220,10 @@ TEST_F(ChannelWindowTest, TheEditHasTheFetchedCursorWhenTheAnswersGoOut) {
     const std::vector<int> want{c.wantAnchor < 0 ? length : c.wantAnchor,
                                 c.wantCursor < 0 ? length : c.wantCursor, length};
     EXPECT_EQ(seen, want);
-    EXPECT_EQ(edit->textCursor().anchor(), want[0]);
-    EXPECT_EQ(edit->textCursor().position(), want[1]);
+    int anchor = 0, cursor = 0;
+    w.View().GetSelection(anchor, cursor);
+    EXPECT_EQ(anchor, want[0]);
+    EXPECT_EQ(cursor, want[1]);
   }
 }
 
@@ -415,14 +418,14 @@ TEST_F(ChannelWindowTest, TncLostWhileTheDialogIsOpenKeepsTheInput) {
 TEST_F(ChannelWindowTest, KeysAreRefusedWithTheirBoxes) {
   ChannelWindow& w = Open(2);
   state.channels[2].SendActive = 1;
-  test::SendKey(w.Edit(), Qt::Key_X, "x");
+  test::SendKey(&w.View(), Qt::Key_X, "x");
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].title, "ASCII-Transfer ist aktiv");
   state.TncSynced = 0;
-  test::SendKey(w.Edit(), Qt::Key_Escape, "\x1b");
+  test::SendKey(&w.View(), Qt::Key_Escape, "\x1b");
   EXPECT_EQ(prompts.shown.back().title, "Verbindung zum TNC momentan unterbrochen");
   // Keys without a character (cursor keys) ask nothing.
-  test::SendKey(w.Edit(), Qt::Key_Up);
+  test::SendKey(&w.View(), Qt::Key_Up);
   EXPECT_EQ(prompts.shown.size(), 2u);
 }
 
@@ -461,14 +464,14 @@ TEST_F(ChannelWindowTest, AcceleratorTables31And32) {
   // Pressed in the window: the show keys bring their windows forward, Alt keys go to the
   // control window, Tab opens the popup menu.
   session.activateWindow();
-  session.Edit()->setFocus();
+  session.View().setFocus();
   QApplication::processEvents();
-  test::SendKey(session.Edit(), Qt::Key_F3);
-  test::SendKey(session.Edit(), Qt::Key_F8);
-  test::SendKey(session.Edit(), Qt::Key_R, "r", Qt::AltModifier);
+  test::SendKey(&session.View(), Qt::Key_F3);
+  test::SendKey(&session.View(), Qt::Key_F8);
+  test::SendKey(&session.View(), Qt::Key_R, "r", Qt::AltModifier);
   EXPECT_EQ(windows.log, (std::vector<std::string>{"Activate 3", "Activate 6"}));
   EXPECT_EQ(posted, std::vector<int>{111});
-  test::SendKey(session.Edit(), Qt::Key_Tab, "\t");
+  test::SendKey(&session.View(), Qt::Key_Tab, "\t");
   EXPECT_TRUE(session.PopupMenu()->isVisible());
   session.PopupMenu()->close();
   EXPECT_TRUE(prompts.shown.empty());  // none of them asked for input
@@ -557,7 +560,7 @@ TEST_F(ChannelWindowTest, ThePopupOpensOnItsDefaultItemWithTheItemStates) {
   // A right click opens it too.
   QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::RightButton,
                       Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(w.Edit()->viewport(), &release);
+  QApplication::sendEvent(w.View().viewport(), &release);
   EXPECT_TRUE(w.PopupMenu()->isVisible());
   w.PopupMenu()->close();
 }
@@ -588,7 +591,7 @@ TEST_F(ChannelWindowTest, DeleteCopiesTheBlockAndReportsItsSize) {
       "Gr\x81\xE1"
       "e\rvon DL1ABC");
   w.View().SetSelection(0, 9);
-  test::SendKey(w.Edit(), Qt::Key_Delete);
+  test::SendKey(&w.View(), Qt::Key_Delete);
   QApplication::processEvents();
   EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("Grüße\nvon"));
   ASSERT_EQ(prompts.shown.size(), 1u);
@@ -601,7 +604,7 @@ TEST_F(ChannelWindowTest, TextForAHiddenWindowShowsItBehindWithoutTakingTheFocus
   ChannelWindow& hidden = Open(2);
   hidden.hide();
   other.activateWindow();
-  other.Edit()->setFocus();
+  other.View().setFocus();
   QApplication::processEvents();
   ASSERT_EQ(QApplication::activeWindow(), &other);
   state.channels[2].PopupBeep = 1;
@@ -611,7 +614,7 @@ TEST_F(ChannelWindowTest, TextForAHiddenWindowShowsItBehindWithoutTakingTheFocus
   QApplication::processEvents();
   EXPECT_TRUE(hidden.isVisible());
   EXPECT_EQ(QApplication::activeWindow(), &other);
-  EXPECT_EQ(QApplication::focusWidget(), other.Edit());
+  EXPECT_EQ(QApplication::focusWidget(), &other.View());
   EXPECT_EQ(hidden.View().Text(), "Hallo\n");
   EXPECT_EQ(tones.Played(), (std::vector<std::pair<int, int>>{{2000, 60}, {2100, 60}}));
 }

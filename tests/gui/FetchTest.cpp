@@ -15,6 +15,7 @@
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/ui/QtTextView.h"
+#include "core/ui/SessionTextView.h"
 #include "platform/Tones.h"
 #include "session/Fetch.h"
 #include "support/RecordingTones.h"
@@ -24,7 +25,7 @@ namespace {
 
 struct ViewKind {
   const char* name;
-  bool qt;
+  enum { kMemory, kQt, kSession } kind;
 };
 
 void PrintTo(const ViewKind& kind, std::ostream* os) { *os << kind.name; }
@@ -56,16 +57,24 @@ class FetchTest : public ::testing::TestWithParam<ViewKind> {
   void SetUp() override {
     test::EnsureApp();
     state.settings.StandbyWaitSec = 25;
-    if (GetParam().qt) {
-      // Shown and sized, so that the first visible character means what it shows.
+    // Widgets are shown and sized, so that the first visible character means what it shows.
+    if (GetParam().kind == ViewKind::kQt) {
       auto qt = QtTextView::Create();
       edit = qt->Edit();
       edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-      edit->resize(500, 300);
-      edit->show();
+      shown = edit;
       view = std::move(qt);
+    } else if (GetParam().kind == ViewKind::kSession) {
+      auto own = std::make_unique<SessionTextView>();
+      session = own.get();
+      shown = session;
+      view = std::move(own);
     } else {
       view = std::make_unique<MemoryTextView>();
+    }
+    if (shown) {
+      shown->resize(500, 300);
+      shown->show();
     }
     UseChannel(2);
   }
@@ -98,6 +107,8 @@ class FetchTest : public ::testing::TestWithParam<ViewKind> {
   FetchHooks hooks;
   std::unique_ptr<TextView> view;
   QPlainTextEdit* edit = nullptr;
+  SessionTextView* session = nullptr;
+  QWidget* shown = nullptr;  // the widget of a Qt or session view
   int channel = 2;
 };
 
@@ -183,7 +194,7 @@ TEST_P(FetchTest, KeepCursorHoldsThePlaceOnlyFurtherThan200FromTheEnd) {
       EXPECT_EQ(view->FirstVisibleChar(), firstBefore);
     } else {
       EXPECT_EQ(Sel(), std::to_string(k.length + 5) + ":" + std::to_string(k.length + 5));
-      if (edit && k.length > 1000) {
+      if (shown && k.length > 1000) {
         EXPECT_GT(view->FirstVisibleChar(), firstBefore);  // scrolled to the end
       }
     }
@@ -207,7 +218,7 @@ TEST_P(FetchTest, KeptPositionsUpTo3000StayAndLaterOnesMoveBack3000AcrossACut) {
     view->SetText(Lines(19001));
     view->SetFirstVisibleChar(k.first);
     view->SetSelection(k.anchor, k.cursor);
-    if (edit) view->SetFirstVisibleChar(k.first);  // setting the selection may have scrolled
+    if (shown) view->SetFirstVisibleChar(k.first);  // setting the selection may have scrolled
     QApplication::processEvents();
     ASSERT_EQ(view->FirstVisibleChar(), k.first);
     Receive("abc");
@@ -227,9 +238,8 @@ TEST_P(FetchTest, CrLfAndCrLfEachEndOneLineWithOnePositionPerByte) {
   Fetch();
   EXPECT_EQ(view->Length(), 1 + 9 + 2);
   EXPECT_EQ(view->Text(), "xa\nb\nc\r\nd\r\ne");
-  if (edit) {
-    EXPECT_EQ(edit->document()->blockCount(), 5);  // xa, b, c, d, e
-  }
+  if (edit) EXPECT_EQ(edit->document()->blockCount(), 5);  // xa, b, c, d, e
+  if (session) EXPECT_EQ(session->LineCount(), 5);
   view->SetSelection(0, view->Length());
   EXPECT_EQ(view->ExportSelection(), "xa\r\nb\r\nc\r\nd\r\ne");
 }
@@ -332,7 +342,9 @@ TEST_P(FetchTest, ALogHookTakesTheTextInsteadOfTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, FetchTest,
-                         ::testing::Values(ViewKind{"Memory", false}, ViewKind{"Qt", true}),
+                         ::testing::Values(ViewKind{"Memory", ViewKind::kMemory},
+                                           ViewKind{"Qt", ViewKind::kQt},
+                                           ViewKind{"Session", ViewKind::kSession}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(ProgramWindowsTest, StartsWithItsSevenWindowsAndEndsCleanly) {
   EXPECT_EQ(host.ChannelWin(0)->windowTitle(), "Monitor");
   for (int ch = 1; ch <= 4; ++ch) {
     EXPECT_EQ(host.ChannelWin(ch)->windowTitle(), QString("(%1) UNKNOWN").arg(ch));
-    EXPECT_TRUE(host.ChannelWin(ch)->Edit()->isReadOnly());
+    EXPECT_TRUE(host.ChannelWin(ch)->View().ReadOnly());
   }
   EXPECT_FALSE(host.ChannelWin(1)->isVisible());
   EXPECT_FALSE(host.ChannelWin(3)->isVisible());

@@ -325,7 +325,7 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
     test::TypeText(d->Input(), "allo Bob");
     test::SendKey(d->Input(), Qt::Key_Return, "\r");
   });
-  test::SendKey(session->Edit(), Qt::Key_H, "H");
+  test::SendKey(&session->View(), Qt::Key_H, "H");
   EXPECT_TRUE(textDialog);
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return sim.StationReceived(2) == ctx + "Hallo Bob\r"; }, kDeadlineMs))
@@ -351,7 +351,7 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
     test::TypeText(d->Entry(), "l");
     d->EnterButton()->click();
   });
-  test::SendKey(session->Edit(), Qt::Key_Escape);
+  test::SendKey(&session->View(), Qt::Key_Escape);
   EXPECT_TRUE(commandDialog);
   std::string answerShown;
   test::WhenModal([&](QWidget* modal) {
@@ -414,9 +414,9 @@ TEST_F(StationTest, ConnectFromTheListCarriesItsQrgIntoTheLogbookAndStationsThat
   });
   // The window is active, as for a user's key: its accelerators apply.
   session->activateWindow();
-  session->Edit()->setFocus();
+  session->View().setFocus();
   QApplication::processEvents();
-  test::SendKey(session->Edit(), Qt::Key_C, "c", Qt::AltModifier);
+  test::SendKey(&session->View(), Qt::Key_C, "c", Qt::AltModifier);
   ASSERT_TRUE(listShown);
   EXPECT_FALSE(st.state.session.Dialogs.ConnectListOpen);
   EXPECT_EQ(st.state.QrgText.Get(), "438.300");
@@ -477,9 +477,9 @@ TEST_F(StationTest, ConnectFromTheListCarriesItsQrgIntoTheLogbookAndStationsThat
     d->EnterButton()->click();
   });
   session->activateWindow();
-  session->Edit()->setFocus();
+  session->View().setFocus();
   QApplication::processEvents();
-  test::SendKey(session->Edit(), Qt::Key_O, "o", Qt::AltModifier);
+  test::SendKey(&session->View(), Qt::Key_O, "o", Qt::AltModifier);
   ASSERT_TRUE(QTest::qWaitFor([&] { return textDialog; }, kDeadlineMs));
   EXPECT_EQ(st.state.settings.ConnectTextActive, 0);
   ASSERT_EQ(sim.Connect(4, "DL4DDD"), "");
@@ -957,8 +957,9 @@ TEST_F(StationTest, RestoredBuffersShowInTheWindowsCharsetsAfterARestart) {
   test::WriteBytes(SessionBufferFileName(3), latin1);
   ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
   auto shown = [&](int ch) {
-    QString text = station->host.ChannelWin(ch)->View().Edit()->toPlainText();
-    return text.remove(QChar(0x200B)).toStdString();
+    SessionTextView& view = station->host.ChannelWin(ch)->View();
+    view.SetSelection(0, view.Length());
+    return view.SelectionAsShown();
   };
   EXPECT_EQ(shown(1), "Grüße aus Köln €\n");
   EXPECT_EQ(shown(3), "Grüße\n");

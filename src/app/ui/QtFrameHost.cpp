@@ -75,7 +75,7 @@ ChannelWindow* QtFrameHost::CreateChannelWindow(int channel) {
   w->setWindowState(Qt::WindowMinimized);
   windows_.Place(channel, cs.FramePos);
   if (cs.FrameShown != 0) windows_.Show(channel);
-  QtTextView& view = w->View();
+  SessionTextView& view = w->View();
   view.SetColors(c.TextColor, c.BackColor);
   view.SetFont(c.TextFont);
   if (onChannelCreated) onChannelCreated(channel);

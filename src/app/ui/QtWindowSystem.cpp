@@ -52,7 +52,7 @@ QRect QtWindowSystem::TargetFrame(const FrameRect& rect) const {
   return frame;
 }
 
-void QtWindowSystem::Register(int win, FrameWindow* window, QtTextView* text) {
+void QtWindowSystem::Register(int win, FrameWindow* window, TextView* text) {
   slots_.at(win) = Slot{window, text, false, {}, {}};
 }
 

@@ -11,7 +11,7 @@
 
 namespace qvrx {
 
-class QtTextView;
+class TextView;
 
 // top = screen height - (y + cy), for the frame including its title bar and border.
 QRect ToQtFrame(const FrameRect& r, int screenHeight);
@@ -23,7 +23,7 @@ void RelayoutFrame(QWidget* frame);
 
 class QtWindowSystem : public WindowSystem {
  public:
-  void Register(int win, FrameWindow* window, QtTextView* text);
+  void Register(int win, FrameWindow* window, TextView* text);
   FrameWindow* Window(int win) const;
 
   int ScreenWidth() const override;
@@ -44,7 +44,7 @@ class QtWindowSystem : public WindowSystem {
 
   struct Slot {
     QPointer<FrameWindow> window;
-    QtTextView* text = nullptr;
+    TextView* text = nullptr;
     // The rectangle last placed and the frame Qt had right after it: while the frame is
     // unchanged the placed numbers are reported, so a layout that was loaded and not changed is
     // saved with the same numbers whatever the window manager added.

@@ -9,11 +9,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <optional>
 
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "core/ui/Clipboard.h"
+#include "core/ui/QtTextView.h"
 #include "core/ui/UiText.h"
 #include "platform/Cp850.h"
 #include "session/MenuStates.h"
@@ -93,7 +93,7 @@ const std::vector<ChannelAccelerator>& ChannelAccelerators() {
 }
 
 ChannelWindow::ChannelWindow(ProgramState& state, int channel)
-    : state_(state), channel_(channel), status_(new QLabel), edit_(new QPlainTextEdit) {
+    : state_(state), channel_(channel), status_(new QLabel), view_(new SessionTextView) {
   ChannelState& c = state_.channels[channel];
   setObjectName(channel == 0 ? "Monitor" : QString("Session%1").arg(channel));
 
@@ -108,25 +108,21 @@ ChannelWindow::ChannelWindow(ProgramState& state, int channel)
   status_->setContentsMargins(4, 1, 4, 1);
   status_->hide();
   layout->addWidget(status_);
-  layout->addWidget(edit_);
-  client->setFocusProxy(edit_);
+  layout->addWidget(view_);
+  client->setFocusProxy(view_);
   setCentralWidget(client);
 
-  edit_->setObjectName(QString("TextCtl%1").arg(c.TextCtlId));
-  edit_->setReadOnly(true);
-  edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  edit_->setFrameShape(QFrame::NoFrame);
-  QtTextView::UseQuietScrollBars(edit_);
-  edit_->setContextMenuPolicy(Qt::NoContextMenu);
-  // A session buffer is rewritten constantly; nobody undoes received text.
-  edit_->setUndoRedoEnabled(false);
-  edit_->installEventFilter(this);
-  edit_->viewport()->installEventFilter(this);
-  view_ = std::make_unique<QtTextView>(edit_);
+  view_->setObjectName(QString("TextCtl%1").arg(c.TextCtlId));
+  view_->SetReadOnly(true);
+  view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view_->setFrameShape(QFrame::NoFrame);
+  QtTextView::UseQuietScrollBars(view_);
+  view_->setContextMenuPolicy(Qt::NoContextMenu);
+  view_->installEventFilter(this);
+  view_->viewport()->installEventFilter(this);
   view_->SetTextLimit(c.TextLimit);
-  c.TextCtl = view_.get();
+  c.TextCtl = view_;
   setWindowTitle(channel == 0 ? QStringLiteral("Monitor") : FromCp850(c.ConnectStatusText.Get()));
 
   BuildPopupMenu();
@@ -135,7 +131,7 @@ ChannelWindow::ChannelWindow(ProgramState& state, int channel)
 
 ChannelWindow::~ChannelWindow() {
   ChannelState& c = state_.channels[channel_];
-  if (c.TextCtl == view_.get()) c.TextCtl = nullptr;
+  if (c.TextCtl == view_) c.TextCtl = nullptr;
 }
 
 void ChannelWindow::BuildPopupMenu() {
@@ -200,15 +196,7 @@ QAction* ChannelWindow::PopupAction(int command) const { return FindAction(popup
 
 void ChannelWindow::FetchText() {
   if (!context_) return;
-  // The trim, the insertion point, the insert and the restored selection reach the edit as
-  // one cursor, before the answers of remote commands go out.
-  std::optional<QtTextView::Batch> batch(std::in_place, *view_);
-  FetchHooks hooks = context_->fetch;
-  hooks.afterDrain = [&](int channel) {
-    batch.reset();
-    if (context_->fetch.afterDrain) context_->fetch.afterDrain(channel);
-  };
-  ::qvrx::FetchText(state_, channel_, *view_, *this, context_->tones, hooks);
+  ::qvrx::FetchText(state_, channel_, *view_, *this, context_->tones, context_->fetch);
 }
 
 void ChannelWindow::SetStatusLine(const QString& text) {
@@ -257,11 +245,11 @@ bool ChannelWindow::KeyAsksForInput(QKeyEvent* key) {
 }
 
 bool ChannelWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edit_) {
+  if (watched == view_) {
     if (event->type() == QEvent::FocusIn) state_.CurrentChannel = channel_;
     if (event->type() == QEvent::KeyPress && KeyAsksForInput(static_cast<QKeyEvent*>(event)))
       return true;
-  } else if (watched == edit_->viewport() && event->type() == QEvent::MouseButtonRelease &&
+  } else if (watched == view_->viewport() && event->type() == QEvent::MouseButtonRelease &&
              static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     OpenPopupMenu();
     return true;
@@ -281,7 +269,7 @@ bool ChannelWindow::RunCommandDialog() {
 }
 
 bool ChannelWindow::RunTextDialog() {
-  TextInputDialog dialog(state_, context_->prompts, this, edit_->font(),
+  TextInputDialog dialog(state_, context_->prompts, this, view_->font(),
                          context_->commands.postToControl);
   return dialog.exec() == QDialog::Accepted;
 }

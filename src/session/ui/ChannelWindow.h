@@ -7,13 +7,12 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <memory>
 #include <vector>
 
 #include "core/ui/FrameWindow.h"
-#include "core/ui/QtTextView.h"
+#include "core/ui/SessionTextView.h"
 #include "session/ChannelCommands.h"
 #include "session/ChannelInput.h"
 #include "session/Fetch.h"
@@ -55,8 +54,8 @@ class ChannelWindow : public FrameWindow, public FetchFrame, private InputDialog
   void Attach(ChannelContext* context) { context_ = context; }
 
   int Channel() const { return channel_; }
-  QtTextView& View() { return *view_; }
-  QPlainTextEdit* Edit() const { return edit_; }
+  // The session buffer: the text view, which is also the widget that takes the keys.
+  SessionTextView& View() { return *view_; }
 
   // UM_FETCHTEXT: moves the channel's received text into the view (the poll clock's call).
   void FetchText();
@@ -100,8 +99,7 @@ class ChannelWindow : public FrameWindow, public FetchFrame, private InputDialog
   const int channel_;
   ChannelContext* context_ = nullptr;
   QLabel* status_;
-  QPlainTextEdit* edit_;
-  std::unique_ptr<QtTextView> view_;
+  SessionTextView* view_;
   QPointer<QMenu> popup_;
   bool firstPaintQueued_ = false;
 };
