@@ -3,7 +3,7 @@
 // trimming whenever it passes 19000, with the repaint that follows.
 //   Running/Qt:      the QPlainTextEdit through QtTextView, set up as the session window has it.
 //   Running/Session: SessionTextView, the view over a line store.
-//   RunningUtf8/Session: SessionTextView for a station whose charset is UTF-8, with umlauts.
+//   RunningUtf8/Qt, RunningUtf8/Session: both for a station whose charset is UTF-8, with umlauts.
 // Each reports the median, 99th percentile and worst fetch with repaint in milliseconds, the
 // fetch alone, and what each kind of widget repainted per fetch.
 #include <benchmark/benchmark.h>
@@ -165,7 +165,32 @@ void RunningSession(benchmark::State& st) {
       state);
 }
 
-// The session view with a station whose charset is UTF-8: its text shown through InsertAs.
+// Both views with a station whose charset is UTF-8: its text shown through InsertAs.
+void RunningQtUtf8(benchmark::State& st) {
+  qvrx::ProgramState state;
+  state.channels[1].ClickOnRx = 0;
+  state.channels[1].BellMs = 0;
+  state.channels[1].StationCharset = qvrx::Charset::Utf8;
+  qvrx::RecordingTones tones;
+  ShownFrame frame;
+  QPlainTextEdit edit;
+  edit.setReadOnly(true);
+  edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+  edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit.setFrameShape(QFrame::NoFrame);
+  qvrx::QtTextView::UseQuietScrollBars(&edit);
+  edit.setUndoRedoEnabled(false);
+  qvrx::QtTextView view(&edit);
+  Run(
+      st, "RunningUtf8/Qt", edit, view,
+      [&] {
+        qvrx::QtTextView::Batch batch(view);
+        qvrx::FetchText(state, 1, view, frame, tones, {});
+      },
+      state, StationTextUtf8);
+}
+
 void RunningSessionUtf8(benchmark::State& st) {
   qvrx::ProgramState state;
   state.channels[1].ClickOnRx = 0;
@@ -191,6 +216,12 @@ BENCHMARK(RunningQt)
     ->Arg(999)
     ->Arg(80);
 BENCHMARK(RunningSession)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600)
+    ->Arg(999)
+    ->Arg(80);
+BENCHMARK(RunningQtUtf8)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(600)
