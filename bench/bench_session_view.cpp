@@ -3,6 +3,7 @@
 // trimming whenever it passes 19000, with the repaint that follows.
 //   Running/Qt:      the QPlainTextEdit through QtTextView, set up as the session window has it.
 //   Running/Session: SessionTextView, the view over a line store.
+//   RunningUtf8/Qt, RunningUtf8/Session: both for a station whose charset is UTF-8, with umlauts.
 // Each reports the median, 99th percentile and worst fetch with repaint in milliseconds, the
 // fetch alone, and what each kind of widget repainted per fetch.
 #include <benchmark/benchmark.h>
@@ -42,6 +43,19 @@ std::string StationText(int length, int seed) {
   return text;
 }
 
+// The same with a UTF-8 "ä" (two bytes) for some of the letters, as a Linux station sends
+// umlauts; a fetch may end between the two bytes.
+std::string StationTextUtf8(int length, int seed) {
+  std::string text = StationText(length, seed);
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if ((i + static_cast<std::size_t>(seed)) % 13 == 0 && text[i] >= 'a' && text[i + 1] >= 'a') {
+      text[i] = '\xC3';
+      text[++i] = '\xA4';
+    }
+  }
+  return text;
+}
+
 // The paint events of each widget and the pixels they cover.
 class PaintCounter : public QObject {
  public:
@@ -68,7 +82,8 @@ class ShownFrame : public qvrx::FetchFrame {
 };
 
 void Run(benchmark::State& st, const char* name, QWidget& widget, qvrx::TextView& view,
-         const std::function<void()>& fetch, qvrx::ProgramState& state) {
+         const std::function<void()>& fetch, qvrx::ProgramState& state,
+         std::string (*received)(int, int) = StationText) {
   widget.resize(640, 400);
   widget.show();
   view.SetTextLimit(kLimit);
@@ -80,7 +95,7 @@ void Run(benchmark::State& st, const char* name, QWidget& widget, qvrx::TextView
   std::vector<double> ms, fetchOnly;
   int seed = 0;
   for (auto _ : st) {
-    for (char c : StationText(static_cast<int>(st.range(0)), ++seed))
+    for (char c : received(static_cast<int>(st.range(0)), ++seed))
       qvrx::WriteRBuf(state, 1, c, qvrx::kMarkReceived);
     const auto start = std::chrono::steady_clock::now();
     fetch();
@@ -150,6 +165,50 @@ void RunningSession(benchmark::State& st) {
       state);
 }
 
+// Both views with a station whose charset is UTF-8: its text shown through InsertAs.
+void RunningQtUtf8(benchmark::State& st) {
+  qvrx::ProgramState state;
+  state.channels[1].ClickOnRx = 0;
+  state.channels[1].BellMs = 0;
+  state.channels[1].StationCharset = qvrx::Charset::Utf8;
+  qvrx::RecordingTones tones;
+  ShownFrame frame;
+  QPlainTextEdit edit;
+  edit.setReadOnly(true);
+  edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+  edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit.setFrameShape(QFrame::NoFrame);
+  qvrx::QtTextView::UseQuietScrollBars(&edit);
+  edit.setUndoRedoEnabled(false);
+  qvrx::QtTextView view(&edit);
+  Run(
+      st, "RunningUtf8/Qt", edit, view,
+      [&] {
+        qvrx::QtTextView::Batch batch(view);
+        qvrx::FetchText(state, 1, view, frame, tones, {});
+      },
+      state, StationTextUtf8);
+}
+
+void RunningSessionUtf8(benchmark::State& st) {
+  qvrx::ProgramState state;
+  state.channels[1].ClickOnRx = 0;
+  state.channels[1].BellMs = 0;
+  state.channels[1].StationCharset = qvrx::Charset::Utf8;
+  qvrx::RecordingTones tones;
+  ShownFrame frame;
+  qvrx::SessionTextView view;
+  view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view.setFrameShape(QFrame::NoFrame);
+  qvrx::QtTextView::UseQuietScrollBars(&view);
+  view.SetReadOnly(true);
+  Run(
+      st, "RunningUtf8/Session", view, view,
+      [&] { qvrx::FetchText(state, 1, view, frame, tones, {}); }, state, StationTextUtf8);
+}
+
 BENCHMARK(RunningQt)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -157,6 +216,18 @@ BENCHMARK(RunningQt)
     ->Arg(999)
     ->Arg(80);
 BENCHMARK(RunningSession)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600)
+    ->Arg(999)
+    ->Arg(80);
+BENCHMARK(RunningQtUtf8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600)
+    ->Arg(999)
+    ->Arg(80);
+BENCHMARK(RunningSessionUtf8)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(600)

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/ui/QtTextView.h"
+#include "core/ui/SessionTextView.h"
 #include "session/Fetch.h"
 #include "session/SessionBuffers.h"
 #include "session/ui/ChannelWindow.h"
@@ -32,16 +34,44 @@ std::string Shown(const QtTextView& view) {
   return text.toStdString();
 }
 
-class CharsetViewTest : public ::testing::Test {
+// The lines the session view shows, joined by LF.
+std::string Shown(const SessionTextView& view) {
+  QStringList lines;
+  for (int i = 0; i < view.LineCount(); ++i) lines << view.ShownLine(i);
+  return lines.join(QChar(u'\n')).toStdString();
+}
+
+// A view that shows charsets, and the text it shows.
+struct CharsetViewKind {
+  const char* name;
+  std::function<std::unique_ptr<TextView>()> make;
+  std::function<std::string(const TextView&)> shown;
+};
+
+void PrintTo(const CharsetViewKind& kind, std::ostream* os) { *os << kind.name; }
+
+const CharsetViewKind kQtKind{
+    "Qt", [] { return std::unique_ptr<TextView>(QtTextView::Create()); },
+    [](const TextView& v) { return Shown(dynamic_cast<const QtTextView&>(v)); }};
+const CharsetViewKind kSessionKind{
+    "Session", [] { return std::unique_ptr<TextView>(std::make_unique<SessionTextView>()); },
+    [](const TextView& v) { return Shown(dynamic_cast<const SessionTextView&>(v)); }};
+
+std::string KindName(const ::testing::TestParamInfo<CharsetViewKind>& info) {
+  return info.param.name;
+}
+
+class CharsetViewTest : public ::testing::TestWithParam<CharsetViewKind> {
  protected:
   CharsetViewTest() {
     test::EnsureApp();
-    view = QtTextView::Create();
+    view = GetParam().make();
   }
-  std::unique_ptr<QtTextView> view;
+  std::string Shown() const { return GetParam().shown(*view); }
+  std::unique_ptr<TextView> view;
 };
 
-TEST_F(CharsetViewTest, BytesShowAsTheCharsetReadsThemAndStayBytes) {
+TEST_P(CharsetViewTest, BytesShowAsTheCharsetReadsThemAndStayBytes) {
   const struct {
     std::string bytes;
     Charset charset;
@@ -68,7 +98,7 @@ TEST_F(CharsetViewTest, BytesShowAsTheCharsetReadsThemAndStayBytes) {
     SCOPED_TRACE(k.bytes);
     view->SetText("");
     view->InsertAs(k.bytes, k.charset);
-    EXPECT_EQ(Shown(*view), k.shown);
+    EXPECT_EQ(Shown(), k.shown);
     EXPECT_EQ(view->Length(), static_cast<int>(k.bytes.size()));
     std::string expected = k.bytes;  // Text() has LF line ends with the CR of CR LF kept
     EXPECT_EQ(view->Text(), expected);
@@ -83,9 +113,9 @@ TEST_F(CharsetViewTest, BytesShowAsTheCharsetReadsThemAndStayBytes) {
   }
 }
 
-TEST_F(CharsetViewTest, AUtf8CharacterCutBetweenInsertsShowsWholeOnceItsRestCame) {
+TEST_P(CharsetViewTest, AUtf8CharacterCutBetweenInsertsShowsWholeOnceItsRestCame) {
   view->InsertAs("Gr\xC3", Charset::Utf8);
-  EXPECT_EQ(Shown(*view), "Gr\uFFFD");
+  EXPECT_EQ(Shown(), "Gr\uFFFD");
   view->InsertAs("\xBC\xC3", Charset::Utf8);
   view->InsertAs(
       "\x9F"
@@ -93,7 +123,7 @@ TEST_F(CharsetViewTest, AUtf8CharacterCutBetweenInsertsShowsWholeOnceItsRestCame
       Charset::Utf8);
   view->InsertAs("\x98", Charset::Utf8);
   view->InsertAs("\x80", Charset::Utf8);
-  EXPECT_EQ(Shown(*view), "Grüße 😀");
+  EXPECT_EQ(Shown(), "Grüße 😀");
   EXPECT_EQ(view->Text(),
             "Gr\xC3\xBC\xC3\x9F"
             "e \xF0\x9F\x98\x80");
@@ -102,20 +132,20 @@ TEST_F(CharsetViewTest, AUtf8CharacterCutBetweenInsertsShowsWholeOnceItsRestCame
   view->SetText("");
   view->Insert("x\xC3");
   view->InsertAs("\xA4y", Charset::Utf8);
-  EXPECT_EQ(Shown(*view), "xäy");
+  EXPECT_EQ(Shown(), "xäy");
   EXPECT_EQ(view->Text(), "x\xC3\xA4y");
 }
 
 // New text after charset text (a buffer cleared, a file loaded) is plain code page 850: it
 // takes over no kept byte of what stood there before.
-TEST_F(CharsetViewTest, TextSetAfterCharsetTextKeepsNoByteOfIt) {
+TEST_P(CharsetViewTest, TextSetAfterCharsetTextKeepsNoByteOfIt) {
   view->InsertAs("\xE2\x82\xAC", Charset::Utf8);
   view->SetText(
       "Gr\x81\xE1"
       "e\n");
   view->SetInsertionPoint(view->Length());
   view->InsertAs("\xC3\xBC", Charset::Utf8);
-  EXPECT_EQ(Shown(*view), "Grüße\nü");
+  EXPECT_EQ(Shown(), "Grüße\nü");
   EXPECT_EQ(view->Text(),
             "Gr\x81\xE1"
             "e\n\xC3\xBC");
@@ -125,15 +155,16 @@ TEST_F(CharsetViewTest, TextSetAfterCharsetTextKeepsNoByteOfIt) {
             "e\r\n\xC3\xBC");
 }
 
-TEST_F(CharsetViewTest, TrimmingThroughACharacterKeepsTheRestsBytes) {
+TEST_P(CharsetViewTest, TrimmingThroughACharacterKeepsTheRestsBytes) {
   const struct {
     std::string bytes;
     int cut;                           // positions the trim removes from the start
     std::optional<std::string> shown;  // a lone half of a pair has no text of its own
+    std::string copied;                // what the whole selection gives the clipboard
   } cases[] = {
-      {"\xC3\xA4\xC3\xB6\r\nrest", 1, "ö\nrest"},              // inside "ä"
-      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80!", 1, std::nullopt},  // between the halves
-      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80!", 4, "😀!"},
+      {"\xC3\xA4\xC3\xB6\r\nrest", 1, "ö\nrest", "ö\nrest"},         // inside "ä"
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80!", 1, std::nullopt, "😀!"},  // between the halves
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80!", 4, "😀!", "😀!"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.bytes);
@@ -144,12 +175,46 @@ TEST_F(CharsetViewTest, TrimmingThroughACharacterKeepsTheRestsBytes) {
     EXPECT_EQ(view->Text(), k.bytes.substr(static_cast<std::size_t>(k.cut)));
     EXPECT_EQ(view->Length(), static_cast<int>(k.bytes.size()) - k.cut);
     if (k.shown) {
-      EXPECT_EQ(Shown(*view), *k.shown);
+      EXPECT_EQ(Shown(), *k.shown);
     }
+    view->SetSelection(0, view->Length());
+    EXPECT_EQ(view->SelectionAsShown(), k.copied);
   }
 }
 
-class CharsetFetchTest : public ::testing::Test {
+// Code page 850 and a station's charset in one line (the charset was switched while it came),
+// then edits that split and cut the line: each byte keeps the character it showed.
+TEST_P(CharsetViewTest, CharsetsMeetInOneLineAndEditsKeepWhatEachByteShows) {
+  view->Insert("DOS \x81 ");
+  view->InsertAs("UTF \xC3\xBC \xF0\x9F\x98\x80", Charset::Utf8);
+  view->Insert(" \x84");
+  view->InsertAs(" \xFC", Charset::Latin1);
+  EXPECT_EQ(Shown(), "DOS ü UTF ü 😀 ä ü");
+  const std::string bytes = "DOS \x81 UTF \xC3\xBC \xF0\x9F\x98\x80 \x84 \xFC";
+  EXPECT_EQ(view->Text(), bytes);
+  view->SetSelection(0, view->Length());
+  EXPECT_EQ(view->SelectionAsShown(), "DOS ü UTF ü 😀 ä ü");
+  // A line end put in before the UTF-8 "ü", then the code page 850 one cut out.
+  view->SetInsertionPoint(10);
+  view->Insert("\r");
+  EXPECT_EQ(Shown(), "DOS ü UTF \nü 😀 ä ü");
+  view->SetSelection(4, 5);
+  view->Insert("");
+  EXPECT_EQ(Shown(), "DOS  UTF \nü 😀 ä ü");
+  EXPECT_EQ(view->Text(), "DOS  UTF \n\xC3\xBC \xF0\x9F\x98\x80 \x84 \xFC");
+  view->SetSelection(0, view->Length());
+  EXPECT_EQ(view->SelectionAsShown(), "DOS  UTF \nü 😀 ä ü");
+  // Joined again: the line end taken out.
+  view->SetSelection(9, 10);
+  view->Insert("");
+  EXPECT_EQ(Shown(), "DOS  UTF ü 😀 ä ü");
+  EXPECT_EQ(view->Length(), static_cast<int>(bytes.size()) - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, CharsetViewTest, ::testing::Values(kQtKind, kSessionKind),
+                         KindName);
+
+class CharsetFetchTest : public ::testing::TestWithParam<CharsetViewKind> {
  protected:
   class Frame : public FetchFrame {
    public:
@@ -159,7 +224,7 @@ class CharsetFetchTest : public ::testing::Test {
 
   CharsetFetchTest() {
     test::EnsureApp();
-    view = QtTextView::Create();
+    view = GetParam().make();
     view->SetTextLimit(state.channels[2].TextLimit);
     state.channels[2].LinkState = 4;
   }
@@ -168,15 +233,16 @@ class CharsetFetchTest : public ::testing::Test {
     for (char c : text) WriteRBuf(state, 2, c, kMarkReceived);
     FetchText(state, 2, *view, frame, tones, hooks);
   }
+  std::string Shown() const { return GetParam().shown(*view); }
 
   ProgramState state;
   RecordingTones tones;
   Frame frame;
   FetchHooks hooks;
-  std::unique_ptr<QtTextView> view;
+  std::unique_ptr<TextView> view;
 };
 
-TEST_F(CharsetFetchTest, AutoShowsAMixedStreamLineByLine) {
+TEST_P(CharsetFetchTest, AutoShowsAMixedStreamLineByLine) {
   const std::string stream[] = {
       "DOS: Gr\x81\xE1"
       "e\r",
@@ -190,7 +256,7 @@ TEST_F(CharsetFetchTest, AutoShowsAMixedStreamLineByLine) {
     Receive(drain);
     all += drain;
   }
-  EXPECT_EQ(Shown(*view), "DOS: Grüße\nLinux: Grüße\nhalb ä\nwieder DOS: ä\n");
+  EXPECT_EQ(Shown(), "DOS: Grüße\nLinux: Grüße\nhalb ä\nwieder DOS: ä\n");
   EXPECT_EQ(view->Length(), static_cast<int>(all.size()));
   EXPECT_EQ(view->Text(), std::string("DOS: Gr\x81\xE1"
                                       "e\nLinux: Gr\xC3\xBC\xC3\x9F"
@@ -198,19 +264,25 @@ TEST_F(CharsetFetchTest, AutoShowsAMixedStreamLineByLine) {
   EXPECT_TRUE(state.channels[2].StationSentUtf8);
 }
 
-TEST_F(CharsetFetchTest, AutoLeavesCodePage850TextAsThePlainInsertShowsIt) {
+TEST_P(CharsetFetchTest, AutoLeavesCodePage850TextAsThePlainInsertShowsIt) {
   // Every byte but the line ends, as code page 850 text from a DOS station.
   std::string bytes;
   for (int b = 0x20; b < 0x100; ++b) bytes += static_cast<char>(b);
   bytes += "\r\n\xE1";
   Receive(bytes);
-  auto plain = QtTextView::Create();
+  auto plain = GetParam().make();
   plain->SetTextLimit(view->TextLimit());
   plain->Insert(bytes);
-  EXPECT_EQ(view->Edit()->toPlainText(), plain->Edit()->toPlainText());
+  if (auto* qt = dynamic_cast<QtTextView*>(view.get())) {
+    EXPECT_EQ(qt->Edit()->toPlainText(), dynamic_cast<QtTextView&>(*plain).Edit()->toPlainText());
+  }
+  EXPECT_EQ(Shown(), GetParam().shown(*plain));
   EXPECT_EQ(view->Text(), plain->Text());
   EXPECT_FALSE(state.channels[2].StationSentUtf8);
 }
+
+INSTANTIATE_TEST_SUITE_P(Views, CharsetFetchTest, ::testing::Values(kQtKind, kSessionKind),
+                         KindName);
 
 // SESSION<n>.SAV read back at start into a window with a charset of its own: shown as the
 // charset reads it, the bytes and positions those of the file (CR LF read as LF), and saved
@@ -242,26 +314,28 @@ TEST(CharsetRestore, ASavedBufferComesBackInTheWindowsCharset) {
        "e\r\nASCII\r\nLinux \xC3\xA4\r\nDOS \x84",
        "DOS: Grüße\nLinux: Grüße\nASCII\nLinux ä\nDOS ä"},
   };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(CharsetName(k.charset));
-    test::ScopedTempDir dir;
-    test::WriteBytes("SESSION3.SAV", k.file);
-    auto state = std::make_unique<ProgramState>();
-    ScriptedPrompts prompts;
-    auto view = QtTextView::Create();
-    view->SetTextLimit(state->channels[3].TextLimit);
-    state->channels[3].TextCtl = view.get();
-    state->channels[3].StationCharset = k.charset;
-    ASSERT_EQ(RestoreBuffer(*state, prompts, 3), 1);
-    EXPECT_EQ(Shown(*view), k.shown);
-    std::string bytes = k.file;
-    std::erase(bytes, '\r');
-    EXPECT_EQ(view->Text(), bytes);
-    EXPECT_EQ(view->Length(), static_cast<int>(bytes.size()));
-    EXPECT_EQ(view->InsertionPoint(), 0);
-    ASSERT_EQ(SaveBuffer(*state, prompts, 3), 1);
-    EXPECT_EQ(test::ReadBytes("SESSION3.SAV"), k.file);
-    EXPECT_TRUE(prompts.shown.empty());
+  for (const CharsetViewKind& kind : {kQtKind, kSessionKind}) {
+    for (const auto& k : cases) {
+      SCOPED_TRACE(std::string(kind.name) + " " + CharsetName(k.charset));
+      test::ScopedTempDir dir;
+      test::WriteBytes("SESSION3.SAV", k.file);
+      auto state = std::make_unique<ProgramState>();
+      ScriptedPrompts prompts;
+      auto view = kind.make();
+      view->SetTextLimit(state->channels[3].TextLimit);
+      state->channels[3].TextCtl = view.get();
+      state->channels[3].StationCharset = k.charset;
+      ASSERT_EQ(RestoreBuffer(*state, prompts, 3), 1);
+      EXPECT_EQ(kind.shown(*view), k.shown);
+      std::string bytes = k.file;
+      std::erase(bytes, '\r');
+      EXPECT_EQ(view->Text(), bytes);
+      EXPECT_EQ(view->Length(), static_cast<int>(bytes.size()));
+      EXPECT_EQ(view->InsertionPoint(), 0);
+      ASSERT_EQ(SaveBuffer(*state, prompts, 3), 1);
+      EXPECT_EQ(test::ReadBytes("SESSION3.SAV"), k.file);
+      EXPECT_TRUE(prompts.shown.empty());
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "GuiTestSupport.h"
 #include "core/ui/Clipboard.h"
 #include "core/ui/QtTextView.h"
+#include "core/ui/SessionTextView.h"
 #include "core/ui/UiText.h"
 #include "support/ScriptedPrompts.h"
 
@@ -73,15 +74,25 @@ TEST_F(ClipboardTest, ABlockOfAStationsWindowIsCopiedAsItsCharsetShowsIt) {
       {"", "\xE2\x82\xAC 5", Charset::Utf8, 3, 0, "€"},  // selected backwards
       // A code page 850 line before a UTF-8 one: each as it is shown.
       {"DOS \x81\xE1\r\n", "UTF \xC3\xBC\n", Charset::Utf8, 0, 15, "DOS üß\nUTF ü\n"},
+      // Both in one line, and the selection beginning in the middle of a character.
+      {"DOS \x81 ", "\xC3\xBC!", Charset::Utf8, 0, 9, "DOS ü ü!"},
+      {"DOS \x81 ", "\xC3\xBC!", Charset::Utf8, 7, 9, "!"},
+      // A pair with its second half left out; an ill-formed byte; a C1 control.
+      {"", "a\xF0\x9F\x98\x80", Charset::Utf8, 0, 2, "a"},
+      {"", "a\x81\r\nb", Charset::Utf8, 0, 5, "a\uFFFD\nb"},
+      {"", "a\x85", Charset::Latin1, 0, 2, "a\u0085"},
   };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.clip);
-    view->SetText(k.cp850);
-    view->SetInsertionPoint(view->Length());
-    view->InsertAs(k.bytes, k.charset);
-    view->SetSelection(k.from, k.to);
-    EXPECT_TRUE(CopySelectionToClipboard(*view));
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), k.clip);
+  auto session = std::make_unique<SessionTextView>();
+  for (TextView* v : {static_cast<TextView*>(view.get()), static_cast<TextView*>(session.get())}) {
+    for (const auto& k : cases) {
+      SCOPED_TRACE(std::string(v == session.get() ? "Session: " : "Qt: ") + k.clip);
+      v->SetText(k.cp850);
+      v->SetInsertionPoint(v->Length());
+      v->InsertAs(k.bytes, k.charset);
+      v->SetSelection(k.from, k.to);
+      EXPECT_TRUE(CopySelectionToClipboard(*v));
+      EXPECT_EQ(QApplication::clipboard()->text().toStdString(), k.clip);
+    }
   }
 }
 

@@ -193,5 +193,51 @@ TEST_F(SessionTextViewTest, TextIsDrawnAndASelectionIsHighlighted) {
       ASSERT_EQ(selected.pixel(x, y), plain.pixel(x, y)) << x << "," << y;
 }
 
+// --- Charsets -----------------------------------------------------------------------------------
+
+class SessionTextViewCharset : public SessionTextViewTest {
+ protected:
+  // A second view as `view` is set up, for comparing pictures.
+  void SetUpOther(SessionTextView& other) {
+    other.resize(view.size());
+    other.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    other.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    other.SetFont(FontAttrs{});
+    other.show();
+  }
+};
+
+// A line of UTF-8 bytes is drawn as the same characters in code page 850 are, and a selection of
+// its bytes highlights the characters they make, not as many characters as there are bytes.
+TEST_F(SessionTextViewCharset, ASelectionOfBytesHighlightsTheCharactersTheyShow) {
+  view.InsertAs(
+      "Gr\xC3\xBC\xC3\x9F"
+      "e ok\rzwei",
+      Charset::Utf8);
+  SessionTextView cp850;
+  SetUpOther(cp850);
+  cp850.Insert(
+      "Gr\x81\xE1"
+      "e ok\rzwei");
+  Settle();
+  EXPECT_TRUE(Picture() == cp850.viewport()->grab().toImage());
+  const struct {
+    int from, to;            // bytes of the UTF-8 line
+    int cp850From, cp850To;  // the same characters in code page 850
+  } cases[] = {
+      {4, 7, 3, 5},    // "ße"
+      {0, 4, 0, 3},    // "Grü"
+      {3, 9, 3, 7},    // from the second byte of "ü": "ße o"
+      {6, 14, 4, 12},  // "e ok" and the next line
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.from) + ":" + std::to_string(k.to));
+    view.SetSelection(k.from, k.to);
+    cp850.SetSelection(k.cp850From, k.cp850To);
+    Settle();
+    EXPECT_TRUE(Picture() == cp850.viewport()->grab().toImage());
+  }
+}
+
 }  // namespace
 }  // namespace qvrx

@@ -9,6 +9,7 @@
 
 #include "core/MemoryTextView.h"
 #include "core/ui/UiText.h"
+#include "platform/Charsets.h"
 #include "platform/Cp850.h"
 
 namespace qvrx {
@@ -22,6 +23,12 @@ constexpr qreal kTabStop = 80;
 
 // BEL, NUL and the other control bytes without a line end or tab meaning, and DEL.
 bool Unprinted(unsigned char b) { return (b < 0x20 && b != '\t') || b == 0x7F; }
+
+// What a charset shows blank: those control bytes, and the C1 controls (Latin-1 0x80..0x9F).
+bool Blank(char32_t ch) { return (ch < 0x20 && ch != U'\t') || (ch >= 0x7F && ch < 0xA0); }
+
+// The UTF-16 units a byte's form adds to the shown text.
+int ShownLength(char32_t ch) { return ch == kShowsNothing ? 0 : ch > 0xFFFF ? 2 : 1; }
 
 }  // namespace
 
@@ -64,7 +71,8 @@ std::string SessionTextView::RawLines(std::size_t first, std::size_t last) const
   return raw;
 }
 
-std::vector<SessionTextView::Line> SessionTextView::Parse(std::string_view raw, bool tail) const {
+std::vector<SessionTextView::Line> SessionTextView::Parse(std::string_view raw, bool tail,
+                                                          std::u32string_view forms) const {
   std::vector<Line> out;
   std::size_t begin = 0;
   for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -81,21 +89,64 @@ std::vector<SessionTextView::Line> SessionTextView::Parse(std::string_view raw, 
     i = next - 1;
   }
   if (tail) out.push_back(Line{std::string(raw.substr(begin)), 0, LineEnd::None, 0, nullptr});
+  if (!forms.empty()) SplitForms(out, forms);
   for (Line& line : out) line.width = WidthOf(line);
   return out;
 }
 
-void SessionTextView::Replace(int from, int to, std::string_view bytes) {
+std::u32string SessionTextView::RawForms(std::size_t first, std::size_t last) const {
+  std::u32string forms;
+  for (std::size_t i = first; i <= last; ++i) {
+    const Line& line = lines_[i];
+    if (line.forms.empty()) {
+      for (char c : line.bytes) forms += Cp850ToUnicode(static_cast<unsigned char>(c));
+    } else {
+      forms += line.forms;
+    }
+    if (line.end == LineEnd::Cr || line.end == LineEnd::CrLf) forms += U'\r';
+    if (line.end == LineEnd::Lf || line.end == LineEnd::CrLf) forms += U'\n';
+  }
+  return forms;
+}
+
+void SessionTextView::SplitForms(std::vector<Line>& lines, std::u32string_view forms) {
+  std::size_t at = 0;
+  for (Line& line : lines) {
+    const std::u32string_view part = forms.substr(at, line.bytes.size());
+    at += line.bytes.size() + static_cast<std::size_t>(EndLength(line.end));
+    bool plain = true;
+    for (std::size_t i = 0; plain && i < part.size(); ++i)
+      plain = part[i] == Cp850ToUnicode(static_cast<unsigned char>(line.bytes[i]));
+    if (!plain) line.forms.assign(part);
+  }
+}
+
+void SessionTextView::Replace(int from, int to, std::string_view bytes, std::u32string_view forms) {
   std::size_t first = IndexAt(from);
   const std::size_t last = IndexAt(to);
   // A LF put at the start of a line pairs with a CR that ends the line before.
   if (first > 0 && lines_[first - 1].end == LineEnd::Cr) --first;
   const int firstPos = PosOf(first);
   std::string raw = RawLines(first, last);
-  raw.replace(static_cast<std::size_t>(from - firstPos), static_cast<std::size_t>(to - from),
-              bytes);
+  const auto at = static_cast<std::size_t>(from - firstPos);
+  const auto cut = static_cast<std::size_t>(to - from);
+  raw.replace(at, cut, bytes);
+  // What the bytes kept show stays as it was; the new ones show their `forms`.
+  bool shownOtherwise = !forms.empty();
+  for (std::size_t i = first; !shownOtherwise && i <= last; ++i)
+    shownOtherwise = !lines_[i].forms.empty();
+  std::u32string rawForms;
+  if (shownOtherwise) {
+    rawForms = RawForms(first, last);
+    std::u32string plain;
+    if (forms.empty()) {
+      for (char c : bytes) plain += Cp850ToUnicode(static_cast<unsigned char>(c));
+      forms = plain;
+    }
+    rawForms.replace(at, cut, forms);
+  }
   const bool atEnd = last + 1 == lines_.size();
-  std::vector<Line> fresh = Parse(raw, atEnd);
+  std::vector<Line> fresh = Parse(raw, atEnd, rawForms);
 
   const int delta = static_cast<int>(bytes.size()) - (to - from);
   const auto oldCount = static_cast<std::int64_t>(last - first + 1);
@@ -186,6 +237,47 @@ void SessionTextView::Insert(std::string_view text) {
   Schedule();
 }
 
+int SessionTextView::OpenUtf8Before(int pos, std::string_view next) const {
+  const std::size_t index = IndexAt(pos);
+  const std::string& bytes = lines_[index].bytes;
+  const int column = pos - PosOf(index);
+  if (column > static_cast<int>(bytes.size())) return 0;  // after the CR of CR LF
+  const int begin = std::max(0, column - 3);
+  const std::string_view tail = std::string_view(bytes).substr(
+      static_cast<std::size_t>(begin), static_cast<std::size_t>(column - begin));
+  const std::size_t open = IncompleteUtf8Tail(tail);
+  if (open == 0) return 0;
+  const std::string joined =
+      std::string(tail.substr(tail.size() - open)) + std::string(next.substr(0, 3));
+  return Utf8SequenceAt(joined, 0) != 0 ? static_cast<int>(open) : 0;
+}
+
+void SessionTextView::InsertAs(std::string_view text, Charset charset) {
+  if (charset == Charset::Cp850 || charset == Charset::Auto) {
+    Insert(text);
+    return;
+  }
+  const int from = std::min(anchor_, cursor_);
+  const int to = std::max(anchor_, cursor_);
+  const int room = std::max(0, limit_ - (length_ - (to - from)));
+  if (static_cast<int>(text.size()) > room) text = text.substr(0, static_cast<std::size_t>(room));
+  if (text.empty() && from == to) return;
+  MarkSelectionDirty();
+  // The first bytes of a character that came before are shown again with the rest.
+  const int open = charset == Charset::Utf8 ? OpenUtf8Before(from, text) : 0;
+  std::string bytes;
+  if (open > 0) {
+    const std::size_t index = IndexAt(from);
+    bytes = lines_[index].bytes.substr(static_cast<std::size_t>(from - open - PosOf(index)),
+                                       static_cast<std::size_t>(open));
+  }
+  bytes.append(text);
+  Replace(from - open, to, bytes, ShownChars(bytes, charset));
+  anchor_ = cursor_ = from + static_cast<int>(text.size());
+  followCursor_ = true;
+  Schedule();
+}
+
 void SessionTextView::SetText(std::string_view text) {
   if (static_cast<int>(text.size()) > limit_)
     text = text.substr(0, static_cast<std::size_t>(limit_));
@@ -240,6 +332,36 @@ std::string SessionTextView::ExportSelection() const {
                         crBefore);
 }
 
+std::string SessionTextView::SelectionAsShown() const {
+  const int from = std::min(anchor_, cursor_);
+  const int to = std::max(anchor_, cursor_);
+  if (from == to) return {};
+  QString out;
+  const std::size_t last = IndexAt(to);
+  for (std::size_t i = IndexAt(from); i <= last; ++i) {
+    const Line& line = lines_[i];
+    const int pos = PosOf(i);
+    const int size = static_cast<int>(line.bytes.size());
+    const int end = std::min(to, pos + size) - pos;
+    for (int k = std::max(from, pos) - pos; k < end; ++k) {
+      const auto at = static_cast<std::size_t>(k);
+      const char32_t ch = line.forms.empty()
+                              ? Cp850ToUnicode(static_cast<unsigned char>(line.bytes[at]))
+                              : line.forms[at];
+      if (ch == kShowsNothing) continue;
+      if (ch > 0xFFFF) {
+        // Beyond the BMP: shown only with its second byte, as the Qt view keeps its pair.
+        if (k + 1 < end) out += QString::fromUcs4(&ch, 1);
+        continue;
+      }
+      out += QChar(static_cast<char16_t>(ch));
+    }
+    // One LF for each line end: the CR of CR LF or the lone CR or LF.
+    if (line.end != LineEnd::None && pos + size >= from && pos + size < to) out += QChar(u'\n');
+  }
+  return out.toStdString();
+}
+
 // --- Font and colours
 // -------------------------------------------------------------------------------
 
@@ -269,7 +391,26 @@ void SessionTextView::SetColors(std::int32_t textColor, std::int32_t backColor) 
 // --- Painting and scrolling
 // -------------------------------------------------------------------------
 
+QString SessionTextView::ShownLine(int lineIndex) const {
+  if (lineIndex < 0 || lineIndex >= LineCount()) return {};
+  return Shown(lines_[static_cast<std::size_t>(lineIndex)]);
+}
+
 QString SessionTextView::Shown(const Line& line) const {
+  if (!line.forms.empty()) {
+    QString out;
+    out.reserve(static_cast<qsizetype>(line.forms.size()));
+    for (const char32_t ch : line.forms) {
+      if (ch == kShowsNothing) continue;
+      if (ch > 0xFFFF) {
+        out += QChar(QChar::highSurrogate(ch));
+        out += QChar(QChar::lowSurrogate(ch));
+      } else {
+        out += Blank(ch) ? QChar(u' ') : QChar(static_cast<char16_t>(ch));
+      }
+    }
+    return out;
+  }
   QString out(static_cast<qsizetype>(line.bytes.size()), Qt::Uninitialized);
   QChar* dst = out.data();
   for (char ch : line.bytes) {
@@ -277,6 +418,27 @@ QString SessionTextView::Shown(const Line& line) const {
     *dst++ = Unprinted(b) ? QChar(u' ') : QChar(Cp850ToUnicode(b));
   }
   return out;
+}
+
+int SessionTextView::ShownIndexOf(const Line& line, int byteColumn) const {
+  if (line.forms.empty() || byteColumn <= 0) return byteColumn;
+  const int size = static_cast<int>(line.forms.size());
+  int index = 0;
+  for (int k = 0; k < std::min(byteColumn, size); ++k)
+    index += ShownLength(line.forms[static_cast<std::size_t>(k)]);
+  return index + std::max(0, byteColumn - size);
+}
+
+int SessionTextView::ByteColumnOf(const Line& line, int shownIndex) const {
+  if (line.forms.empty() || shownIndex <= 0) return shownIndex;
+  const int size = static_cast<int>(line.forms.size());
+  int index = 0;
+  for (int k = 0; k < size; ++k) {
+    const int length = ShownLength(line.forms[static_cast<std::size_t>(k)]);
+    if (shownIndex < index + length) return k;
+    index += length;
+  }
+  return size + (shownIndex - index);
 }
 
 int SessionTextView::WidthOf(const Line& line) const {
@@ -453,8 +615,8 @@ void SessionTextView::paintEvent(QPaintEvent* event) {
     if (!selected) continue;
     // The selected span: highlighted, its text drawn again in the highlighted colour.
     const QTextLine l = layout->lineAt(0);
-    const qreal x1 = origin.x() + l.cursorToX(std::max(selFrom, pos) - pos);
-    const qreal x2 = origin.x() + l.cursorToX(std::min(selTo, lineEnd) - pos);
+    const qreal x1 = origin.x() + l.cursorToX(ShownIndexOf(line, std::max(selFrom, pos) - pos));
+    const qreal x2 = origin.x() + l.cursorToX(ShownIndexOf(line, std::min(selTo, lineEnd) - pos));
     painter.save();
     painter.setClipRect(QRectF(x1, origin.y() - h, x2 - x1, 3 * h), Qt::IntersectClip);
     painter.fillRect(QRectF(x1, origin.y(), x2 - x1, h), pal.color(QPalette::Highlight));

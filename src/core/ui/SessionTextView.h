@@ -5,7 +5,8 @@
 //
 // Every byte stays one position, as MemoryTextView counts them: a line holds its bytes and the
 // kind of its line end (CR, LF, CR LF, or none for the last line). The text is shown as code page
-// 850; control bytes a terminal does not print take their place as blanks.
+// 850, or, for bytes inserted by InsertAs, as the station's charset reads them; control bytes a
+// terminal does not print take their place as blanks.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -45,9 +46,14 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   void SetFirstVisibleChar(int pos) override;
 
   void Insert(std::string_view text) override;
+  // The bytes shown as `charset` reads them, each still one position. The first bytes of a UTF-8
+  // character that came with the last insert are shown again with the rest, as one character.
+  void InsertAs(std::string_view text, Charset charset) override;
   void SetText(std::string_view text) override;
   std::string Text() const override;
   std::string ExportSelection() const override;
+  // The selection as it is shown, in UTF-8 with LF line ends.
+  std::string SelectionAsShown() const override;
 
   bool Changed() const override { return changed_; }
   void SetChanged(bool changed) override { changed_ = changed; }
@@ -64,6 +70,8 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   // keeps its number while lines before it are cut.
   int LineCount() const { return static_cast<int>(lines_.size()); }
   std::int64_t TopLine() const { return topLine_; }
+  // What line `lineIndex` (0 = the first held) shows, without its line end.
+  QString ShownLine(int lineIndex) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -80,6 +88,9 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
     // The shaped text for painting, made when the line is first painted: the glyphs of a line
     // are laid out once, not on every repaint.
     mutable std::unique_ptr<QStaticText> glyphs;
+    // What each byte shows (as ShownChars gives it) when some byte of the line does not show its
+    // code page 850 character; empty when all do.
+    std::u32string forms{};
   };
 
   static int EndLength(LineEnd end) {
@@ -92,11 +103,23 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   // The bytes of lines [first, last] with their line ends.
   std::string RawLines(std::size_t first, std::size_t last) const;
   // Splits `raw` into lines; the piece after the last line end is a line only if `tail`.
-  std::vector<Line> Parse(std::string_view raw, bool tail) const;
-  // Replaces the positions [from, to) by `bytes` (already cut to the limit).
-  void Replace(int from, int to, std::string_view bytes);
+  // `forms`, if not empty, says what each byte of `raw` shows.
+  std::vector<Line> Parse(std::string_view raw, bool tail, std::u32string_view forms = {}) const;
+  // Replaces the positions [from, to) by `bytes` (already cut to the limit); `forms`, if not
+  // empty, says what each of them shows.
+  void Replace(int from, int to, std::string_view bytes, std::u32string_view forms = {});
+  // What the bytes of lines [first, last] show, line ends included, as Line::forms.
+  std::u32string RawForms(std::size_t first, std::size_t last) const;
+  // Gives the lines made from `raw` their part of `forms` (none for a line shown as code page 850).
+  static void SplitForms(std::vector<Line>& lines, std::u32string_view forms);
+  // The number of bytes before `pos` in its line that begin a UTF-8 character `next` goes on.
+  int OpenUtf8Before(int pos, std::string_view next) const;
 
   QString Shown(const Line& line) const;
+  // Byte column of a line <-> index into Shown(line). A byte that shows nothing maps to the
+  // character after it; an index inside a character of several bytes to its first byte.
+  int ShownIndexOf(const Line& line, int byteColumn) const;
+  int ByteColumnOf(const Line& line, int shownIndex) const;
   int WidthOf(const Line& line) const;
   int LineHeight() const;
   int FullRows() const;
