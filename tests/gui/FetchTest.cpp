@@ -238,8 +238,12 @@ TEST_P(FetchTest, CrLfAndCrLfEachEndOneLineWithOnePositionPerByte) {
   Fetch();
   EXPECT_EQ(view->Length(), 1 + 9 + 2);
   EXPECT_EQ(view->Text(), "xa\nb\nc\r\nd\r\ne");
-  if (edit) EXPECT_EQ(edit->document()->blockCount(), 5);  // xa, b, c, d, e
-  if (session) EXPECT_EQ(session->LineCount(), 5);
+  if (edit) {
+    EXPECT_EQ(edit->document()->blockCount(), 5);  // xa, b, c, d, e
+  }
+  if (session) {
+    EXPECT_EQ(session->LineCount(), 5);
+  }
   view->SetSelection(0, view->Length());
   EXPECT_EQ(view->ExportSelection(), "xa\r\nb\r\nc\r\nd\r\ne");
 }
