@@ -77,13 +77,22 @@ struct Rig {
   void Receive(const std::string& text) {
     for (char c : text) qvrx::WriteRBuf(state, 1, c, qvrx::kMarkReceived);
   }
+  // Runs what is due: the view's scrolling, the repaints it asked for (a repaint request posted
+  // while events are processed may wait for the next round).
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QApplication::processEvents();
+    }
+  }
   // One fetch and the repaint it causes, in milliseconds; `fetchOnly` gets the fetch alone.
   double TimedFetch(std::vector<double>& fetchOnly) {
+    Settle();  // nothing of the preparation is counted
     paints.on = true;
     const auto start = std::chrono::steady_clock::now();
     window->FetchText();
     const auto fetched = std::chrono::steady_clock::now();
-    QApplication::processEvents();
+    Settle();
     const auto end = std::chrono::steady_clock::now();
     paints.on = false;
     fetchOnly.push_back(std::chrono::duration<double, std::milli>(fetched - start).count());
