@@ -4,6 +4,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -22,6 +24,61 @@ constexpr qreal kTabStop = 80;
 
 // BEL, NUL and the other control bytes without a line end or tab meaning, and DEL.
 bool Unprinted(unsigned char b) { return (b < 0x20 && b != '\t') || b == 0x7F; }
+
+// A scroll bar repaints all of itself for every change of its range or value, though the slider
+// mostly moves by a pixel or not at all. While one of these lives the bar takes changes without
+// repainting; at its end only the old and the new place of the slider are repainted, or nothing
+// when the slider stays where it was. The whole bar is repainted when its value reaches or leaves
+// an end of the range or the range becomes or stops being empty, since the arrows may show that.
+class SliderRepaint {
+ public:
+  explicit SliderRepaint(QScrollBar* bar)
+      : bar_(bar), quiet_(bar->updatesEnabled()), before_(Look(bar)) {
+    if (quiet_) bar_->setAttribute(Qt::WA_UpdatesDisabled, true);
+  }
+  ~SliderRepaint() {
+    if (!quiet_) return;
+    bar_->setAttribute(Qt::WA_UpdatesDisabled, false);
+    const State after = Look(bar_);
+    if (after.ends != before_.ends)
+      bar_->update();
+    else if (after.slider != before_.slider)
+      bar_->update(QRegion(before_.slider) + after.slider);
+  }
+  SliderRepaint(const SliderRepaint&) = delete;
+  SliderRepaint& operator=(const SliderRepaint&) = delete;
+
+ private:
+  struct State {
+    QRect slider;
+    int ends;  // bit 0: at the minimum, bit 1: at the maximum, bit 2: empty range
+  };
+  static State Look(const QScrollBar* bar) {
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_None;
+    opt.activeSubControls = QStyle::SC_None;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    if (bar->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
+    const QRect slider =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    const int ends = (bar->value() <= bar->minimum() ? 1 : 0) |
+                     (bar->value() >= bar->maximum() ? 2 : 0) |
+                     (bar->minimum() >= bar->maximum() ? 4 : 0);
+    return State{slider, ends};
+  }
+
+  QScrollBar* bar_;
+  bool quiet_;
+  State before_;
+};
 
 }  // namespace
 
@@ -366,12 +423,14 @@ void SessionTextView::ScrollToLine(std::int64_t top) {
 void SessionTextView::UpdateBars() {
   settingBars_ = true;
   QScrollBar* v = verticalScrollBar();
+  QScrollBar* hb = horizontalScrollBar();
+  const SliderRepaint vRepaint(v);
+  const SliderRepaint hRepaint(hb);
   const int rows = FullRows();
   const int maxTop = static_cast<int>(MaxTop() - lineOrigin_);
   if (v->maximum() != maxTop || v->minimum() != 0) v->setRange(0, maxTop);
   if (v->pageStep() != rows) v->setPageStep(rows);
   if (v->value() != topLine_ - lineOrigin_) v->setValue(static_cast<int>(topLine_ - lineOrigin_));
-  QScrollBar* hb = horizontalScrollBar();
   const int width = viewport()->width();
   const int maxX = std::max(0, maxWidth_ + 2 * kMargin - width);
   if (hb->maximum() != maxX || hb->minimum() != 0) hb->setRange(0, maxX);
