@@ -5,13 +5,18 @@
 #include <QApplication>
 #include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <string>
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "core/ui/QtTextView.h"
 #include "core/ui/SessionTextView.h"
+#include "core/ui/UiText.h"
+#include "platform/Cp850.h"
 
 namespace qvrx {
 namespace {
@@ -191,6 +196,92 @@ TEST_F(SessionTextViewTest, TextIsDrawnAndASelectionIsHighlighted) {
   for (int y = LineHeight() + 4; y < selected.height(); ++y)
     for (int x = 0; x < selected.width(); ++x)
       ASSERT_EQ(selected.pixel(x, y), plain.pixel(x, y)) << x << "," << y;
+}
+
+using SessionTextViewSpeed = SessionTextViewTest;
+
+// What a widget of the window shows, from the window's backing store.
+QImage ShownPart(QWidget& w) {
+  const QPoint at = w.mapTo(w.window(), QPoint(0, 0));
+  return w.screen()
+      ->grabWindow(w.window()->winId(), at.x(), at.y(), w.width(), w.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Painted(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// The scroll bars repaint only where the slider was and is; what they show must still be what
+// they paint whole, while the end is followed, lines are cut, and the top leaves the end.
+TEST_F(SessionTextViewSpeed, ScrollBarsShowWhatTheyPaintWhole) {
+  // As the session window has them: no layout of the bars at a change of their range.
+  QtTextView::UseQuietScrollBars(&view);
+  Append(Lines(0, 40) + "eine lange Zeile, die breiter ist als das Fenster des Puffers hier\r");
+  Settle();
+  for (int i = 40; i < 100; ++i) {
+    Append(Lines(i, i + 1));
+    if (i % 10 == 0) Cut(static_cast<int>(Lines(0, 3).size()));
+    Settle();
+    ASSERT_TRUE(ShownPart(*view.verticalScrollBar()) == Painted(*view.verticalScrollBar()))
+        << "line " << i;
+  }
+  for (int i = 0; i < 4; ++i) {
+    // A longer line: the horizontal slider shrinks at the start of its range.
+    Append(std::string(static_cast<std::size_t>(70 + 10 * i), 'x') + "\r");
+    Settle();
+    ASSERT_TRUE(ShownPart(*view.horizontalScrollBar()) == Painted(*view.horizontalScrollBar()))
+        << "line " << i;
+  }
+  view.SetFirstVisibleChar(0);
+  Settle();
+  EXPECT_TRUE(ShownPart(*view.verticalScrollBar()) == Painted(*view.verticalScrollBar()));
+  view.horizontalScrollBar()->setValue(30);
+  Settle();
+  view.SetText(Lines(0, 5));
+  Settle();
+  EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+  EXPECT_TRUE(ShownPart(*view.horizontalScrollBar()) == Painted(*view.horizontalScrollBar()));
+  EXPECT_TRUE(ShownPart(*view.verticalScrollBar()) == Painted(*view.verticalScrollBar()));
+}
+
+// The glyphs a line keeps from its layout paint what a layout of the line paints, tabs and
+// umlauts included, and they are made again for a new font.
+TEST_F(SessionTextViewSpeed, KeptGlyphsPaintWhatTheLayoutPaints) {
+  const std::string lines[] = {
+      "Gr\x81\xE1"
+      "e aus \x99sterreich",
+      "a\tb\tc tab", "Zeile des Puffers"};
+  auto reference = [&](const QFont& font) {
+    QImage image(view.viewport()->size(), QImage::Format_RGB32);
+    image.fill(view.palette().color(QPalette::Base));
+    QPainter painter(&image);
+    painter.setPen(view.palette().color(QPalette::Text));
+    QTextOption option;
+    option.setTabStopDistance(80);
+    option.setWrapMode(QTextOption::NoWrap);
+    const int h = QFontMetrics(font).lineSpacing();
+    for (int row = 0; row < 3; ++row) {
+      QString shown;
+      for (char c : lines[row]) shown += QChar(Cp850ToUnicode(static_cast<unsigned char>(c)));
+      QTextLayout layout(shown, font);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      layout.createLine();
+      layout.endLayout();
+      layout.draw(&painter, QPointF(4, 4 + row * h));
+    }
+    return image;
+  };
+  view.SetText(lines[0] + "\r" + lines[1] + "\r\n" + lines[2]);
+  Settle();
+  EXPECT_TRUE(Painted(*view.viewport()) == reference(view.font()));
+  FontAttrs larger;
+  larger.lMaxBaselineExt = 20;
+  larger.lAveCharWidth = 11;
+  view.SetFont(larger);
+  Settle();
+  ASSERT_NE(view.font().pixelSize(), FontFromAttrs(FontAttrs{}).pixelSize());
+  EXPECT_TRUE(Painted(*view.viewport()) == reference(FontFromAttrs(larger)));
 }
 
 }  // namespace

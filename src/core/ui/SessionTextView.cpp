@@ -67,8 +67,13 @@ class SliderRepaint {
     opt.pageStep = bar->pageStep();
     opt.upsideDown = bar->invertedAppearance();
     if (bar->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
-    const QRect slider =
+    QRect slider =
         bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    // The style may draw the slider's outline just outside its place: a few pixels more along
+    // the bar, and all of its breadth.
+    slider = bar->orientation() == Qt::Vertical
+                 ? QRect(0, slider.top() - 3, bar->width(), slider.height() + 6)
+                 : QRect(slider.left() - 3, 0, slider.width() + 6, bar->height());
     const int ends = (bar->value() <= bar->minimum() ? 1 : 0) |
                      (bar->value() >= bar->maximum() ? 2 : 0) |
                      (bar->minimum() >= bar->maximum() ? 4 : 0);
@@ -306,7 +311,6 @@ void SessionTextView::SetFont(const FontAttrs& font) {
   maxWidth_ = 0;
   for (Line& line : lines_) {
     line.width = WidthOf(line);
-    line.glyphs.reset();
     maxWidth_ = std::max(maxWidth_, line.width);
   }
   viewport()->update();
@@ -337,19 +341,23 @@ QString SessionTextView::Shown(const Line& line) const {
 }
 
 int SessionTextView::WidthOf(const Line& line) const {
+  line.glyphs = std::make_unique<QList<QGlyphRun>>();
   if (line.bytes.empty()) return 0;
-  if (line.bytes.find('\t') == std::string::npos)
-    return fontMetrics().horizontalAdvance(Shown(line));
-  // Tabs: as wide as the layout makes them.
+  // One layout gives both the width and the glyphs the line is painted with.
   QTextLayout layout(Shown(line), font());
   QTextOption option;
   option.setTabStopDistance(kTabStop);
   option.setWrapMode(QTextOption::NoWrap);
   layout.setTextOption(option);
+  layout.setCacheEnabled(true);  // else the glyphs are shaped a second time for glyphRuns()
   layout.beginLayout();
   QTextLine l = layout.createLine();
   layout.endLayout();
-  return l.isValid() ? static_cast<int>(l.naturalTextWidth() + 1) : 0;
+  if (!l.isValid()) return 0;
+  *line.glyphs = layout.glyphRuns();
+  // Tabs: as wide as the layout makes them; other lines as the font measures them.
+  if (line.bytes.find('\t') != std::string::npos) return static_cast<int>(l.naturalTextWidth() + 1);
+  return qRound(l.naturalTextWidth());
 }
 
 int SessionTextView::LineHeight() const { return std::max(1, fontMetrics().lineSpacing()); }
@@ -485,27 +493,18 @@ void SessionTextView::paintEvent(QPaintEvent* event) {
     const int pos = PosOf(static_cast<std::size_t>(index));
     const int lineEnd = pos + static_cast<int>(line.bytes.size());
     const bool selected = selFrom < lineEnd && selTo > pos;
-    const bool tabs = line.bytes.find('\t') != std::string::npos;
     const QPointF origin(kMargin - xOffset_, rowTop);
     std::unique_ptr<QTextLayout> layout;
-    if (tabs || selected) {
+    if (selected) {
       layout = std::make_unique<QTextLayout>(Shown(line), font());
       layout->setTextOption(option);
       layout->beginLayout();
       layout->createLine();
       layout->endLayout();
     }
+    if (!line.glyphs) WidthOf(line);
     auto draw = [&] {
-      if (tabs) {
-        layout->draw(&painter, origin);
-        return;
-      }
-      if (!line.glyphs) {
-        line.glyphs = std::make_unique<QStaticText>(Shown(line));
-        line.glyphs->setTextFormat(Qt::PlainText);
-        line.glyphs->prepare(QTransform(), font());
-      }
-      painter.drawStaticText(origin, *line.glyphs);
+      for (const QGlyphRun& run : *line.glyphs) painter.drawGlyphRun(origin, run);
     };
     painter.setPen(pal.color(QPalette::Text));
     draw();

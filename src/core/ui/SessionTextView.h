@@ -10,7 +10,8 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
-#include <QStaticText>
+#include <QGlyphRun>
+#include <QList>
 #include <QTimer>
 #include <cstdint>
 #include <deque>
@@ -77,9 +78,9 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
     std::int64_t start;  // position of the first byte plus origin_
     LineEnd end;
     int width;  // pixels, in the current font
-    // The shaped text for painting, made when the line is first painted: the glyphs of a line
-    // are laid out once, not on every repaint.
-    mutable std::unique_ptr<QStaticText> glyphs;
+    // The shaped text for painting, made with the width: the glyphs of a line are laid out
+    // once, not on every repaint.
+    mutable std::unique_ptr<QList<QGlyphRun>> glyphs;
   };
 
   static int EndLength(LineEnd end) {
