@@ -284,5 +284,46 @@ TEST_F(SessionTextViewSpeed, KeptGlyphsPaintWhatTheLayoutPaints) {
   EXPECT_TRUE(Painted(*view.viewport()) == reference(FontFromAttrs(larger)));
 }
 
+// The horizontal range follows the widest line held: it shrinks when a trim cuts the widest
+// lines, and the picture moves back with it.
+TEST_F(SessionTextViewSpeed, TheHorizontalRangeShrinksWhenTheWidestLinesAreCut) {
+  const std::string wide = std::string(120, 'w') + "\r";
+  const std::string wider = std::string(150, 'W') + "\r";
+  Append(wide + wider + wide + Lines(0, 30));
+  Settle();
+  QScrollBar* bar = view.horizontalScrollBar();
+  const int widest = bar->maximum();
+  EXPECT_GT(widest, 0);
+  bar->setValue(widest);
+  Settle();
+  // The widest of three goes; the one as wide as another stays.
+  Cut(static_cast<int>(wide.size()));
+  Settle();
+  EXPECT_EQ(bar->maximum(), widest);
+  Cut(static_cast<int>(wider.size()));
+  Settle();
+  const int smaller = bar->maximum();
+  EXPECT_LT(smaller, widest);
+  EXPECT_GT(smaller, 0);
+  EXPECT_EQ(bar->value(), smaller);
+  Cut(static_cast<int>(wide.size()));
+  Settle();
+  EXPECT_EQ(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), 0);
+
+  SessionTextView fresh;
+  fresh.resize(view.size());
+  fresh.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  fresh.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  fresh.SetFont(FontAttrs{});
+  fresh.show();
+  fresh.SetText(Lines(0, 30));
+  fresh.SetInsertionPoint(fresh.Length());
+  Settle();
+  EXPECT_EQ(fresh.horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(view.Text(), fresh.Text());
+  EXPECT_TRUE(Shown(view) == Shown(fresh));
+}
+
 }  // namespace
 }  // namespace qvrx

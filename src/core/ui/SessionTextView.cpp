@@ -177,12 +177,13 @@ void SessionTextView::Replace(int from, int to, std::string_view bytes) {
     start += static_cast<std::int64_t>(line.bytes.size()) + EndLength(line.end);
   }
   const std::int64_t firstNumber = lineOrigin_ + static_cast<std::int64_t>(first);
+  for (std::size_t i = first; i <= last; ++i) CountWidth(lines_[i].width, -1);
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(first),
                lines_.begin() + static_cast<std::ptrdiff_t>(last + 1));
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(first),
                 std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
   length_ += delta;
-  for (const Line& line : fresh) maxWidth_ = std::max(maxWidth_, line.width);
+  for (const Line& line : fresh) CountWidth(line.width, 1);
 
   // The new lines repaint; when the count changed in the middle, so do all lines below them.
   const bool shifted = first != 0 && newCount != oldCount && !atEnd;
@@ -251,6 +252,7 @@ void SessionTextView::Insert(std::string_view text) {
 void SessionTextView::SetText(std::string_view text) {
   if (static_cast<int>(text.size()) > limit_)
     text = text.substr(0, static_cast<std::size_t>(limit_));
+  widths_.clear();
   maxWidth_ = 0;
   std::vector<Line> fresh = Parse(text, true);
   lines_.assign(std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
@@ -258,7 +260,7 @@ void SessionTextView::SetText(std::string_view text) {
   for (Line& line : lines_) {
     line.start = start;
     start += static_cast<std::int64_t>(line.bytes.size()) + EndLength(line.end);
-    maxWidth_ = std::max(maxWidth_, line.width);
+    CountWidth(line.width, 1);
   }
   origin_ = 0;
   lineOrigin_ = 0;
@@ -308,10 +310,11 @@ std::string SessionTextView::ExportSelection() const {
 void SessionTextView::SetFont(const FontAttrs& font) {
   font_ = font;
   setFont(FontFromAttrs(font));
+  widths_.clear();
   maxWidth_ = 0;
   for (Line& line : lines_) {
     line.width = WidthOf(line);
-    maxWidth_ = std::max(maxWidth_, line.width);
+    CountWidth(line.width, 1);
   }
   viewport()->update();
   UpdateBars();
@@ -358,6 +361,13 @@ int SessionTextView::WidthOf(const Line& line) const {
   // Tabs: as wide as the layout makes them; other lines as the font measures them.
   if (line.bytes.find('\t') != std::string::npos) return static_cast<int>(l.naturalTextWidth() + 1);
   return qRound(l.naturalTextWidth());
+}
+
+void SessionTextView::CountWidth(int width, int by) {
+  auto it = widths_.try_emplace(width, 0).first;
+  it->second += by;
+  if (it->second <= 0) widths_.erase(it);
+  maxWidth_ = widths_.empty() ? 0 : widths_.rbegin()->first;
 }
 
 int SessionTextView::LineHeight() const { return std::max(1, fontMetrics().lineSpacing()); }
@@ -443,7 +453,11 @@ void SessionTextView::UpdateBars() {
   const int maxX = std::max(0, maxWidth_ + 2 * kMargin - width);
   if (hb->maximum() != maxX || hb->minimum() != 0) hb->setRange(0, maxX);
   if (hb->pageStep() != width && width > 0) hb->setPageStep(width);
-  xOffset_ = std::clamp(xOffset_, 0, maxX);
+  if (xOffset_ > maxX) {
+    // The widest lines went: the picture moves with the shorter range.
+    xOffset_ = maxX;
+    viewport()->update();
+  }
   if (hb->value() != xOffset_) hb->setValue(xOffset_);
   settingBars_ = false;
 }

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,6 +100,8 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
 
   QString Shown(const Line& line) const;
   int WidthOf(const Line& line) const;
+  // Counts a line of `width` pixels in (by 1) or out (by -1) of the widths held.
+  void CountWidth(int width, int by);
   int LineHeight() const;
   int FullRows() const;
   std::int64_t MaxTop() const;
@@ -126,9 +129,10 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   QColor defaultText_;
   QColor defaultBase_;
 
-  std::int64_t topLine_ = 0;  // number of the line at the top of the picture
-  int xOffset_ = 0;           // pixels scrolled to the right
-  int maxWidth_ = 0;          // of the widest line seen since the text was last set
+  std::int64_t topLine_ = 0;   // number of the line at the top of the picture
+  int xOffset_ = 0;            // pixels scrolled to the right
+  int maxWidth_ = 0;           // of the widest line held
+  std::map<int, int> widths_;  // the number of lines of each width held
   bool followCursor_ = false;
   bool settingBars_ = false;
   std::int64_t dirtyFirst_ = 0;  // line numbers to repaint; dirtyFirst_ > dirtyLast_: none
