@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,59 @@ TEST_F(SessionTextViewSpeed, TheHorizontalRangeShrinksWhenTheWidestLinesAreCut) 
   Settle();
   EXPECT_EQ(fresh.horizontalScrollBar()->maximum(), 0);
   EXPECT_EQ(view.Text(), fresh.Text());
+  EXPECT_TRUE(Shown(view) == Shown(fresh));
+}
+
+// The margin above the top line is repainted after a scroll only when the old or the new top
+// line reaches into it: with tall letters coming and going at the top, the picture is still the
+// one a fresh view paints.
+TEST_F(SessionTextViewSpeed, TheMarginShowsWhatTheTopLinePutsIntoIt) {
+  auto text = [](int from, int to) {
+    std::string out;
+    for (int i = from; i < to; ++i)
+      out += (i % 3 == 0 ? std::string("\x99\x8E\x9A\x90 ") : std::string("xx ")) +
+             std::to_string(i) + "\r";
+    return out;
+  };
+  // A font whose tall letters reach above the top of their row, as DejaVu's do.
+  FontAttrs tall;
+  tall.lMaxBaselineExt = 16;
+  for (const char* face : {"DejaVu Sans Mono", "DejaVu Serif", "DejaVu Sans"}) {
+    tall.szFacename = face;
+    const QFontMetrics metrics(FontFromAttrs(tall));
+    if (metrics.boundingRect(QChar(u'\u00D6')).top() < -metrics.ascent()) break;
+    tall.szFacename.clear();
+  }
+  if (tall.szFacename.empty()) GTEST_SKIP() << "no font with letters above the row";
+  view.SetFont(tall);
+  Append(text(0, 40));
+  Settle();
+  for (int i = 40; i < 60;) {
+    const int next = std::min(60, i + 1 + i % 2);  // one line or two at a time
+    Append(text(i, next));
+    Settle();
+    ASSERT_TRUE(ShownPart(*view.viewport()) == Painted(*view.viewport())) << "line " << i;
+    i = next;
+  }
+  SessionTextView fresh;
+  fresh.resize(view.size());
+  fresh.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  fresh.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  fresh.SetFont(tall);
+  fresh.show();
+  fresh.SetText(text(0, 60));
+  fresh.SetInsertionPoint(fresh.Length());
+  Settle();
+  EXPECT_EQ(view.FirstVisibleChar(), fresh.FirstVisibleChar());
+  EXPECT_TRUE(Shown(view) == Shown(fresh));
+  // The top line itself changed: its new letters reach into the margin.
+  view.SetText("xx\r" + text(1, 3));
+  Settle();
+  view.SetSelection(0, 2);
+  view.Insert("\x99\x8E");
+  Settle();
+  fresh.SetText("\x99\x8E\r" + text(1, 3));
+  Settle();
   EXPECT_TRUE(Shown(view) == Shown(fresh));
 }
 

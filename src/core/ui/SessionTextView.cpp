@@ -310,6 +310,7 @@ std::string SessionTextView::ExportSelection() const {
 void SessionTextView::SetFont(const FontAttrs& font) {
   font_ = font;
   setFont(FontFromAttrs(font));
+  reach_.clear();
   widths_.clear();
   maxWidth_ = 0;
   for (Line& line : lines_) {
@@ -413,12 +414,30 @@ void SessionTextView::Sync() {
     const std::int64_t first = std::max(dirtyFirst_, topLine_);
     const std::int64_t last = std::min(dirtyLast_, topLine_ + rows);
     if (first <= last) {
-      const int y = kMargin + static_cast<int>(first - topLine_) * h;
-      viewport()->update(0, y, viewport()->width(), static_cast<int>(last - first + 1) * h);
+      // A changed top line repaints the margin too, which its glyphs may reach into.
+      const int y = first == topLine_ ? 0 : kMargin + static_cast<int>(first - topLine_) * h;
+      const int bottom = kMargin + static_cast<int>(last - topLine_ + 1) * h;
+      viewport()->update(0, y, viewport()->width(), bottom - y);
     }
     dirtyFirst_ = 0;
     dirtyLast_ = -1;
   }
+}
+
+bool SessionTextView::ReachesAbove(std::int64_t number) const {
+  const std::int64_t index = number - lineOrigin_;
+  if (index < 0 || index >= LineCount()) return true;  // not known: as if it did
+  if (reach_.empty()) reach_.assign(0x10000, 0);
+  const QFontMetrics metrics = fontMetrics();
+  const int ascent = metrics.ascent();
+  for (const QChar c : Shown(lines_[static_cast<std::size_t>(index)])) {
+    if (c.isSurrogate()) return true;
+    std::uint8_t& known = reach_[c.unicode()];
+    // 1: the glyph stays below the top of its row, 2: it reaches up to it or above.
+    if (known == 0) known = metrics.boundingRect(c).top() <= -ascent ? 2 : 1;
+    if (known == 2) return true;
+  }
+  return false;
 }
 
 void SessionTextView::ScrollToLine(std::int64_t top) {
@@ -431,8 +450,10 @@ void SessionTextView::ScrollToLine(std::int64_t top) {
   const QRect rows(0, kMargin, viewport()->width(), viewport()->height() - kMargin);
   if (std::abs(by) * h < rows.height()) {
     viewport()->scroll(0, static_cast<int>(by) * h, rows);
-    // What the top line's glyphs put into the margin.
-    viewport()->update(0, 0, viewport()->width(), kMargin);
+    // What the top line's glyphs put into the margin: only when the old or the new top line
+    // reaches into it, else the margin is blank before and after.
+    if (ReachesAbove(topLine_ + by) || ReachesAbove(topLine_))
+      viewport()->update(0, 0, viewport()->width(), kMargin);
   } else {
     viewport()->update();
   }

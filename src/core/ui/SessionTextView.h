@@ -112,6 +112,9 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   // bars, the repaint of the changed lines.
   void Sync();
   void ScrollToLine(std::int64_t top);
+  // Whether a glyph of line `number` may reach above the top of its row (into the margin when
+  // it is the top line); true for a line not held.
+  bool ReachesAbove(std::int64_t number) const;
   void UpdateBars();
 
   std::deque<Line> lines_;
@@ -138,6 +141,9 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   std::int64_t dirtyFirst_ = 0;  // line numbers to repaint; dirtyFirst_ > dirtyLast_: none
   std::int64_t dirtyLast_ = -1;
   mutable QTimer sync_;
+  // Per UTF-16 unit in the current font: 0 not yet measured, 1 stays within its row's top,
+  // 2 reaches above it.
+  mutable std::vector<std::uint8_t> reach_;
 };
 
 }  // namespace qvrx
