@@ -5,13 +5,19 @@
 #include <QApplication>
 #include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextLayout>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "core/ui/QtTextView.h"
 #include "core/ui/SessionTextView.h"
+#include "core/ui/UiText.h"
+#include "platform/Cp850.h"
 
 namespace qvrx {
 namespace {
@@ -237,6 +243,188 @@ TEST_F(SessionTextViewCharset, ASelectionOfBytesHighlightsTheCharactersTheyShow)
     Settle();
     EXPECT_TRUE(Picture() == cp850.viewport()->grab().toImage());
   }
+}
+
+// --- Speed --------------------------------------------------------------------------------------
+
+using SessionTextViewSpeed = SessionTextViewTest;
+
+// What a widget of the window shows, from the window's backing store.
+QImage ShownPart(QWidget& w) {
+  const QPoint at = w.mapTo(w.window(), QPoint(0, 0));
+  return w.screen()
+      ->grabWindow(w.window()->winId(), at.x(), at.y(), w.width(), w.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Painted(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// The scroll bars repaint only where the slider was and is; what they show must still be what
+// they paint whole, while the end is followed, lines are cut, and the top leaves the end.
+TEST_F(SessionTextViewSpeed, ScrollBarsShowWhatTheyPaintWhole) {
+  // As the session window has them: no layout of the bars at a change of their range.
+  QtTextView::UseQuietScrollBars(&view);
+  Append(Lines(0, 40) + "eine lange Zeile, die breiter ist als das Fenster des Puffers hier\r");
+  Settle();
+  for (int i = 40; i < 100; ++i) {
+    Append(Lines(i, i + 1));
+    if (i % 10 == 0) Cut(static_cast<int>(Lines(0, 3).size()));
+    Settle();
+    ASSERT_TRUE(ShownPart(*view.verticalScrollBar()) == Painted(*view.verticalScrollBar()))
+        << "line " << i;
+  }
+  for (int i = 0; i < 4; ++i) {
+    // A longer line: the horizontal slider shrinks at the start of its range.
+    Append(std::string(static_cast<std::size_t>(70 + 10 * i), 'x') + "\r");
+    Settle();
+    ASSERT_TRUE(ShownPart(*view.horizontalScrollBar()) == Painted(*view.horizontalScrollBar()))
+        << "line " << i;
+  }
+  view.SetFirstVisibleChar(0);
+  Settle();
+  EXPECT_TRUE(ShownPart(*view.verticalScrollBar()) == Painted(*view.verticalScrollBar()));
+  view.horizontalScrollBar()->setValue(30);
+  Settle();
+  view.SetText(Lines(0, 5));
+  Settle();
+  EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+  EXPECT_TRUE(ShownPart(*view.horizontalScrollBar()) == Painted(*view.horizontalScrollBar()));
+  EXPECT_TRUE(ShownPart(*view.verticalScrollBar()) == Painted(*view.verticalScrollBar()));
+}
+
+// The glyphs a line keeps from its layout paint what a layout of the line paints, tabs and
+// umlauts included, and they are made again for a new font.
+TEST_F(SessionTextViewSpeed, KeptGlyphsPaintWhatTheLayoutPaints) {
+  const std::string lines[] = {
+      "Gr\x81\xE1"
+      "e aus \x99sterreich",
+      "a\tb\tc tab", "Zeile des Puffers"};
+  auto reference = [&](const QFont& font) {
+    QImage image(view.viewport()->size(), QImage::Format_RGB32);
+    image.fill(view.palette().color(QPalette::Base));
+    QPainter painter(&image);
+    painter.setPen(view.palette().color(QPalette::Text));
+    QTextOption option;
+    option.setTabStopDistance(80);
+    option.setWrapMode(QTextOption::NoWrap);
+    const int h = QFontMetrics(font).lineSpacing();
+    for (int row = 0; row < 3; ++row) {
+      QString shown;
+      for (char c : lines[row]) shown += QChar(Cp850ToUnicode(static_cast<unsigned char>(c)));
+      QTextLayout layout(shown, font);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      layout.createLine();
+      layout.endLayout();
+      layout.draw(&painter, QPointF(4, 4 + row * h));
+    }
+    return image;
+  };
+  view.SetText(lines[0] + "\r" + lines[1] + "\r\n" + lines[2]);
+  Settle();
+  EXPECT_TRUE(Painted(*view.viewport()) == reference(view.font()));
+  FontAttrs larger;
+  larger.lMaxBaselineExt = 20;
+  larger.lAveCharWidth = 11;
+  view.SetFont(larger);
+  Settle();
+  ASSERT_NE(view.font().pixelSize(), FontFromAttrs(FontAttrs{}).pixelSize());
+  EXPECT_TRUE(Painted(*view.viewport()) == reference(FontFromAttrs(larger)));
+}
+
+// The horizontal range follows the widest line held: it shrinks when a trim cuts the widest
+// lines, and the picture moves back with it.
+TEST_F(SessionTextViewSpeed, TheHorizontalRangeShrinksWhenTheWidestLinesAreCut) {
+  const std::string wide = std::string(120, 'w') + "\r";
+  const std::string wider = std::string(150, 'W') + "\r";
+  Append(wide + wider + wide + Lines(0, 30));
+  Settle();
+  QScrollBar* bar = view.horizontalScrollBar();
+  const int widest = bar->maximum();
+  EXPECT_GT(widest, 0);
+  bar->setValue(widest);
+  Settle();
+  // The widest of three goes; the one as wide as another stays.
+  Cut(static_cast<int>(wide.size()));
+  Settle();
+  EXPECT_EQ(bar->maximum(), widest);
+  Cut(static_cast<int>(wider.size()));
+  Settle();
+  const int smaller = bar->maximum();
+  EXPECT_LT(smaller, widest);
+  EXPECT_GT(smaller, 0);
+  EXPECT_EQ(bar->value(), smaller);
+  Cut(static_cast<int>(wide.size()));
+  Settle();
+  EXPECT_EQ(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), 0);
+
+  SessionTextView fresh;
+  fresh.resize(view.size());
+  fresh.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  fresh.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  fresh.SetFont(FontAttrs{});
+  fresh.show();
+  fresh.SetText(Lines(0, 30));
+  fresh.SetInsertionPoint(fresh.Length());
+  Settle();
+  EXPECT_EQ(fresh.horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(view.Text(), fresh.Text());
+  EXPECT_TRUE(Shown(view) == Shown(fresh));
+}
+
+// The margin above the top line is repainted after a scroll only when the old or the new top
+// line reaches into it: with tall letters coming and going at the top, the picture is still the
+// one a fresh view paints.
+TEST_F(SessionTextViewSpeed, TheMarginShowsWhatTheTopLinePutsIntoIt) {
+  auto text = [](int from, int to) {
+    std::string out;
+    for (int i = from; i < to; ++i)
+      out += (i % 3 == 0 ? std::string("\x99\x8E\x9A\x90 ") : std::string("xx ")) +
+             std::to_string(i) + "\r";
+    return out;
+  };
+  // A font whose tall letters reach above the top of their row, as DejaVu's do.
+  FontAttrs tall;
+  tall.lMaxBaselineExt = 16;
+  for (const char* face : {"DejaVu Sans Mono", "DejaVu Serif", "DejaVu Sans"}) {
+    tall.szFacename = face;
+    const QFontMetrics metrics(FontFromAttrs(tall));
+    if (metrics.boundingRect(QChar(u'\u00D6')).top() < -metrics.ascent()) break;
+    tall.szFacename.clear();
+  }
+  if (tall.szFacename.empty()) GTEST_SKIP() << "no font with letters above the row";
+  view.SetFont(tall);
+  Append(text(0, 40));
+  Settle();
+  for (int i = 40; i < 60;) {
+    const int next = std::min(60, i + 1 + i % 2);  // one line or two at a time
+    Append(text(i, next));
+    Settle();
+    ASSERT_TRUE(ShownPart(*view.viewport()) == Painted(*view.viewport())) << "line " << i;
+    i = next;
+  }
+  SessionTextView fresh;
+  fresh.resize(view.size());
+  fresh.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  fresh.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  fresh.SetFont(tall);
+  fresh.show();
+  fresh.SetText(text(0, 60));
+  fresh.SetInsertionPoint(fresh.Length());
+  Settle();
+  EXPECT_EQ(view.FirstVisibleChar(), fresh.FirstVisibleChar());
+  EXPECT_TRUE(Shown(view) == Shown(fresh));
+  // The top line itself changed: its new letters reach into the margin.
+  view.SetText("xx\r" + text(1, 3));
+  Settle();
+  view.SetSelection(0, 2);
+  view.Insert("\x99\x8E");
+  Settle();
+  fresh.SetText("\x99\x8E\r" + text(1, 3));
+  Settle();
+  EXPECT_TRUE(Shown(view) == Shown(fresh));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -29,6 +31,66 @@ bool Blank(char32_t ch) { return (ch < 0x20 && ch != U'\t') || (ch >= 0x7F && ch
 
 // The UTF-16 units a byte's form adds to the shown text.
 int ShownLength(char32_t ch) { return ch == kShowsNothing ? 0 : ch > 0xFFFF ? 2 : 1; }
+
+// A scroll bar repaints all of itself for every change of its range or value, though the slider
+// mostly moves by a pixel or not at all. While one of these lives the bar takes changes without
+// repainting; at its end only the old and the new place of the slider are repainted, or nothing
+// when the slider stays where it was. The whole bar is repainted when its value reaches or leaves
+// an end of the range or the range becomes or stops being empty, since the arrows may show that.
+class SliderRepaint {
+ public:
+  explicit SliderRepaint(QScrollBar* bar)
+      : bar_(bar), quiet_(bar->updatesEnabled()), before_(Look(bar)) {
+    if (quiet_) bar_->setAttribute(Qt::WA_UpdatesDisabled, true);
+  }
+  ~SliderRepaint() {
+    if (!quiet_) return;
+    bar_->setAttribute(Qt::WA_UpdatesDisabled, false);
+    const State after = Look(bar_);
+    if (after.ends != before_.ends)
+      bar_->update();
+    else if (after.slider != before_.slider)
+      bar_->update(QRegion(before_.slider) + after.slider);
+  }
+  SliderRepaint(const SliderRepaint&) = delete;
+  SliderRepaint& operator=(const SliderRepaint&) = delete;
+
+ private:
+  struct State {
+    QRect slider;
+    int ends;  // bit 0: at the minimum, bit 1: at the maximum, bit 2: empty range
+  };
+  static State Look(const QScrollBar* bar) {
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_None;
+    opt.activeSubControls = QStyle::SC_None;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    if (bar->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
+    QRect slider =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    // The style may draw the slider's outline just outside its place: a few pixels more along
+    // the bar, and all of its breadth.
+    slider = bar->orientation() == Qt::Vertical
+                 ? QRect(0, slider.top() - 3, bar->width(), slider.height() + 6)
+                 : QRect(slider.left() - 3, 0, slider.width() + 6, bar->height());
+    const int ends = (bar->value() <= bar->minimum() ? 1 : 0) |
+                     (bar->value() >= bar->maximum() ? 2 : 0) |
+                     (bar->minimum() >= bar->maximum() ? 4 : 0);
+    return State{slider, ends};
+  }
+
+  QScrollBar* bar_;
+  bool quiet_;
+  State before_;
+};
 
 }  // namespace
 
@@ -166,12 +228,13 @@ void SessionTextView::Replace(int from, int to, std::string_view bytes, std::u32
     start += static_cast<std::int64_t>(line.bytes.size()) + EndLength(line.end);
   }
   const std::int64_t firstNumber = lineOrigin_ + static_cast<std::int64_t>(first);
+  for (std::size_t i = first; i <= last; ++i) CountWidth(lines_[i].width, -1);
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(first),
                lines_.begin() + static_cast<std::ptrdiff_t>(last + 1));
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(first),
                 std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
   length_ += delta;
-  for (const Line& line : fresh) maxWidth_ = std::max(maxWidth_, line.width);
+  for (const Line& line : fresh) CountWidth(line.width, 1);
 
   // The new lines repaint; when the count changed in the middle, so do all lines below them.
   const bool shifted = first != 0 && newCount != oldCount && !atEnd;
@@ -281,6 +344,7 @@ void SessionTextView::InsertAs(std::string_view text, Charset charset) {
 void SessionTextView::SetText(std::string_view text) {
   if (static_cast<int>(text.size()) > limit_)
     text = text.substr(0, static_cast<std::size_t>(limit_));
+  widths_.clear();
   maxWidth_ = 0;
   std::vector<Line> fresh = Parse(text, true);
   lines_.assign(std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
@@ -288,7 +352,7 @@ void SessionTextView::SetText(std::string_view text) {
   for (Line& line : lines_) {
     line.start = start;
     start += static_cast<std::int64_t>(line.bytes.size()) + EndLength(line.end);
-    maxWidth_ = std::max(maxWidth_, line.width);
+    CountWidth(line.width, 1);
   }
   origin_ = 0;
   lineOrigin_ = 0;
@@ -368,11 +432,12 @@ std::string SessionTextView::SelectionAsShown() const {
 void SessionTextView::SetFont(const FontAttrs& font) {
   font_ = font;
   setFont(FontFromAttrs(font));
+  reach_.clear();
+  widths_.clear();
   maxWidth_ = 0;
   for (Line& line : lines_) {
     line.width = WidthOf(line);
-    line.glyphs.reset();
-    maxWidth_ = std::max(maxWidth_, line.width);
+    CountWidth(line.width, 1);
   }
   viewport()->update();
   UpdateBars();
@@ -442,19 +507,30 @@ int SessionTextView::ByteColumnOf(const Line& line, int shownIndex) const {
 }
 
 int SessionTextView::WidthOf(const Line& line) const {
+  line.glyphs = std::make_unique<QList<QGlyphRun>>();
   if (line.bytes.empty()) return 0;
-  if (line.bytes.find('\t') == std::string::npos)
-    return fontMetrics().horizontalAdvance(Shown(line));
-  // Tabs: as wide as the layout makes them.
+  // One layout gives both the width and the glyphs the line is painted with.
   QTextLayout layout(Shown(line), font());
   QTextOption option;
   option.setTabStopDistance(kTabStop);
   option.setWrapMode(QTextOption::NoWrap);
   layout.setTextOption(option);
+  layout.setCacheEnabled(true);  // else the glyphs are shaped a second time for glyphRuns()
   layout.beginLayout();
   QTextLine l = layout.createLine();
   layout.endLayout();
-  return l.isValid() ? static_cast<int>(l.naturalTextWidth() + 1) : 0;
+  if (!l.isValid()) return 0;
+  *line.glyphs = layout.glyphRuns();
+  // Tabs: as wide as the layout makes them; other lines as the font measures them.
+  if (line.bytes.find('\t') != std::string::npos) return static_cast<int>(l.naturalTextWidth() + 1);
+  return qRound(l.naturalTextWidth());
+}
+
+void SessionTextView::CountWidth(int width, int by) {
+  auto it = widths_.try_emplace(width, 0).first;
+  it->second += by;
+  if (it->second <= 0) widths_.erase(it);
+  maxWidth_ = widths_.empty() ? 0 : widths_.rbegin()->first;
 }
 
 int SessionTextView::LineHeight() const { return std::max(1, fontMetrics().lineSpacing()); }
@@ -500,12 +576,30 @@ void SessionTextView::Sync() {
     const std::int64_t first = std::max(dirtyFirst_, topLine_);
     const std::int64_t last = std::min(dirtyLast_, topLine_ + rows);
     if (first <= last) {
-      const int y = kMargin + static_cast<int>(first - topLine_) * h;
-      viewport()->update(0, y, viewport()->width(), static_cast<int>(last - first + 1) * h);
+      // A changed top line repaints the margin too, which its glyphs may reach into.
+      const int y = first == topLine_ ? 0 : kMargin + static_cast<int>(first - topLine_) * h;
+      const int bottom = kMargin + static_cast<int>(last - topLine_ + 1) * h;
+      viewport()->update(0, y, viewport()->width(), bottom - y);
     }
     dirtyFirst_ = 0;
     dirtyLast_ = -1;
   }
+}
+
+bool SessionTextView::ReachesAbove(std::int64_t number) const {
+  const std::int64_t index = number - lineOrigin_;
+  if (index < 0 || index >= LineCount()) return true;  // not known: as if it did
+  if (reach_.empty()) reach_.assign(0x10000, 0);
+  const QFontMetrics metrics = fontMetrics();
+  const int ascent = metrics.ascent();
+  for (const QChar c : Shown(lines_[static_cast<std::size_t>(index)])) {
+    if (c.isSurrogate()) return true;
+    std::uint8_t& known = reach_[c.unicode()];
+    // 1: the glyph stays below the top of its row, 2: it reaches up to it or above.
+    if (known == 0) known = metrics.boundingRect(c).top() <= -ascent ? 2 : 1;
+    if (known == 2) return true;
+  }
+  return false;
 }
 
 void SessionTextView::ScrollToLine(std::int64_t top) {
@@ -518,8 +612,10 @@ void SessionTextView::ScrollToLine(std::int64_t top) {
   const QRect rows(0, kMargin, viewport()->width(), viewport()->height() - kMargin);
   if (std::abs(by) * h < rows.height()) {
     viewport()->scroll(0, static_cast<int>(by) * h, rows);
-    // What the top line's glyphs put into the margin.
-    viewport()->update(0, 0, viewport()->width(), kMargin);
+    // What the top line's glyphs put into the margin: only when the old or the new top line
+    // reaches into it, else the margin is blank before and after.
+    if (ReachesAbove(topLine_ + by) || ReachesAbove(topLine_))
+      viewport()->update(0, 0, viewport()->width(), kMargin);
   } else {
     viewport()->update();
   }
@@ -528,17 +624,23 @@ void SessionTextView::ScrollToLine(std::int64_t top) {
 void SessionTextView::UpdateBars() {
   settingBars_ = true;
   QScrollBar* v = verticalScrollBar();
+  QScrollBar* hb = horizontalScrollBar();
+  const SliderRepaint vRepaint(v);
+  const SliderRepaint hRepaint(hb);
   const int rows = FullRows();
   const int maxTop = static_cast<int>(MaxTop() - lineOrigin_);
   if (v->maximum() != maxTop || v->minimum() != 0) v->setRange(0, maxTop);
   if (v->pageStep() != rows) v->setPageStep(rows);
   if (v->value() != topLine_ - lineOrigin_) v->setValue(static_cast<int>(topLine_ - lineOrigin_));
-  QScrollBar* hb = horizontalScrollBar();
   const int width = viewport()->width();
   const int maxX = std::max(0, maxWidth_ + 2 * kMargin - width);
   if (hb->maximum() != maxX || hb->minimum() != 0) hb->setRange(0, maxX);
   if (hb->pageStep() != width && width > 0) hb->setPageStep(width);
-  xOffset_ = std::clamp(xOffset_, 0, maxX);
+  if (xOffset_ > maxX) {
+    // The widest lines went: the picture moves with the shorter range.
+    xOffset_ = maxX;
+    viewport()->update();
+  }
   if (hb->value() != xOffset_) hb->setValue(xOffset_);
   settingBars_ = false;
 }
@@ -588,27 +690,18 @@ void SessionTextView::paintEvent(QPaintEvent* event) {
     const int pos = PosOf(static_cast<std::size_t>(index));
     const int lineEnd = pos + static_cast<int>(line.bytes.size());
     const bool selected = selFrom < lineEnd && selTo > pos;
-    const bool tabs = line.bytes.find('\t') != std::string::npos;
     const QPointF origin(kMargin - xOffset_, rowTop);
     std::unique_ptr<QTextLayout> layout;
-    if (tabs || selected) {
+    if (selected) {
       layout = std::make_unique<QTextLayout>(Shown(line), font());
       layout->setTextOption(option);
       layout->beginLayout();
       layout->createLine();
       layout->endLayout();
     }
+    if (!line.glyphs) WidthOf(line);
     auto draw = [&] {
-      if (tabs) {
-        layout->draw(&painter, origin);
-        return;
-      }
-      if (!line.glyphs) {
-        line.glyphs = std::make_unique<QStaticText>(Shown(line));
-        line.glyphs->setTextFormat(Qt::PlainText);
-        line.glyphs->prepare(QTransform(), font());
-      }
-      painter.drawStaticText(origin, *line.glyphs);
+      for (const QGlyphRun& run : *line.glyphs) painter.drawGlyphRun(origin, run);
     };
     painter.setPen(pal.color(QPalette::Text));
     draw();

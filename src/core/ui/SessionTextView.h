@@ -11,10 +11,12 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
-#include <QStaticText>
+#include <QGlyphRun>
+#include <QList>
 #include <QTimer>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,9 +87,9 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
     std::int64_t start;  // position of the first byte plus origin_
     LineEnd end;
     int width;  // pixels, in the current font
-    // The shaped text for painting, made when the line is first painted: the glyphs of a line
-    // are laid out once, not on every repaint.
-    mutable std::unique_ptr<QStaticText> glyphs;
+    // The shaped text for painting, made with the width: the glyphs of a line are laid out
+    // once, not on every repaint.
+    mutable std::unique_ptr<QList<QGlyphRun>> glyphs;
     // What each byte shows (as ShownChars gives it) when some byte of the line does not show its
     // code page 850 character; empty when all do.
     std::u32string forms{};
@@ -121,6 +123,8 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   int ShownIndexOf(const Line& line, int byteColumn) const;
   int ByteColumnOf(const Line& line, int shownIndex) const;
   int WidthOf(const Line& line) const;
+  // Counts a line of `width` pixels in (by 1) or out (by -1) of the widths held.
+  void CountWidth(int width, int by);
   int LineHeight() const;
   int FullRows() const;
   std::int64_t MaxTop() const;
@@ -131,6 +135,9 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   // bars, the repaint of the changed lines.
   void Sync();
   void ScrollToLine(std::int64_t top);
+  // Whether a glyph of line `number` may reach above the top of its row (into the margin when
+  // it is the top line); true for a line not held.
+  bool ReachesAbove(std::int64_t number) const;
   void UpdateBars();
 
   std::deque<Line> lines_;
@@ -148,14 +155,18 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   QColor defaultText_;
   QColor defaultBase_;
 
-  std::int64_t topLine_ = 0;  // number of the line at the top of the picture
-  int xOffset_ = 0;           // pixels scrolled to the right
-  int maxWidth_ = 0;          // of the widest line seen since the text was last set
+  std::int64_t topLine_ = 0;   // number of the line at the top of the picture
+  int xOffset_ = 0;            // pixels scrolled to the right
+  int maxWidth_ = 0;           // of the widest line held
+  std::map<int, int> widths_;  // the number of lines of each width held
   bool followCursor_ = false;
   bool settingBars_ = false;
   std::int64_t dirtyFirst_ = 0;  // line numbers to repaint; dirtyFirst_ > dirtyLast_: none
   std::int64_t dirtyLast_ = -1;
   mutable QTimer sync_;
+  // Per UTF-16 unit in the current font: 0 not yet measured, 1 stays within its row's top,
+  // 2 reaches above it.
+  mutable std::vector<std::uint8_t> reach_;
 };
 
 }  // namespace qvrx
