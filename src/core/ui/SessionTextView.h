@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QClipboard>
 #include <QColor>
 #include <QStaticText>
 #include <QTimer>
@@ -21,6 +22,8 @@
 
 #include "core/TextView.h"
 
+class QKeyEvent;
+class QMouseEvent;
 class QTextLayout;
 
 namespace qvrx {
@@ -69,6 +72,14 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  // Mouse and keys as a read-only plain text edit takes them: the left button places the
+  // cursor and drags a selection (scrolling while the mouse is outside), a double click selects
+  // a word; the keys scroll, select all and copy.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   enum class LineEnd : std::uint8_t { None, Cr, Lf, CrLf };
@@ -110,6 +121,27 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   void ScrollToLine(std::int64_t top);
   void UpdateBars();
 
+  // Between a byte column of a line and an index into its shown text; an index inside a
+  // character several bytes make gives the character's first byte.
+  int ShownIndexOf(const Line& line, int byteColumn) const;
+  int ByteColumnOf(const Line& line, int shownIndex) const;
+  // Lays out the shown text of `line` in `layout` as painting does (tab stops, no wrap).
+  void LayOut(QTextLayout& layout) const;
+  // The x of a byte column from the start of the line's text, without margin and offset.
+  qreal XOf(const Line& line, int byteColumn) const;
+  // The index of the line in the row at `y` of the viewport, as far as there are lines.
+  std::size_t IndexAtY(int y) const;
+  // The position nearest to a point of the viewport; rows above or below it give the lines
+  // there, as far as there are lines.
+  int PosAt(QPoint point) const;
+  // The word (letters, digits, underscore), the run of other signs or of blanks at a point.
+  void SelectWordAt(QPoint point);
+  // Scrolls sideways so that the cursor is shown, centring it as a plain text edit does.
+  void FollowCursorSideways();
+  void SetXOffset(int x);
+  void DragScroll();
+  void CopySelection(QClipboard::Mode mode) const;
+
   std::deque<Line> lines_;
   std::int64_t origin_ = 0;      // subtracted from Line::start to give a position
   std::int64_t lineOrigin_ = 0;  // the number of lines_[0]
@@ -133,6 +165,9 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   std::int64_t dirtyFirst_ = 0;  // line numbers to repaint; dirtyFirst_ > dirtyLast_: none
   std::int64_t dirtyLast_ = -1;
   mutable QTimer sync_;
+  bool dragging_ = false;  // the left button holds a selection being made
+  QPoint dragPoint_;       // where the mouse was last while dragging, in the viewport
+  QTimer dragScroll_;      // scrolls while the dragging mouse is outside the viewport
 };
 
 }  // namespace qvrx
