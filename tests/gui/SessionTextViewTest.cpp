@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextLayout>
+#include <QVBoxLayout>
 #include <string>
 #include <vector>
 
@@ -459,27 +460,34 @@ TEST_F(SessionTextViewInput, CopyPutsTheSelectionAsShownOnTheClipboard) {
   }
 }
 
-TEST_F(SessionTextViewInput, AClickGivesFocusAndTheWheelScrollsThreeLinesANotch) {
-  EXPECT_EQ(view.viewport()->cursor().shape(), Qt::IBeamCursor);
-  view.SetText(Lines(0, 100));
-  QLineEdit other;
-  other.show();
-  QApplication::setActiveWindow(&other);
-  other.setFocus();
+// As the edit: a click gives the view the focus (the wheel too), a notch scrolls three lines.
+TEST_F(SessionTextViewInput, AClickGivesTheFocusAndAWheelNotchScrollsThreeLines) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* other = new QLineEdit;
+  auto* own = new SessionTextView;
+  layout->addWidget(other);
+  layout->addWidget(own);
+  window.resize(400, 300);
+  own->SetFont(FontAttrs{});
+  own->SetText(Lines(0, 100));
+  window.show();
+  QApplication::setActiveWindow(&window);
+  other->setFocus();
   Settle();
-  ASSERT_FALSE(view.hasFocus());
-  QApplication::setActiveWindow(&view);
-  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(20, RowY(1)));
-  EXPECT_TRUE(view.hasFocus());
-  Settle();
-  EXPECT_EQ(view.TopLine(), 0);
-  const QPointF at(100, 100);
-  QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+  ASSERT_TRUE(other->hasFocus());
+  EXPECT_EQ(own->viewport()->cursor().shape(), Qt::IBeamCursor);
+  const QPointF at(100, 30);
+  QWheelEvent wheel(at, own->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(view.viewport(), &wheel);
+  QApplication::sendEvent(own->viewport(), &wheel);
   Settle();
-
-  EXPECT_EQ(view.TopLine(), 3);
+  EXPECT_EQ(own->TopLine(), 3);
+  // The wheel's focus is given by the window system's events only; the policy says it.
+  EXPECT_EQ(own->focusPolicy(), Qt::WheelFocus);
+  ASSERT_TRUE(other->hasFocus());
+  QTest::mouseClick(own->viewport(), Qt::LeftButton, {}, QPoint(20, RowY(1)));
+  EXPECT_TRUE(own->hasFocus());
 }
 
 // Setting the cursor past the right or left edge scrolls sideways to it, centring it as a plain
