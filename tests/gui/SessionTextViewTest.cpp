@@ -337,6 +337,29 @@ TEST_F(SessionTextViewInput, ADoubleClickSelectsTheWordOrTheRunOfSignsUnderIt) {
   EXPECT_EQ(view.SelectionAsShown(), "...");
 }
 
+TEST_F(SessionTextViewInput, DraggingOnAfterADoubleClickSelectsWholeWords) {
+  const std::string bytes =
+      "Gr\x81\xe1"
+      "e an_alle, 42x... Ende  zwei";
+  view.SetText(bytes + "\r\nnoch eine Zeile");
+  Settle();
+  const QString text = Shown(bytes);
+  const QPoint onWord(MiddleOf(text, 8), RowY(0));
+  // A click, then the second press that makes it a double click; the button stays down.
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, onWord);
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, onWord);
+  EXPECT_EQ(Selection(), std::make_pair(6, 13));
+  DragTo(QPoint(MiddleOf(text, 16), RowY(0)));
+  EXPECT_EQ(Selection(), std::make_pair(6, 18));
+  // Back before the word: from its end to the start of the word under the mouse.
+  DragTo(QPoint(MiddleOf(text, 2), RowY(0)));
+  EXPECT_EQ(Selection(), std::make_pair(13, 0));
+  DragTo(QPoint(MiddleOf(text, 10), RowY(0)));
+  EXPECT_EQ(Selection(), std::make_pair(6, 13));
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(MiddleOf(text, 10), RowY(0)));
+  EXPECT_EQ(Selection(), std::make_pair(6, 13));
+}
+
 TEST_F(SessionTextViewInput, AShiftClickExtendsTheSelectionFromItsAnchor) {
   view.SetText("Hallo an alle\r\nzweite Zeile");
   Settle();

@@ -535,16 +535,13 @@ int SessionTextView::PosAt(QPoint point) const {
   return PosOf(index) + ByteColumnOf(line, shown);
 }
 
-void SessionTextView::SelectWordAt(QPoint point) {
+std::pair<int, int> SessionTextView::WordAt(QPoint point) const {
   const std::size_t index = IndexAtY(point.y());
   const Line& line = lines_[index];
   const int start = PosOf(index);
   const QString shown = Shown(line);
   const auto size = static_cast<int>(shown.size());
-  if (size == 0) {
-    SetInsertionPoint(start);
-    return;
-  }
+  if (size == 0) return {start, start};
   // 0: part of a word, 1: blank, 2: another sign.
   auto kind = [&](int i) {
     const QChar c = shown[i];
@@ -568,7 +565,21 @@ void SessionTextView::SelectWordAt(QPoint point) {
   int to = at + 1;
   while (from > 0 && kind(from - 1) == k) --from;
   while (to < size && kind(to) == k) ++to;
-  SetSelection(start + ByteColumnOf(line, from), start + ByteColumnOf(line, to));
+  return {start + ByteColumnOf(line, from), start + ByteColumnOf(line, to)};
+}
+
+void SessionTextView::DragTo(QPoint point) {
+  dragPoint_ = point;
+  if (!wordDrag_) {
+    SetSelection(anchor_, PosAt(point));
+    return;
+  }
+  // After a double click the selection grows by whole words and keeps the first word.
+  const auto [from, to] = WordAt(point);
+  if (from >= word_.first)
+    SetSelection(word_.first, std::max(to, word_.second));
+  else
+    SetSelection(word_.second, from);
 }
 
 void SessionTextView::FollowCursorSideways() {
@@ -601,7 +612,7 @@ void SessionTextView::DragScroll() {
     dragScroll_.stop();
     return;
   }
-  SetSelection(anchor_, PosAt(dragPoint_));
+  DragTo(dragPoint_);
   Sync();
 }
 
@@ -624,6 +635,7 @@ void SessionTextView::mousePressEvent(QMouseEvent* event) {
   else
     SetInsertionPoint(pos);
   dragging_ = true;
+  wordDrag_ = false;
   dragPoint_ = point;
   event->accept();
 }
@@ -633,8 +645,7 @@ void SessionTextView::mouseMoveEvent(QMouseEvent* event) {
     QAbstractScrollArea::mouseMoveEvent(event);
     return;
   }
-  dragPoint_ = event->position().toPoint();
-  SetSelection(anchor_, PosAt(dragPoint_));
+  DragTo(event->position().toPoint());
   // Outside the viewport the selection goes on growing while the button is held.
   if (viewport()->rect().contains(dragPoint_))
     dragScroll_.stop();
@@ -659,11 +670,11 @@ void SessionTextView::mouseDoubleClickEvent(QMouseEvent* event) {
     QAbstractScrollArea::mouseDoubleClickEvent(event);
     return;
   }
-  SelectWordAt(event->position().toPoint());
-  CopySelection(QClipboard::Selection);
-  // The word stays as it is; moving the mouse afterwards does not change it.
-  dragging_ = false;
-  dragScroll_.stop();
+  word_ = WordAt(event->position().toPoint());
+  SetSelection(word_.first, word_.second);
+  dragging_ = true;
+  wordDrag_ = true;
+  dragPoint_ = event->position().toPoint();
   event->accept();
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/TextView.h"
@@ -134,8 +135,12 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   // The position nearest to a point of the viewport; rows above or below it give the lines
   // there, as far as there are lines.
   int PosAt(QPoint point) const;
-  // The word (letters, digits, underscore), the run of other signs or of blanks at a point.
-  void SelectWordAt(QPoint point);
+  // The word (letters, digits, underscore), the run of other signs or of blanks at a point:
+  // its start and end.
+  std::pair<int, int> WordAt(QPoint point) const;
+  // Extends the selection being dragged to a point: to its position, or by words after a
+  // double click.
+  void DragTo(QPoint point);
   // Scrolls sideways so that the cursor is shown, centring it as a plain text edit does.
   void FollowCursorSideways();
   void SetXOffset(int x);
@@ -165,9 +170,11 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   std::int64_t dirtyFirst_ = 0;  // line numbers to repaint; dirtyFirst_ > dirtyLast_: none
   std::int64_t dirtyLast_ = -1;
   mutable QTimer sync_;
-  bool dragging_ = false;  // the left button holds a selection being made
-  QPoint dragPoint_;       // where the mouse was last while dragging, in the viewport
-  QTimer dragScroll_;      // scrolls while the dragging mouse is outside the viewport
+  bool dragging_ = false;     // the left button holds a selection being made
+  bool wordDrag_ = false;     // the drag began with a double click: it selects whole words
+  std::pair<int, int> word_;  // the word the double click selected
+  QPoint dragPoint_;          // where the mouse was last while dragging, in the viewport
+  QTimer dragScroll_;         // scrolls while the dragging mouse is outside the viewport
 };
 
 }  // namespace qvrx
