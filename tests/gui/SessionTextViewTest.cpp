@@ -2,6 +2,7 @@
 // the picture, and keeps the picture when the oldest lines are cut.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -230,10 +231,11 @@ class SessionTextViewInput : public SessionTextViewTest {
                      Qt::NoModifier);
     QApplication::sendEvent(view.viewport(), &move);
   }
-  std::pair<int, int> Selection() const {
+  std::pair<int, int> Selection() const { return Selection(view); }
+  static std::pair<int, int> Selection(const SessionTextView& v) {
     int anchor = 0;
     int cursor = 0;
-    view.GetSelection(anchor, cursor);
+    v.GetSelection(anchor, cursor);
     return {anchor, cursor};
   }
   static QString Shown(const std::string& cp850) {
@@ -481,6 +483,41 @@ TEST_F(SessionTextViewInput, CopyPutsTheSelectionAsShownOnTheClipboard) {
     QTest::keyClick(&view, static_cast<Qt::Key>(c.key), c.modifiers);
     EXPECT_EQ(clipboard->text(), QString::fromUtf8(u8"üße\nan all"));
   }
+}
+
+// As in the edit, the copy and select-all keys reach the view before a window's shortcut with
+// the same key; the other keys of the window's shortcuts go to the window.
+TEST_F(SessionTextViewInput, CopyAndSelectAllKeysGoToTheViewBeforeTheWindowsShortcuts) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* own = new SessionTextView;
+  layout->addWidget(own);
+  own->SetText("Hallo an alle");
+  QStringList fired;
+  for (const QKeySequence& key :
+       {QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::CTRL | Qt::Key_C),
+        QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence(Qt::Key_Delete)}) {
+    auto* action = new QAction(&window);
+    action->setShortcut(key);
+    QObject::connect(action, &QAction::triggered, [&fired, key] { fired << key.toString(); });
+    window.addAction(action);
+  }
+  window.show();
+  QApplication::setActiveWindow(&window);
+  own->setFocus();
+  Settle();
+  ASSERT_TRUE(own->hasFocus());
+  QApplication::clipboard()->setText("vorher");
+  QTest::keyClick(own, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(Selection(*own), std::make_pair(0, 13));
+  QTest::keyClick(own, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "Hallo an alle");
+  QApplication::clipboard()->setText("vorher");
+  QTest::keyClick(own, Qt::Key_Insert, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "Hallo an alle");
+  EXPECT_TRUE(fired.isEmpty()) << fired.join(' ').toStdString();
+  QTest::keyClick(own, Qt::Key_Delete);
+  EXPECT_EQ(fired, QStringList{"Del"});
 }
 
 // As the edit: a click gives the view the focus (the wheel too), a notch scrolls three lines.

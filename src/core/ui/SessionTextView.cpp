@@ -678,6 +678,20 @@ void SessionTextView::mouseDoubleClickEvent(QMouseEvent* event) {
   event->accept();
 }
 
+bool SessionTextView::CopiesOrSelectsAll(const QKeyEvent& key) {
+  return key.matches(QKeySequence::Copy) || key.matches(QKeySequence::SelectAll) ||
+         (key.key() == Qt::Key_Insert && key.modifiers() == Qt::ControlModifier);
+}
+
+bool SessionTextView::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride &&
+      CopiesOrSelectsAll(*static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  return QAbstractScrollArea::event(event);
+}
+
 void SessionTextView::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy) ||
       (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ControlModifier)) {

@@ -81,6 +81,8 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Copy and select-all keys are the view's before the window's shortcuts, as in the edit.
+  bool event(QEvent* event) override;
 
  private:
   enum class LineEnd : std::uint8_t { None, Cr, Lf, CrLf };
@@ -146,6 +148,7 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   void SetXOffset(int x);
   void DragScroll();
   void CopySelection(QClipboard::Mode mode) const;
+  static bool CopiesOrSelectsAll(const QKeyEvent& key);
 
   std::deque<Line> lines_;
   std::int64_t origin_ = 0;      // subtracted from Line::start to give a position
