@@ -405,6 +405,27 @@ TEST_F(SessionTextViewInput, DraggingBelowTheViewportScrollsOnWhileTheButtonIsHe
   QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(10, -20));
 }
 
+TEST_F(SessionTextViewInput, DraggingPastTheRightEdgeScrollsSidewaysToTheLineEnd) {
+  const std::string wide = "Anfang " + std::string(400, 'w') + " Ende";
+  view.SetText(wide + "\rkurz");
+  Settle();
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(XOf(Shown(wide), 2), RowY(0)));
+  const QPoint right(view.viewport()->width() + 20, RowY(0));
+  DragTo(right);
+  QScrollBar* bar = view.horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 4 * view.viewport()->width());
+  // The selection reaches the line end, the picture its right end.
+  const auto toEnd = std::make_pair(2, static_cast<int>(wide.size()));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return bar->value() == bar->maximum() && Selection() == toEnd; }, 10000));
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, right);
+  // Back past the left edge.
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(20, RowY(0)));
+  DragTo(QPoint(-20, RowY(0)));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0 && Selection().second == 0; }, 10000));
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(-20, RowY(0)));
+}
+
 // The keys of a read-only plain text edit: they scroll and leave the cursor and the selection;
 // Ctrl+A selects all without scrolling.
 TEST_F(SessionTextViewInput, KeysScrollAsAReadOnlyEditDoes) {
