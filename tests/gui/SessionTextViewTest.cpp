@@ -605,12 +605,13 @@ TEST_F(SessionTextViewInput, TheCursorSetOutsideThePictureSidewaysIsScrolledTo) 
   EXPECT_LT(endX, width);
 }
 
+// The gap a plain text edit shows for a selected line end: a quarter of the line height.
 TEST_F(SessionTextViewInput, ASelectedLineEndShowsAsAHighlightedGap) {
   view.SetText("Hallo\r\n\r\nWelt");
   Settle();
   const QColor highlight = view.palette().color(QPalette::Highlight);
-  const int space = view.fontMetrics().horizontalAdvance(u' ');
-  ASSERT_GT(space, 2);
+  const int gap = qRound(QFontMetricsF(view.font()).height() / 4);
+  ASSERT_GE(gap, 3);
   const int textEnd = XOf(Shown("Hallo"), 5);
   // Highlighted pixels in the middle of a row between two x.
   auto lit = [&](const QImage& picture, int row, int from, int to) {
@@ -623,14 +624,14 @@ TEST_F(SessionTextViewInput, ASelectedLineEndShowsAsAHighlightedGap) {
   Settle();
   QImage picture = Picture();
   EXPECT_GT(lit(picture, 0, 4, textEnd - 1), 0);
-  EXPECT_EQ(lit(picture, 0, textEnd + 1, textEnd + space - 1), 0);
+  EXPECT_EQ(lit(picture, 0, textEnd + 1, textEnd + 4 * gap), 0);
   // The first line's end and the empty line's end selected.
   view.SetSelection(0, 9);
   Settle();
   picture = Picture();
-  EXPECT_EQ(lit(picture, 0, textEnd + 1, textEnd + space - 1), space - 2);
-  EXPECT_EQ(lit(picture, 0, textEnd + space + 1, textEnd + 3 * space), 0);
-  EXPECT_EQ(lit(picture, 1, 5, 4 + space - 1), space - 2);
+  EXPECT_NEAR(lit(picture, 0, textEnd, textEnd + 4 * gap), gap, 1);
+  EXPECT_NEAR(lit(picture, 1, 0, picture.width()), gap, 1);
+  EXPECT_EQ(lit(picture, 1, 0, 4), 0);
   EXPECT_EQ(lit(picture, 2, 0, picture.width()), 0);
 }
 

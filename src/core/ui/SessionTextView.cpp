@@ -431,7 +431,8 @@ void SessionTextView::paintEvent(QPaintEvent* event) {
     const Line& line = lines_[static_cast<std::size_t>(index)];
     const int pos = PosOf(static_cast<std::size_t>(index));
     const int lineEnd = pos + static_cast<int>(line.bytes.size());
-    // A selected line end shows as a highlighted gap of a blank's width after the text.
+    // A selected line end shows as a highlighted gap after the text, a quarter of the line's
+    // height wide as in the edit.
     const bool endSelected = line.end != LineEnd::None && selFrom <= lineEnd && selTo > lineEnd;
     if (line.bytes.empty() && !endSelected) continue;
     // The area may be two strips far apart (the margin and the new lines): a row that reaches
@@ -464,7 +465,7 @@ void SessionTextView::paintEvent(QPaintEvent* event) {
     if (endSelected) {
       const qreal textEnd =
           origin.x() + (layout ? layout->lineAt(0).naturalTextWidth() : line.width);
-      painter.fillRect(QRectF(textEnd, origin.y(), fontMetrics().horizontalAdvance(u' '), h),
+      painter.fillRect(QRectF(textEnd, origin.y(), QFontMetricsF(font()).height() / 4, h),
                        pal.color(QPalette::Highlight));
     }
     if (line.bytes.empty()) continue;
