@@ -2,13 +2,20 @@
 // the picture, and keeps the picture when the oldest lines are cut.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextLayout>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -345,11 +352,20 @@ TEST_F(SessionTextViewSpeed, TheHorizontalRangeShrinksWhenTheWidestLinesAreCut) 
   EXPECT_GT(widest, 0);
   bar->setValue(widest);
   Settle();
+  // Cuts as a fetch that keeps the user's place does: the cursor is not followed, so only the
+  // shrinking range can move the picture sideways.
+  auto cutKeepingThePlace = [&](int count) {
+    const int top = view.FirstVisibleChar();
+    view.SetSelection(0, count);
+    view.Insert("");
+    view.SetFirstVisibleChar(std::max(0, top - count));
+  };
   // The widest of three goes; the one as wide as another stays.
-  Cut(static_cast<int>(wide.size()));
+  cutKeepingThePlace(static_cast<int>(wide.size()));
   Settle();
   EXPECT_EQ(bar->maximum(), widest);
-  Cut(static_cast<int>(wider.size()));
+  EXPECT_EQ(bar->value(), widest);
+  cutKeepingThePlace(static_cast<int>(wider.size()));
   Settle();
   const int smaller = bar->maximum();
   EXPECT_LT(smaller, widest);
@@ -425,6 +441,439 @@ TEST_F(SessionTextViewSpeed, TheMarginShowsWhatTheTopLinePutsIntoIt) {
   fresh.SetText("\x99\x8E\r" + text(1, 3));
   Settle();
   EXPECT_TRUE(Shown(view) == Shown(fresh));
+}
+
+// --- Mouse, keys, the look of a selection, following the cursor sideways ------------------------
+
+class SessionTextViewInput : public SessionTextViewTest {
+ protected:
+  // The x in the viewport of the boundary before `column` of the shown `text`, as a plain text
+  // edit lays it out (4 px margin, tab stops every 80 px), scrolled by `xOffset`.
+  int XOf(const QString& text, int column, int xOffset = 0) const {
+    QTextLayout layout(text, view.font());
+    QTextOption option;
+    option.setTabStopDistance(80);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    return 4 + static_cast<int>(layout.lineAt(0).cursorToX(column)) - xOffset;
+  }
+  // The middle of the character at `column`.
+  int MiddleOf(const QString& text, int column) const {
+    return (XOf(text, column) + XOf(text, column + 1)) / 2;
+  }
+  int RowY(int row) const { return 4 + row * LineHeight() + LineHeight() / 2; }
+  // A move with the left button held, as dragging sends it.
+  void DragTo(QPoint point) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(point),
+                     view.viewport()->mapToGlobal(QPointF(point)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+  }
+  std::pair<int, int> Selection() const { return Selection(view); }
+  static std::pair<int, int> Selection(const SessionTextView& v) {
+    int anchor = 0;
+    int cursor = 0;
+    v.GetSelection(anchor, cursor);
+    return {anchor, cursor};
+  }
+  static QString Shown(const std::string& cp850) {
+    return QString::fromStdString(Cp850ToUtf8(cp850));
+  }
+};
+
+TEST_F(SessionTextViewInput, PressDragAndReleaseSelectAndAPressPlacesTheCursor) {
+  view.SetText(Lines(0, 10));
+  Settle();
+  const QString line = Shown("Zeile 1 des Puffers");
+  const int line1 = static_cast<int>(Lines(0, 1).size());
+  const int line3 = static_cast<int>(Lines(0, 3).size());
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(XOf(line, 3), RowY(1)));
+  DragTo(QPoint(XOf(line, 5), RowY(2)));
+  DragTo(QPoint(XOf(line, 8), RowY(3)));
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(XOf(line, 8), RowY(3)));
+  EXPECT_EQ(Selection(), std::make_pair(line1 + 3, line3 + 8));
+  EXPECT_EQ(view.ExportSelection(), "le 1 des Puffers\r\nZeile 2 des Puffers\r\nZeile 3 ");
+  // Dragging back above the anchor selects backwards from it.
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(XOf(line, 6), RowY(3)));
+  EXPECT_EQ(Selection(), std::make_pair(line3 + 6, line3 + 6));
+  DragTo(QPoint(XOf(line, 2), RowY(1)));
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(XOf(line, 2), RowY(1)));
+  EXPECT_EQ(Selection(), std::make_pair(line3 + 6, line1 + 2));
+  // Past the end of a line: its end; below the last line: the end of the text.
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(390, RowY(1)));
+  EXPECT_EQ(Selection(), std::make_pair(line1 + 19, line1 + 19));
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(10, RowY(11)));
+  EXPECT_EQ(Selection(), std::make_pair(view.Length(), view.Length()));
+  // The selection the mouse made is painted.
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(XOf(line, 0), RowY(0)));
+  DragTo(QPoint(XOf(line, 5), RowY(0)));
+  Settle();
+  const QImage picture = Picture();
+  const QColor highlight = view.palette().color(QPalette::Highlight);
+  int lit = 0;
+  for (int x = XOf(line, 0); x < XOf(line, 5); ++x)
+    if (picture.pixelColor(x, RowY(0)) == highlight) ++lit;
+  EXPECT_GT(lit, (XOf(line, 5) - XOf(line, 0)) / 3);
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(XOf(line, 5), RowY(0)));
+}
+
+// Where a click lands: tabs are 80 px stops, and a view scrolled sideways adds its offset.
+TEST_F(SessionTextViewInput, AClickHitsTheColumnUnderItWithTabsAndScrolledSideways) {
+  const std::string tabbed = "ab\tcd\tef";
+  const std::string wide(120, 'w');
+  view.SetText(tabbed + "\r" + wide + " Ende\r");
+  Settle();
+  struct Case {
+    int row;
+    int column;
+    int xOffset;
+  };
+  const Case cases[] = {{0, 1, 0},  {0, 3, 0},  {0, 4, 0},    {0, 7, 0},
+                        {1, 20, 0}, {0, 4, 30}, {1, 60, 150}, {1, 110, 290}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    view.horizontalScrollBar()->setValue(c.xOffset);
+    Settle();
+    ASSERT_EQ(view.horizontalScrollBar()->value(), c.xOffset);
+    const QString text = Shown(c.row == 0 ? tabbed : wide + " Ende");
+    const int start = c.row == 0 ? 0 : static_cast<int>(tabbed.size()) + 1;
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                      QPoint(XOf(text, c.column, c.xOffset), RowY(c.row)));
+    EXPECT_EQ(view.InsertionPoint(), start + c.column);
+    // A click inside the picture does not scroll it.
+    Settle();
+    EXPECT_EQ(view.horizontalScrollBar()->value(), c.xOffset);
+  }
+}
+
+TEST_F(SessionTextViewInput, ADoubleClickSelectsTheWordOrTheRunOfSignsUnderIt) {
+  // "Grüße an_alle, 42x... Ende  zwei" in code page 850.
+  const std::string bytes =
+      "Gr\x81\xe1"
+      "e an_alle, 42x... Ende  zwei";
+  view.SetText(bytes + "\r\nnoch eine Zeile");
+  Settle();
+  const QString text = Shown(bytes);
+  struct Case {
+    int column;  // the character double clicked
+    int from;
+    int to;
+  };
+  const Case cases[] = {
+      {2, 0, 5},                 // an umlaut is a letter
+      {0, 0, 5},    {8, 6, 13},  // the underscore belongs to the word
+      {13, 13, 14},              // a sign alone
+      {19, 18, 21},              // a run of signs
+      {16, 15, 18},              // digits and letters
+      {28, 28, 32},              // the last word of the line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {},
+                       QPoint(MiddleOf(text, c.column), RowY(0)));
+    EXPECT_EQ(Selection(), std::make_pair(c.from, c.to));
+  }
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(MiddleOf(text, 20), RowY(0)));
+  EXPECT_EQ(view.SelectionAsShown(), "...");
+}
+
+TEST_F(SessionTextViewInput, DraggingOnAfterADoubleClickSelectsWholeWords) {
+  const std::string bytes =
+      "Gr\x81\xe1"
+      "e an_alle, 42x... Ende  zwei";
+  view.SetText(bytes + "\r\nnoch eine Zeile");
+  Settle();
+  const QString text = Shown(bytes);
+  const QPoint onWord(MiddleOf(text, 8), RowY(0));
+  // A click, then the second press that makes it a double click; the button stays down.
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, onWord);
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, onWord);
+  EXPECT_EQ(Selection(), std::make_pair(6, 13));
+  DragTo(QPoint(MiddleOf(text, 16), RowY(0)));
+  EXPECT_EQ(Selection(), std::make_pair(6, 18));
+  // Back before the word: from its end to the start of the word under the mouse.
+  DragTo(QPoint(MiddleOf(text, 2), RowY(0)));
+  EXPECT_EQ(Selection(), std::make_pair(13, 0));
+  DragTo(QPoint(MiddleOf(text, 10), RowY(0)));
+  EXPECT_EQ(Selection(), std::make_pair(6, 13));
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(MiddleOf(text, 10), RowY(0)));
+  EXPECT_EQ(Selection(), std::make_pair(6, 13));
+}
+
+TEST_F(SessionTextViewInput, AShiftClickExtendsTheSelectionFromItsAnchor) {
+  view.SetText("Hallo an alle\r\nzweite Zeile");
+  Settle();
+  const QString text = Shown("Hallo an alle");
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(XOf(text, 3), RowY(0)));
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    QPoint(XOf(text, 9), RowY(0)));
+  EXPECT_EQ(Selection(), std::make_pair(3, 9));
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    QPoint(XOf(text, 1), RowY(0)));
+  EXPECT_EQ(Selection(), std::make_pair(3, 1));
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    QPoint(XOf(Shown("zweite"), 6), RowY(1)));
+  EXPECT_EQ(Selection(), std::make_pair(3, 21));
+}
+
+TEST_F(SessionTextViewInput, DraggingBelowTheViewportScrollsOnWhileTheButtonIsHeld) {
+  view.SetText(Lines(0, 200));
+  Settle();
+  ASSERT_EQ(view.TopLine(), 0);
+  const int line1 = static_cast<int>(Lines(0, 1).size());
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(XOf(Shown("Zeile"), 2), RowY(1)));
+  const QPoint below(50, view.viewport()->height() + 20);
+  DragTo(below);
+  // The mouse stands still below the viewport; the view scrolls on and the selection grows.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view.TopLine() >= 30; }, 10000));
+  auto [anchor, cursor] = Selection();
+  EXPECT_EQ(anchor, line1 + 2);
+  EXPECT_GE(cursor, static_cast<int>(Lines(0, 30).size()));
+  // The cursor is in the line just under the picture's last full row, which is shown.
+  Settle();
+  const int rows = (view.viewport()->height() - 4) / LineHeight();
+  const std::int64_t top = view.TopLine();
+  EXPECT_GE(cursor, static_cast<int>(Lines(0, static_cast<int>(top) + rows - 1).size()));
+  EXPECT_LT(cursor, static_cast<int>(Lines(0, static_cast<int>(top) + rows).size()));
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, below);
+  // Back above the viewport after a new press: it scrolls up.
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(10, RowY(2)));
+  DragTo(QPoint(10, -20));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view.TopLine() <= top - 10; }, 10000));
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(10, -20));
+}
+
+TEST_F(SessionTextViewInput, DraggingPastTheRightEdgeScrollsSidewaysToTheLineEnd) {
+  const std::string wide = "Anfang " + std::string(400, 'w') + " Ende";
+  view.SetText(wide + "\rkurz");
+  Settle();
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(XOf(Shown(wide), 2), RowY(0)));
+  const QPoint right(view.viewport()->width() + 20, RowY(0));
+  DragTo(right);
+  QScrollBar* bar = view.horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 4 * view.viewport()->width());
+  // The selection reaches the line end, the picture its right end.
+  const auto toEnd = std::make_pair(2, static_cast<int>(wide.size()));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return bar->value() == bar->maximum() && Selection() == toEnd; }, 10000));
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, right);
+  // Back past the left edge.
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(20, RowY(0)));
+  DragTo(QPoint(-20, RowY(0)));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0 && Selection().second == 0; }, 10000));
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(-20, RowY(0)));
+}
+
+// The keys of a read-only plain text edit: they scroll and leave the cursor and the selection;
+// Ctrl+A selects all without scrolling.
+TEST_F(SessionTextViewInput, KeysScrollAsAReadOnlyEditDoes) {
+  std::string text;
+  for (int i = 0; i < 300; ++i)
+    text += "Zeile " + std::to_string(i) + std::string(i % 5 == 0 ? 150 : 10, 'x') + "\r\n";
+  const int page = (view.viewport()->height() - 4) / LineHeight();
+  struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int line;  // the top line after the key
+    int x;     // the sideways offset after it
+  };
+  const int max = 300 + 1 - page;
+  const Case cases[] = {
+      {"Down", Qt::Key_Down, {}, 101, 40},
+      {"Up", Qt::Key_Up, {}, 99, 40},
+      {"Shift+Down", Qt::Key_Down, Qt::ShiftModifier, 101, 40},
+      {"PageDown", Qt::Key_PageDown, {}, 100 + page, 40},
+      {"PageUp", Qt::Key_PageUp, {}, 100 - page, 40},
+      {"Right", Qt::Key_Right, {}, 100, 60},
+      {"Left", Qt::Key_Left, {}, 100, 20},
+      {"Home", Qt::Key_Home, {}, 0, 40},
+      {"End", Qt::Key_End, {}, max, 40},
+      {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 0, 40},
+      {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, max, 40},
+      {"Space", Qt::Key_Space, {}, 100 + page, 40},
+      {"Shift+Space", Qt::Key_Space, Qt::ShiftModifier, 100 - page, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.SetText(text);
+    view.SetSelection(5, 12);
+    Settle();
+    view.SetFirstVisibleChar(static_cast<int>(text.find("Zeile 100x")));
+    view.horizontalScrollBar()->setValue(40);
+    Settle();
+    ASSERT_EQ(view.TopLine(), 100);
+    QTest::keyClick(&view, static_cast<Qt::Key>(c.key), c.modifiers);
+    Settle();
+    EXPECT_EQ(view.TopLine(), c.line);
+    EXPECT_EQ(view.verticalScrollBar()->value(), c.line);
+    EXPECT_EQ(view.horizontalScrollBar()->value(), c.x);
+    EXPECT_EQ(Selection(), std::make_pair(5, 12));
+  }
+  const std::int64_t top = view.TopLine();
+  QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+  Settle();
+  EXPECT_EQ(Selection(), std::make_pair(0, view.Length()));
+  EXPECT_EQ(view.TopLine(), top);
+}
+
+TEST_F(SessionTextViewInput, CopyPutsTheSelectionAsShownOnTheClipboard) {
+  view.SetText(
+      "Gr\x81\xe1"
+      "e\r\nan alle\r\n");
+  Settle();
+  QClipboard* clipboard = QApplication::clipboard();
+  struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Case cases[] = {{"Ctrl+C", Qt::Key_C, Qt::ControlModifier},
+                        {"Ctrl+Insert", Qt::Key_Insert, Qt::ControlModifier}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clipboard->setText("vorher");
+    view.SetSelection(2, 13);
+    QTest::keyClick(&view, static_cast<Qt::Key>(c.key), c.modifiers);
+    EXPECT_EQ(clipboard->text(), QString::fromUtf8(u8"üße\nan all"));
+    EXPECT_EQ(clipboard->text(), QString::fromStdString(view.SelectionAsShown()));
+    // Nothing selected: the clipboard keeps what it has.
+    view.SetInsertionPoint(3);
+    QTest::keyClick(&view, static_cast<Qt::Key>(c.key), c.modifiers);
+    EXPECT_EQ(clipboard->text(), QString::fromUtf8(u8"üße\nan all"));
+  }
+}
+
+// As in the edit, the copy and select-all keys reach the view before a window's shortcut with
+// the same key; the other keys of the window's shortcuts go to the window.
+TEST_F(SessionTextViewInput, CopyAndSelectAllKeysGoToTheViewBeforeTheWindowsShortcuts) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* own = new SessionTextView;
+  layout->addWidget(own);
+  own->SetText("Hallo an alle");
+  QStringList fired;
+  for (const QKeySequence& key :
+       {QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::CTRL | Qt::Key_C),
+        QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence(Qt::Key_Delete)}) {
+    auto* action = new QAction(&window);
+    action->setShortcut(key);
+    QObject::connect(action, &QAction::triggered, [&fired, key] { fired << key.toString(); });
+    window.addAction(action);
+  }
+  window.show();
+  QApplication::setActiveWindow(&window);
+  own->setFocus();
+  Settle();
+  ASSERT_TRUE(own->hasFocus());
+  QApplication::clipboard()->setText("vorher");
+  QTest::keyClick(own, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(Selection(*own), std::make_pair(0, 13));
+  QTest::keyClick(own, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "Hallo an alle");
+  QApplication::clipboard()->setText("vorher");
+  QTest::keyClick(own, Qt::Key_Insert, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "Hallo an alle");
+  EXPECT_TRUE(fired.isEmpty()) << fired.join(' ').toStdString();
+  QTest::keyClick(own, Qt::Key_Delete);
+  EXPECT_EQ(fired, QStringList{"Del"});
+}
+
+// As the edit: a click gives the view the focus (the wheel too), a notch scrolls three lines.
+TEST_F(SessionTextViewInput, AClickGivesTheFocusAndAWheelNotchScrollsThreeLines) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* other = new QLineEdit;
+  auto* own = new SessionTextView;
+  layout->addWidget(other);
+  layout->addWidget(own);
+  window.resize(400, 300);
+  own->SetFont(FontAttrs{});
+  own->SetText(Lines(0, 100));
+  window.show();
+  QApplication::setActiveWindow(&window);
+  other->setFocus();
+  Settle();
+  ASSERT_TRUE(other->hasFocus());
+  EXPECT_EQ(own->viewport()->cursor().shape(), Qt::IBeamCursor);
+  const QPointF at(100, 30);
+  QWheelEvent wheel(at, own->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(own->viewport(), &wheel);
+  Settle();
+  EXPECT_EQ(own->TopLine(), 3);
+  // The wheel's focus is given by the window system's events only; the policy says it.
+  EXPECT_EQ(own->focusPolicy(), Qt::WheelFocus);
+  ASSERT_TRUE(other->hasFocus());
+  QTest::mouseClick(own->viewport(), Qt::LeftButton, {}, QPoint(20, RowY(1)));
+  EXPECT_TRUE(own->hasFocus());
+}
+
+// Setting the cursor past the right or left edge scrolls sideways to it, centring it as a plain
+// text edit does; the first visible character stays the first one of the top line.
+TEST_F(SessionTextViewInput, TheCursorSetOutsideThePictureSidewaysIsScrolledTo) {
+  const std::string wide = "Anfang " + std::string(200, 'w') + " Ende";
+  view.SetText("kurz\r" + wide + "\rkurz");
+  Settle();
+  const QString text = Shown(wide);
+  const int start = 5;
+  const int width = view.viewport()->width();
+  auto cursorX = [&](int column) { return XOf(text, column, view.horizontalScrollBar()->value()); };
+  view.SetInsertionPoint(start + 150);
+  Settle();
+  EXPECT_GT(view.horizontalScrollBar()->value(), 0);
+  EXPECT_NEAR(cursorX(150), width / 2 + 4, 2);
+  EXPECT_EQ(view.FirstVisibleChar(), 0);
+  // A selection whose cursor is shown scrolls nothing.
+  const int x = view.horizontalScrollBar()->value();
+  view.SetSelection(start + 140, start + 155);
+  Settle();
+  EXPECT_EQ(view.horizontalScrollBar()->value(), x);
+  // Back to the left edge, and at the end of the line by an insert.
+  view.SetInsertionPoint(start + 2);
+  Settle();
+  EXPECT_EQ(view.horizontalScrollBar()->value(), 0);
+  view.SetInsertionPoint(start + static_cast<int>(wide.size()));
+  view.Insert(" und mehr");
+  Settle();
+  EXPECT_EQ(view.horizontalScrollBar()->value(), view.horizontalScrollBar()->maximum());
+  const int endX = XOf(Shown(wide + " und mehr"), static_cast<int>(wide.size()) + 9,
+                       view.horizontalScrollBar()->value());
+  EXPECT_GE(endX, 0);
+  EXPECT_LT(endX, width);
+}
+
+// The gap a plain text edit shows for a selected line end: a quarter of the line height.
+TEST_F(SessionTextViewInput, ASelectedLineEndShowsAsAHighlightedGap) {
+  view.SetText("Hallo\r\n\r\nWelt");
+  Settle();
+  const QColor highlight = view.palette().color(QPalette::Highlight);
+  const int gap = qRound(QFontMetricsF(view.font()).height() / 4);
+  ASSERT_GE(gap, 3);
+  const int textEnd = XOf(Shown("Hallo"), 5);
+  // Highlighted pixels in the middle of a row between two x.
+  auto lit = [&](const QImage& picture, int row, int from, int to) {
+    int count = 0;
+    for (int x = from; x < to; ++x)
+      if (picture.pixelColor(x, RowY(row)) == highlight) ++count;
+    return count;
+  };
+  view.SetSelection(0, 5);
+  Settle();
+  QImage picture = Picture();
+  EXPECT_GT(lit(picture, 0, 4, textEnd - 1), 0);
+  EXPECT_EQ(lit(picture, 0, textEnd + 1, textEnd + 4 * gap), 0);
+  // The first line's end and the empty line's end selected.
+  view.SetSelection(0, 9);
+  Settle();
+  picture = Picture();
+  EXPECT_NEAR(lit(picture, 0, textEnd, textEnd + 4 * gap), gap, 1);
+  EXPECT_NEAR(lit(picture, 1, 0, picture.width()), gap, 1);
+  EXPECT_EQ(lit(picture, 1, 0, 4), 0);
+  EXPECT_EQ(lit(picture, 2, 0, picture.width()), 0);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "core/ui/SessionTextView.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -107,6 +110,12 @@ SessionTextView::SessionTextView(QWidget* parent)
   sync_.setSingleShot(true);
   sync_.setInterval(0);
   QObject::connect(&sync_, &QTimer::timeout, this, [this] { Sync(); });
+  // Focus, mouse pointer and sideways step as a plain text edit has them.
+  setFocusPolicy(Qt::WheelFocus);
+  viewport()->setCursor(Qt::IBeamCursor);
+  horizontalScrollBar()->setSingleStep(20);
+  dragScroll_.setInterval(50);
+  QObject::connect(&dragScroll_, &QTimer::timeout, this, [this] { DragScroll(); });
 }
 
 SessionTextView::~SessionTextView() = default;
@@ -562,6 +571,7 @@ void SessionTextView::Schedule() {
 void SessionTextView::Sync() {
   sync_.stop();
   std::int64_t top = std::clamp(topLine_, lineOrigin_, MaxTop());
+  const bool follow = followCursor_;
   if (followCursor_) {
     followCursor_ = false;
     const std::int64_t line = lineOrigin_ + static_cast<std::int64_t>(IndexAt(cursor_));
@@ -570,6 +580,7 @@ void SessionTextView::Sync() {
   }
   ScrollToLine(top);
   UpdateBars();
+  if (follow) FollowCursorSideways();
   if (dirtyFirst_ <= dirtyLast_) {
     const int h = LineHeight();
     const std::int64_t rows = viewport()->height() / h + 1;
@@ -682,13 +693,16 @@ void SessionTextView::paintEvent(QPaintEvent* event) {
     const std::int64_t index = topLine_ - lineOrigin_ + row;
     if (index < 0 || index >= LineCount()) break;
     const Line& line = lines_[static_cast<std::size_t>(index)];
-    if (line.bytes.empty()) continue;
+    const int pos = PosOf(static_cast<std::size_t>(index));
+    const int lineEnd = pos + static_cast<int>(line.bytes.size());
+    // A selected line end shows as a highlighted gap after the text, a quarter of the line's
+    // height wide as in the edit.
+    const bool endSelected = line.end != LineEnd::None && selFrom <= lineEnd && selTo > lineEnd;
+    if (line.bytes.empty() && !endSelected) continue;
     // The area may be two strips far apart (the margin and the new lines): a row that reaches
     // neither is not drawn.
     const int rowTop = kMargin + row * h;
     if (!event->region().intersects(QRect(0, rowTop - h, viewport()->width(), 3 * h))) continue;
-    const int pos = PosOf(static_cast<std::size_t>(index));
-    const int lineEnd = pos + static_cast<int>(line.bytes.size());
     const bool selected = selFrom < lineEnd && selTo > pos;
     const QPointF origin(kMargin - xOffset_, rowTop);
     std::unique_ptr<QTextLayout> layout;
@@ -703,6 +717,13 @@ void SessionTextView::paintEvent(QPaintEvent* event) {
     auto draw = [&] {
       for (const QGlyphRun& run : *line.glyphs) painter.drawGlyphRun(origin, run);
     };
+    if (endSelected) {
+      const qreal textEnd =
+          origin.x() + (layout ? layout->lineAt(0).naturalTextWidth() : line.width);
+      painter.fillRect(QRectF(textEnd, origin.y(), QFontMetricsF(font()).height() / 4, h),
+                       pal.color(QPalette::Highlight));
+    }
+    if (line.bytes.empty()) continue;
     painter.setPen(pal.color(QPalette::Text));
     draw();
     if (!selected) continue;
@@ -717,6 +738,242 @@ void SessionTextView::paintEvent(QPaintEvent* event) {
     draw();
     painter.restore();
   }
+}
+
+// --- Mouse and keys ------------------------------------------------------------------------------
+
+void SessionTextView::LayOut(QTextLayout& layout) const {
+  QTextOption option;
+  option.setTabStopDistance(kTabStop);
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+}
+
+qreal SessionTextView::XOf(const Line& line, int byteColumn) const {
+  if (line.bytes.empty() || byteColumn <= 0) return 0;
+  // The end of a line without tabs, where the cursor mostly is: its width is known.
+  if (byteColumn >= static_cast<int>(line.bytes.size()) &&
+      line.bytes.find('\t') == std::string::npos)
+    return line.width;
+  QTextLayout layout(Shown(line), font());
+  LayOut(layout);
+  return layout.lineAt(0).cursorToX(ShownIndexOf(line, byteColumn));
+}
+
+std::size_t SessionTextView::IndexAtY(int y) const {
+  const int h = LineHeight();
+  const int dy = y - kMargin;
+  const std::int64_t row = dy >= 0 ? dy / h : -((h - 1 - dy) / h);
+  const std::int64_t index = topLine_ - lineOrigin_ + row;
+  return static_cast<std::size_t>(std::clamp<std::int64_t>(index, 0, LineCount() - 1));
+}
+
+int SessionTextView::PosAt(QPoint point) const {
+  const std::size_t index = IndexAtY(point.y());
+  const Line& line = lines_[index];
+  if (line.bytes.empty()) return PosOf(index);
+  QTextLayout layout(Shown(line), font());
+  LayOut(layout);
+  const int shown = layout.lineAt(0).xToCursor(point.x() - kMargin + xOffset_);
+  return PosOf(index) + ByteColumnOf(line, shown);
+}
+
+std::pair<int, int> SessionTextView::WordAt(QPoint point) const {
+  const std::size_t index = IndexAtY(point.y());
+  const Line& line = lines_[index];
+  const int start = PosOf(index);
+  const QString shown = Shown(line);
+  const auto size = static_cast<int>(shown.size());
+  if (size == 0) return {start, start};
+  // 0: part of a word, 1: blank, 2: another sign.
+  auto kind = [&](int i) {
+    const QChar c = shown[i];
+    return c.isLetterOrNumber() || c == u'_' ? 0 : c.isSpace() ? 1 : 2;
+  };
+  QTextLayout layout(shown, font());
+  LayOut(layout);
+  const QTextLine l = layout.lineAt(0);
+  const qreal x = point.x() - kMargin + xOffset_;
+  int at = std::clamp(l.xToCursor(x, QTextLine::CursorOnCharacter), 0, size - 1);
+  if (kind(at) == 1) {
+    // On a blank next to a word or sign: that one, on the side the point is nearer to.
+    const int between = l.xToCursor(x, QTextLine::CursorBetweenCharacters);
+    if (between < size && kind(between) != 1)
+      at = between;
+    else if (between > 0 && kind(between - 1) != 1)
+      at = between - 1;
+  }
+  const int k = kind(at);
+  int from = at;
+  int to = at + 1;
+  while (from > 0 && kind(from - 1) == k) --from;
+  while (to < size && kind(to) == k) ++to;
+  return {start + ByteColumnOf(line, from), start + ByteColumnOf(line, to)};
+}
+
+void SessionTextView::DragTo(QPoint point) {
+  dragPoint_ = point;
+  if (!wordDrag_) {
+    SetSelection(anchor_, PosAt(point));
+    return;
+  }
+  // After a double click the selection grows by whole words and keeps the first word.
+  const auto [from, to] = WordAt(point);
+  if (from >= word_.first)
+    SetSelection(word_.first, std::max(to, word_.second));
+  else
+    SetSelection(word_.second, from);
+}
+
+void SessionTextView::FollowCursorSideways() {
+  const std::size_t index = IndexAt(cursor_);
+  const Line& line = lines_[index];
+  const int x = static_cast<int>(XOf(line, cursor_ - PosOf(index)));
+  const int width = viewport()->width();
+  const int shownAt = kMargin + x - xOffset_;
+  if (shownAt >= 0 && shownAt < width) return;
+  SetXOffset(x - width / 2);
+}
+
+void SessionTextView::SetXOffset(int x) {
+  QScrollBar* bar = horizontalScrollBar();
+  x = std::clamp(x, 0, bar->maximum());
+  if (x == xOffset_) return;
+  const int dx = xOffset_ - x;
+  xOffset_ = x;
+  settingBars_ = true;
+  bar->setValue(x);
+  settingBars_ = false;
+  if (std::abs(dx) < viewport()->width())
+    viewport()->scroll(dx, 0);
+  else
+    viewport()->update();
+}
+
+void SessionTextView::DragScroll() {
+  if (!dragging_) {
+    dragScroll_.stop();
+    return;
+  }
+  DragTo(dragPoint_);
+  Sync();
+}
+
+void SessionTextView::CopySelection(QClipboard::Mode mode) const {
+  if (anchor_ == cursor_) return;
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (mode == QClipboard::Selection && !clipboard->supportsSelection()) return;
+  clipboard->setText(QString::fromStdString(SelectionAsShown()), mode);
+}
+
+void SessionTextView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mousePressEvent(event);
+    return;
+  }
+  const QPoint point = event->position().toPoint();
+  const int pos = PosAt(point);
+  if (event->modifiers() & Qt::ShiftModifier)
+    SetSelection(anchor_, pos);
+  else
+    SetInsertionPoint(pos);
+  dragging_ = true;
+  wordDrag_ = false;
+  dragPoint_ = point;
+  event->accept();
+}
+
+void SessionTextView::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_ || !(event->buttons() & Qt::LeftButton)) {
+    QAbstractScrollArea::mouseMoveEvent(event);
+    return;
+  }
+  DragTo(event->position().toPoint());
+  // Outside the viewport the selection goes on growing while the button is held.
+  if (viewport()->rect().contains(dragPoint_))
+    dragScroll_.stop();
+  else if (!dragScroll_.isActive())
+    dragScroll_.start();
+  event->accept();
+}
+
+void SessionTextView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mouseReleaseEvent(event);
+    return;
+  }
+  if (dragging_) CopySelection(QClipboard::Selection);
+  dragging_ = false;
+  dragScroll_.stop();
+  event->accept();
+}
+
+void SessionTextView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+    return;
+  }
+  word_ = WordAt(event->position().toPoint());
+  SetSelection(word_.first, word_.second);
+  dragging_ = true;
+  wordDrag_ = true;
+  dragPoint_ = event->position().toPoint();
+  event->accept();
+}
+
+bool SessionTextView::CopiesOrSelectsAll(const QKeyEvent& key) {
+  return key.matches(QKeySequence::Copy) || key.matches(QKeySequence::SelectAll) ||
+         (key.key() == Qt::Key_Insert && key.modifiers() == Qt::ControlModifier);
+}
+
+bool SessionTextView::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride &&
+      CopiesOrSelectsAll(*static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  return QAbstractScrollArea::event(event);
+}
+
+void SessionTextView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy) ||
+      (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ControlModifier)) {
+    CopySelection(QClipboard::Clipboard);
+    event->accept();
+    return;
+  }
+  if (event->matches(QKeySequence::SelectAll)) {
+    // Selecting all leaves the picture where it is.
+    SetSelection(0, length_);
+    followCursor_ = false;
+    event->accept();
+    return;
+  }
+  // The rest scrolls and leaves the cursor; the arrows and page keys go to the scroll area.
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  const bool plain = mods == Qt::NoModifier;
+  QScrollBar* bar = verticalScrollBar();
+  switch (event->key()) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      if (!plain && mods != Qt::ControlModifier) break;
+      bar->triggerAction(event->key() == Qt::Key_Home ? QAbstractSlider::SliderToMinimum
+                                                      : QAbstractSlider::SliderToMaximum);
+      event->accept();
+      return;
+    case Qt::Key_Space:
+      if (!plain && mods != Qt::ShiftModifier) break;
+      bar->triggerAction(plain ? QAbstractSlider::SliderPageStepAdd
+                               : QAbstractSlider::SliderPageStepSub);
+      event->accept();
+      return;
+    default:
+      break;
+  }
+  QAbstractScrollArea::keyPressEvent(event);
 }
 
 }  // namespace qvrx

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QClipboard>
 #include <QColor>
 #include <QGlyphRun>
 #include <QList>
@@ -20,10 +21,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/TextView.h"
 
+class QKeyEvent;
+class QMouseEvent;
 class QTextLayout;
 
 namespace qvrx {
@@ -79,6 +83,16 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  // Mouse and keys as a read-only plain text edit takes them: the left button places the
+  // cursor and drags a selection (scrolling while the mouse is outside), a double click selects
+  // a word; the keys scroll, select all and copy.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // Copy and select-all keys are the view's before the window's shortcuts, as in the edit.
+  bool event(QEvent* event) override;
 
  private:
   enum class LineEnd : std::uint8_t { None, Cr, Lf, CrLf };
@@ -140,6 +154,28 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   bool ReachesAbove(std::int64_t number) const;
   void UpdateBars();
 
+  // Lays out the shown text of `line` in `layout` as painting does (tab stops, no wrap).
+  void LayOut(QTextLayout& layout) const;
+  // The x of a byte column from the start of the line's text, without margin and offset.
+  qreal XOf(const Line& line, int byteColumn) const;
+  // The index of the line in the row at `y` of the viewport, as far as there are lines.
+  std::size_t IndexAtY(int y) const;
+  // The position nearest to a point of the viewport; rows above or below it give the lines
+  // there, as far as there are lines.
+  int PosAt(QPoint point) const;
+  // The word (letters, digits, underscore), the run of other signs or of blanks at a point:
+  // its start and end.
+  std::pair<int, int> WordAt(QPoint point) const;
+  // Extends the selection being dragged to a point: to its position, or by words after a
+  // double click.
+  void DragTo(QPoint point);
+  // Scrolls sideways so that the cursor is shown, centring it as a plain text edit does.
+  void FollowCursorSideways();
+  void SetXOffset(int x);
+  void DragScroll();
+  void CopySelection(QClipboard::Mode mode) const;
+  static bool CopiesOrSelectsAll(const QKeyEvent& key);
+
   std::deque<Line> lines_;
   std::int64_t origin_ = 0;      // subtracted from Line::start to give a position
   std::int64_t lineOrigin_ = 0;  // the number of lines_[0]
@@ -167,6 +203,11 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   // Per UTF-16 unit in the current font: 0 not yet measured, 1 stays within its row's top,
   // 2 reaches above it.
   mutable std::vector<std::uint8_t> reach_;
+  bool dragging_ = false;     // the left button holds a selection being made
+  bool wordDrag_ = false;     // the drag began with a double click: it selects whole words
+  std::pair<int, int> word_;  // the word the double click selected
+  QPoint dragPoint_;          // where the mouse was last while dragging, in the viewport
+  QTimer dragScroll_;         // scrolls while the dragging mouse is outside the viewport
 };
 
 }  // namespace qvrx
