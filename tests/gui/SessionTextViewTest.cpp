@@ -133,6 +133,24 @@ TEST_F(SessionTextViewTest, CuttingTheOldestLinesWhileTheEndIsShownPaintsNothing
   EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
 }
 
+// A fetch that trims cuts the oldest lines and appends new ones at once: the lines between
+// the two are not painted again.
+TEST_F(SessionTextViewTest, CuttingAndAppendingInOneGoPaintsOnlyTheNewLines) {
+  Append(Lines(0, 100));
+  Settle();
+  const std::int64_t top = view.TopLine();
+  PaintRecorder paints(view.viewport());
+  Cut(static_cast<int>(Lines(0, 10).size()));
+  Append(Lines(100, 103));
+  Settle();
+  EXPECT_EQ(view.TopLine(), top + 3);
+  EXPECT_GT(paints.events, 0);
+  long pixels = 0;
+  for (const QRect& r : paints.painted) pixels += static_cast<long>(r.width()) * r.height();
+  const int width = view.viewport()->width();
+  EXPECT_LE(pixels, (6L * LineHeight() + 4) * width);
+}
+
 // The picture after appending and cutting, made of moved pixels and a few painted lines, is
 // the one a view given the same text at once paints whole.
 TEST_F(SessionTextViewTest, TheMovedPictureIsTheOneAFreshViewPaints) {

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -23,6 +24,8 @@ namespace {
 
 // Space between the viewport's edge and the text, as a plain text edit leaves it.
 constexpr int kMargin = 4;
+// Ranges of lines to repaint kept apart before they are joined into one.
+constexpr std::size_t kDirtyRanges = 8;
 // Tab stops, as a plain text edit sets them.
 constexpr qreal kTabStop = 80;
 
@@ -372,8 +375,7 @@ void SessionTextView::SetText(std::string_view text) {
   topLine_ = 0;
   xOffset_ = 0;
   followCursor_ = false;
-  dirtyFirst_ = 0;
-  dirtyLast_ = -1;
+  dirty_.clear();
   viewport()->update();
   UpdateBars();
 }
@@ -554,13 +556,24 @@ std::int64_t SessionTextView::MaxTop() const {
 
 void SessionTextView::MarkDirty(std::int64_t first, std::int64_t last) {
   if (first > last) return;
-  if (dirtyFirst_ > dirtyLast_) {
-    dirtyFirst_ = first;
-    dirtyLast_ = last;
-  } else {
-    dirtyFirst_ = std::min(dirtyFirst_, first);
-    dirtyLast_ = std::max(dirtyLast_, last);
+  // Ranges apart stay apart: a trim's oldest lines and the new lines at the end of one fetch
+  // must not make everything between them dirty.
+  for (auto& range : dirty_) {
+    if (first <= range.second + 1 && last + 1 >= range.first) {
+      range.first = std::min(range.first, first);
+      range.second = std::max(range.second, last);
+      Schedule();
+      return;
+    }
   }
+  if (dirty_.size() >= kDirtyRanges) {
+    for (const auto& range : dirty_) {
+      first = std::min(first, range.first);
+      last = std::max(last, range.second);
+    }
+    dirty_.clear();
+  }
+  dirty_.emplace_back(first, last);
   Schedule();
 }
 
@@ -581,19 +594,21 @@ void SessionTextView::Sync() {
   ScrollToLine(top);
   UpdateBars();
   if (follow) FollowCursorSideways();
-  if (dirtyFirst_ <= dirtyLast_) {
+  if (!dirty_.empty()) {
     const int h = LineHeight();
     const std::int64_t rows = viewport()->height() / h + 1;
-    const std::int64_t first = std::max(dirtyFirst_, topLine_);
-    const std::int64_t last = std::min(dirtyLast_, topLine_ + rows);
-    if (first <= last) {
+    QRegion region;
+    for (const auto& [from, to] : dirty_) {
+      const std::int64_t first = std::max(from, topLine_);
+      const std::int64_t last = std::min(to, topLine_ + rows);
+      if (first > last) continue;
       // A changed top line repaints the margin too, which its glyphs may reach into.
       const int y = first == topLine_ ? 0 : kMargin + static_cast<int>(first - topLine_) * h;
       const int bottom = kMargin + static_cast<int>(last - topLine_ + 1) * h;
-      viewport()->update(0, y, viewport()->width(), bottom - y);
+      region += QRect(0, y, viewport()->width(), bottom - y);
     }
-    dirtyFirst_ = 0;
-    dirtyLast_ = -1;
+    if (!region.isEmpty()) viewport()->update(region);
+    dirty_.clear();
   }
 }
 

@@ -197,8 +197,8 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   std::map<int, int> widths_;  // the number of lines of each width held
   bool followCursor_ = false;
   bool settingBars_ = false;
-  std::int64_t dirtyFirst_ = 0;  // line numbers to repaint; dirtyFirst_ > dirtyLast_: none
-  std::int64_t dirtyLast_ = -1;
+  // Numbers of the lines to repaint: first and last of each range.
+  std::vector<std::pair<std::int64_t, std::int64_t>> dirty_;
   mutable QTimer sync_;
   // Per UTF-16 unit in the current font: 0 not yet measured, 1 stays within its row's top,
   // 2 reaches above it.
