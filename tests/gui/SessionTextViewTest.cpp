@@ -16,7 +16,9 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -828,6 +830,38 @@ TEST_F(SessionTextViewInput, AClickGivesTheFocusAndAWheelNotchScrollsThreeLines)
   ASSERT_TRUE(other->hasFocus());
   QTest::mouseClick(own->viewport(), Qt::LeftButton, {}, QPoint(20, RowY(1)));
   EXPECT_TRUE(own->hasFocus());
+}
+
+// Text that came just before a key or a wheel notch (its scrolling to the end still pending)
+// is scrolled to first; the key or the notch then moves from there, and is not undone.
+TEST_F(SessionTextViewInput, AKeyOrNotchRightAfterNewTextMovesFromTheNewEnd) {
+  const int page = (view.viewport()->height() - 4) / LineHeight();
+  const struct {
+    const char* name;
+    std::function<void(SessionTextView&)> input;
+    int up;  // lines above the new end's top
+  } cases[] = {
+      {"wheel",
+       [](SessionTextView& v) {
+         const QPointF at(100, 30);
+         QWheelEvent wheel(at, v.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(v.viewport(), &wheel);
+       },
+       3},
+      {"PageUp", [](SessionTextView& v) { QTest::keyClick(&v, Qt::Key_PageUp); }, page},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.SetText("");
+    Append(Lines(0, 100));
+    Settle();
+    const std::int64_t top = view.TopLine();
+    Append(Lines(100, 110));
+    c.input(view);
+    Settle();
+    EXPECT_EQ(view.TopLine(), top + 10 - c.up);
+  }
 }
 
 // Setting the cursor past the right or left edge scrolls sideways to it, centring it as a plain

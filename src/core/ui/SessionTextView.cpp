@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "core/MemoryTextView.h"
@@ -884,7 +885,13 @@ void SessionTextView::CopySelection(QClipboard::Mode mode) const {
   clipboard->setText(QString::fromStdString(SelectionAsShown()), mode);
 }
 
+void SessionTextView::wheelEvent(QWheelEvent* event) {
+  if (sync_.isActive()) Sync();
+  QAbstractScrollArea::wheelEvent(event);
+}
+
 void SessionTextView::mousePressEvent(QMouseEvent* event) {
+  if (sync_.isActive()) Sync();
   if (event->button() != Qt::LeftButton) {
     QAbstractScrollArea::mousePressEvent(event);
     return;
@@ -954,6 +961,8 @@ bool SessionTextView::event(QEvent* event) {
 }
 
 void SessionTextView::keyPressEvent(QKeyEvent* event) {
+  // A key scrolls from where the view is: what an edit just before asked for comes first.
+  if (sync_.isActive()) Sync();
   if (event->matches(QKeySequence::Copy) ||
       (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ControlModifier)) {
     CopySelection(QClipboard::Clipboard);

@@ -91,6 +91,7 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   // Copy and select-all keys are the view's before the window's shortcuts, as in the edit.
   bool event(QEvent* event) override;
 
