@@ -2,6 +2,10 @@
 // drained from the ring and inserted into a full 20000-character session buffer, with the
 // repaint that follows, against the 25 ms tick of the poll clock.
 //   FetchWithTrim: every fetch finds the buffer above 19000 characters and cuts 3000 first.
+//                  The buffer ends inside a line that the fetch continues: that line is wider
+//                  than all others, so the horizontal scroll bar gets its slider in most fetches.
+//   FetchWithTrimAtLineEnd: the same with the buffer ending at a line end, as it does after a
+//                  station's whole lines: no line wider than the others comes.
 //   FetchWithoutTrim: the same into a buffer of 17500 characters, which needs no trim.
 //   FetchRunning:  fetch after fetch into a full buffer, trimming every third time or so.
 // Each reports the median and the worst fetch in milliseconds and the worst as a share of a tick.
@@ -156,6 +160,11 @@ void FetchWithTrim(benchmark::State& st) {
   FetchInto(st, "FetchWithTrim", 19500, 19500 - 3000 + kChars);
 }
 
+void FetchWithTrimAtLineEnd(benchmark::State& st) {
+  constexpr int kFilled = 19520;  // 244 lines of 79 characters and a CR
+  FetchInto(st, "FetchWithTrimAtLineEnd", kFilled, kFilled - 3000 + kChars);
+}
+
 void FetchWithoutTrim(benchmark::State& st) {
   FetchInto(st, "FetchWithoutTrim", 17500, 17500 + kChars);
 }
@@ -177,6 +186,7 @@ void FetchRunning(benchmark::State& st) {
 }
 
 BENCHMARK(FetchWithTrim)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(FetchWithTrimAtLineEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(FetchWithoutTrim)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(FetchRunning)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 
