@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "FetchBench.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/ui/PaintThreads.h"
@@ -33,17 +34,6 @@ namespace {
 
 constexpr int kChars = 999;
 constexpr double kTickMs = 25.0;
-
-// Station text as it comes: lines of up to 79 characters ending in CR.
-std::string StationText(int length, int seed) {
-  std::string text;
-  text.reserve(static_cast<std::size_t>(length));
-  for (int i = 0; i < length; ++i) {
-    const int col = (i + seed) % 80;
-    text += col == 79 ? '\r' : static_cast<char>(col % 7 == 6 ? ' ' : 'a' + (i + seed) % 26);
-  }
-  return text;
-}
 
 // Counts the paint events of each widget and the area they cover, to show what a fetch repaints.
 class PaintCounter : public QObject {
@@ -81,22 +71,14 @@ struct Rig {
   void Receive(const std::string& text) {
     for (char c : text) qvrx::WriteRBuf(state, 1, c, qvrx::kMarkReceived);
   }
-  // Runs what is due: the view's scrolling, the repaints it asked for (a repaint request posted
-  // while events are processed may wait for the next round).
-  static void Settle() {
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents();
-      QApplication::processEvents();
-    }
-  }
   // One fetch and the repaint it causes, in milliseconds; `fetchOnly` gets the fetch alone.
   double TimedFetch(std::vector<double>& fetchOnly) {
-    Settle();  // nothing of the preparation is counted
+    bench::Settle();  // nothing of the preparation is counted
     paints.on = true;
     const auto start = std::chrono::steady_clock::now();
     window->FetchText();
     const auto fetched = std::chrono::steady_clock::now();
-    Settle();
+    bench::Settle();
     const auto end = std::chrono::steady_clock::now();
     paints.on = false;
     fetchOnly.push_back(std::chrono::duration<double, std::milli>(fetched - start).count());
@@ -139,13 +121,13 @@ void PrintPaints(const char* name, const PaintCounter& paints, std::size_t fetch
 // A fresh buffer of `filled` characters before each fetch.
 void FetchInto(benchmark::State& st, const char* name, int filled, int expected) {
   Rig rig;
-  const std::string full = StationText(filled, 0);
+  const std::string full = bench::StationText(filled, 0);
   std::vector<double> ms, fetchOnly;
   int seed = 0;
   for (auto _ : st) {
     rig.window->View().SetText(full);
     rig.window->View().SetInsertionPoint(static_cast<int>(full.size()));
-    rig.Receive(StationText(kChars, ++seed));
+    rig.Receive(bench::StationText(kChars, ++seed));
     QApplication::processEvents();
     const double t = rig.TimedFetch(fetchOnly);
     st.SetIterationTime(t / 1000.0);
@@ -171,11 +153,11 @@ void FetchWithoutTrim(benchmark::State& st) {
 
 void FetchRunning(benchmark::State& st) {
   Rig rig;
-  rig.window->View().SetText(StationText(19990, 0));
+  rig.window->View().SetText(bench::StationText(19990, 0));
   std::vector<double> ms, fetchOnly;
   int seed = 0;
   for (auto _ : st) {
-    rig.Receive(StationText(kChars, ++seed));
+    rig.Receive(bench::StationText(kChars, ++seed));
     const double t = rig.TimedFetch(fetchOnly);
     st.SetIterationTime(t / 1000.0);
     ms.push_back(t);

@@ -1,8 +1,9 @@
 // The session window's fetch into each kind of text view on the offscreen platform: fetch after
 // fetch of received characters (999, or one line of 80) into a full 20000-character buffer,
 // trimming whenever it passes 19000, with the repaint that follows.
-//   Running/Qt:      the QPlainTextEdit through QtTextView, set up as the session window has it.
-//   Running/Session: SessionTextView, the view over a line store.
+//   Running/Qt:      the QPlainTextEdit through QtTextView, set up as the session windows had it
+//                    before they got a view of their own.
+//   Running/Session: SessionTextView, the view over a line store the session windows have.
 //   RunningUtf8/Qt, RunningUtf8/Session: both for a station whose charset is UTF-8, with umlauts.
 // Each reports the median, 99th percentile and worst fetch with repaint in milliseconds, the
 // fetch alone, and what each kind of widget repainted per fetch.
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "FetchBench.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/ui/PaintThreads.h"
@@ -32,21 +34,10 @@ namespace {
 
 constexpr int kLimit = 20000;
 
-// Station text as it comes: lines of up to 79 characters ending in CR.
-std::string StationText(int length, int seed) {
-  std::string text;
-  text.reserve(static_cast<std::size_t>(length));
-  for (int i = 0; i < length; ++i) {
-    const int col = (i + seed) % 80;
-    text += col == 79 ? '\r' : static_cast<char>(col % 7 == 6 ? ' ' : 'a' + (i + seed) % 26);
-  }
-  return text;
-}
-
 // The same with a UTF-8 "ä" (two bytes) for some of the letters, as a Linux station sends
 // umlauts; a fetch may end between the two bytes.
 std::string StationTextUtf8(int length, int seed) {
-  std::string text = StationText(length, seed);
+  std::string text = bench::StationText(length, seed);
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
     if ((i + static_cast<std::size_t>(seed)) % 13 == 0 && text[i] >= 'a' && text[i + 1] >= 'a') {
       text[i] = '\xC3';
@@ -83,13 +74,13 @@ class ShownFrame : public qvrx::FetchFrame {
 
 void Run(benchmark::State& st, const char* name, QWidget& widget, qvrx::TextView& view,
          const std::function<void()>& fetch, qvrx::ProgramState& state,
-         std::string (*received)(int, int) = StationText) {
+         std::string (*received)(int, int) = bench::StationText) {
   widget.resize(640, 400);
   widget.show();
   view.SetTextLimit(kLimit);
-  view.SetText(StationText(kLimit - 10, 0));
+  view.SetText(bench::StationText(kLimit - 10, 0));
   view.SetInsertionPoint(view.Length());
-  QApplication::processEvents();
+  bench::Settle();
   PaintCounter paints;
   qApp->installEventFilter(&paints);
   std::vector<double> ms, fetchOnly;
@@ -100,7 +91,7 @@ void Run(benchmark::State& st, const char* name, QWidget& widget, qvrx::TextView
     const auto start = std::chrono::steady_clock::now();
     fetch();
     const auto fetched = std::chrono::steady_clock::now();
-    QApplication::processEvents();
+    bench::Settle();
     const auto end = std::chrono::steady_clock::now();
     const double t = std::chrono::duration<double, std::milli>(end - start).count();
     st.SetIterationTime(t / 1000.0);
@@ -124,12 +115,22 @@ void Run(benchmark::State& st, const char* name, QWidget& widget, qvrx::TextView
                 double(e.pixels) / ms.size());
 }
 
-void RunningQt(benchmark::State& st) {
+// Session 1 of a program, its station sending in `charset`.
+struct Station {
+  explicit Station(qvrx::Charset charset) {
+    state.channels[1].ClickOnRx = 0;
+    state.channels[1].BellMs = 0;
+    state.channels[1].StationCharset = charset;
+  }
   qvrx::ProgramState state;
-  state.channels[1].ClickOnRx = 0;
-  state.channels[1].BellMs = 0;
   qvrx::RecordingTones tones;
   ShownFrame frame;
+};
+
+// The two views, set up as described above, for a station sending in `charset`.
+void RunQt(benchmark::State& st, const char* name, qvrx::Charset charset) {
+  Station station(charset);
+  auto& [state, tones, frame] = station;
   QPlainTextEdit edit;
   edit.setReadOnly(true);
   edit.setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -140,73 +141,36 @@ void RunningQt(benchmark::State& st) {
   edit.setUndoRedoEnabled(false);
   qvrx::QtTextView view(&edit);
   Run(
-      st, "Running/Qt", edit, view,
+      st, name, edit, view,
       [&] {
         qvrx::QtTextView::Batch batch(view);
         qvrx::FetchText(state, 1, view, frame, tones, {});
       },
-      state);
+      state, charset == qvrx::Charset::Utf8 ? StationTextUtf8 : bench::StationText);
 }
 
+void RunSession(benchmark::State& st, const char* name, qvrx::Charset charset) {
+  Station station(charset);
+  auto& [state, tones, frame] = station;
+  qvrx::SessionTextView view;
+  view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view.setFrameShape(QFrame::NoFrame);
+  qvrx::QtTextView::UseQuietScrollBars(&view);
+  view.SetReadOnly(true);
+  Run(
+      st, name, view, view, [&] { qvrx::FetchText(state, 1, view, frame, tones, {}); }, state,
+      charset == qvrx::Charset::Utf8 ? StationTextUtf8 : bench::StationText);
+}
+
+void RunningQt(benchmark::State& st) { RunQt(st, "Running/Qt", qvrx::Charset::Auto); }
 void RunningSession(benchmark::State& st) {
-  qvrx::ProgramState state;
-  state.channels[1].ClickOnRx = 0;
-  state.channels[1].BellMs = 0;
-  qvrx::RecordingTones tones;
-  ShownFrame frame;
-  qvrx::SessionTextView view;
-  view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  view.setFrameShape(QFrame::NoFrame);
-  qvrx::QtTextView::UseQuietScrollBars(&view);
-  view.SetReadOnly(true);
-  Run(
-      st, "Running/Session", view, view, [&] { qvrx::FetchText(state, 1, view, frame, tones, {}); },
-      state);
+  RunSession(st, "Running/Session", qvrx::Charset::Auto);
 }
-
 // Both views with a station whose charset is UTF-8: its text shown through InsertAs.
-void RunningQtUtf8(benchmark::State& st) {
-  qvrx::ProgramState state;
-  state.channels[1].ClickOnRx = 0;
-  state.channels[1].BellMs = 0;
-  state.channels[1].StationCharset = qvrx::Charset::Utf8;
-  qvrx::RecordingTones tones;
-  ShownFrame frame;
-  QPlainTextEdit edit;
-  edit.setReadOnly(true);
-  edit.setLineWrapMode(QPlainTextEdit::NoWrap);
-  edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  edit.setFrameShape(QFrame::NoFrame);
-  qvrx::QtTextView::UseQuietScrollBars(&edit);
-  edit.setUndoRedoEnabled(false);
-  qvrx::QtTextView view(&edit);
-  Run(
-      st, "RunningUtf8/Qt", edit, view,
-      [&] {
-        qvrx::QtTextView::Batch batch(view);
-        qvrx::FetchText(state, 1, view, frame, tones, {});
-      },
-      state, StationTextUtf8);
-}
-
+void RunningQtUtf8(benchmark::State& st) { RunQt(st, "RunningUtf8/Qt", qvrx::Charset::Utf8); }
 void RunningSessionUtf8(benchmark::State& st) {
-  qvrx::ProgramState state;
-  state.channels[1].ClickOnRx = 0;
-  state.channels[1].BellMs = 0;
-  state.channels[1].StationCharset = qvrx::Charset::Utf8;
-  qvrx::RecordingTones tones;
-  ShownFrame frame;
-  qvrx::SessionTextView view;
-  view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  view.setFrameShape(QFrame::NoFrame);
-  qvrx::QtTextView::UseQuietScrollBars(&view);
-  view.SetReadOnly(true);
-  Run(
-      st, "RunningUtf8/Session", view, view,
-      [&] { qvrx::FetchText(state, 1, view, frame, tones, {}); }, state, StationTextUtf8);
+  RunSession(st, "RunningUtf8/Session", qvrx::Charset::Utf8);
 }
 
 BENCHMARK(RunningQt)

@@ -69,6 +69,14 @@ class SessionTextViewTest : public ::testing::Test, WithApp {
     view.show();
     Settle();
   }
+  // A second view set up as `view` is, for comparing pictures.
+  void SetUpLikeTheView(SessionTextView& other, const FontAttrs& font = FontAttrs{}) {
+    other.resize(view.size());
+    other.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    other.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    other.SetFont(font);
+    other.show();
+  }
   // Lets the view hand its changes to the screen and paint them.
   void Settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -164,11 +172,7 @@ TEST_F(SessionTextViewTest, TheMovedPictureIsTheOneAFreshViewPaints) {
     Settle();
   }
   SessionTextView fresh;
-  fresh.resize(view.size());
-  fresh.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  fresh.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  fresh.SetFont(FontAttrs{});
-  fresh.show();
+  SetUpLikeTheView(fresh);
   fresh.SetText(Lines(30, 90));
   fresh.SetInsertionPoint(fresh.Length());
   Settle();
@@ -228,17 +232,7 @@ TEST_F(SessionTextViewTest, TextIsDrawnAndASelectionIsHighlighted) {
 
 // --- Charsets -----------------------------------------------------------------------------------
 
-class SessionTextViewCharset : public SessionTextViewTest {
- protected:
-  // A second view as `view` is set up, for comparing pictures.
-  void SetUpOther(SessionTextView& other) {
-    other.resize(view.size());
-    other.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    other.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    other.SetFont(FontAttrs{});
-    other.show();
-  }
-};
+using SessionTextViewCharset = SessionTextViewTest;
 
 // A line of UTF-8 bytes is drawn as the same characters in code page 850 are, and a selection of
 // its bytes highlights the characters they make, not as many characters as there are bytes.
@@ -248,7 +242,7 @@ TEST_F(SessionTextViewCharset, ASelectionOfBytesHighlightsTheCharactersTheyShow)
       "e ok\rzwei",
       Charset::Utf8);
   SessionTextView cp850;
-  SetUpOther(cp850);
+  SetUpLikeTheView(cp850);
   cp850.Insert(
       "Gr\x81\xE1"
       "e ok\rzwei");
@@ -397,11 +391,7 @@ TEST_F(SessionTextViewSpeed, TheHorizontalRangeShrinksWhenTheWidestLinesAreCut) 
   EXPECT_EQ(bar->value(), 0);
 
   SessionTextView fresh;
-  fresh.resize(view.size());
-  fresh.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  fresh.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  fresh.SetFont(FontAttrs{});
-  fresh.show();
+  SetUpLikeTheView(fresh);
   fresh.SetText(Lines(0, 30));
   fresh.SetInsertionPoint(fresh.Length());
   Settle();
@@ -442,11 +432,7 @@ TEST_F(SessionTextViewSpeed, TheMarginShowsWhatTheTopLinePutsIntoIt) {
     i = next;
   }
   SessionTextView fresh;
-  fresh.resize(view.size());
-  fresh.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  fresh.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  fresh.SetFont(tall);
-  fresh.show();
+  SetUpLikeTheView(fresh, tall);
   fresh.SetText(text(0, 60));
   fresh.SetInsertionPoint(fresh.Length());
   Settle();
@@ -569,11 +555,13 @@ TEST_F(SessionTextViewInput, AClickHitsTheColumnUnderItWithTabsAndScrolledSidewa
   }
 }
 
+// "Grüße an_alle, 42x... Ende  zwei" in code page 850: words, signs and blanks to click on.
+constexpr const char* kWordLine =
+    "Gr\x81\xe1"
+    "e an_alle, 42x... Ende  zwei";
+
 TEST_F(SessionTextViewInput, ADoubleClickSelectsTheWordOrTheRunOfSignsUnderIt) {
-  // "Grüße an_alle, 42x... Ende  zwei" in code page 850.
-  const std::string bytes =
-      "Gr\x81\xe1"
-      "e an_alle, 42x... Ende  zwei";
+  const std::string bytes = kWordLine;
   view.SetText(bytes + "\r\nnoch eine Zeile");
   Settle();
   const QString text = Shown(bytes);
@@ -601,9 +589,7 @@ TEST_F(SessionTextViewInput, ADoubleClickSelectsTheWordOrTheRunOfSignsUnderIt) {
 }
 
 TEST_F(SessionTextViewInput, DraggingOnAfterADoubleClickSelectsWholeWords) {
-  const std::string bytes =
-      "Gr\x81\xe1"
-      "e an_alle, 42x... Ende  zwei";
+  const std::string bytes = kWordLine;
   view.SetText(bytes + "\r\nnoch eine Zeile");
   Settle();
   const QString text = Shown(bytes);
