@@ -588,6 +588,36 @@ TEST_F(SessionTextViewInput, ADoubleClickSelectsTheWordOrTheRunOfSignsUnderIt) {
   EXPECT_EQ(view.SelectionAsShown(), "...");
 }
 
+// As in the edit: a third click right after a double click selects the line and its end; a
+// click elsewhere places the cursor as usual.
+TEST_F(SessionTextViewInput, AThirdClickSelectsTheLineWithItsEnd) {
+  const std::string bytes = kWordLine;
+  view.SetText("erste Zeile\r\n" + bytes + "\r\nnoch eine Zeile");
+  Settle();
+  const QString text = Shown(bytes);
+  const QPoint onWord(MiddleOf(text, 8), RowY(1));
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, onWord);
+  ASSERT_EQ(Selection(), std::make_pair(13 + 6, 13 + 13));
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, onWord);
+  const int lineStart = 13;
+  const int nextLine = lineStart + static_cast<int>(bytes.size()) + 2;
+  EXPECT_EQ(Selection(), std::make_pair(lineStart, nextLine));
+  view.SetSelection(lineStart, nextLine);
+  EXPECT_EQ(view.ExportSelection(), bytes + "\r\n");
+
+  // The last line has no end: the selection goes to the end of the text.
+  const QPoint onLast(MiddleOf(Shown("noch eine Zeile"), 2), RowY(2));
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, onLast);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, onLast);
+  EXPECT_EQ(Selection(), std::make_pair(nextLine, view.Length()));
+
+  // After a double click, a click somewhere else places the cursor.
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, onWord);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, onLast);
+  EXPECT_EQ(Selection().first, Selection().second);
+  EXPECT_EQ(Selection().first, nextLine + 2);
+}
+
 TEST_F(SessionTextViewInput, DraggingOnAfterADoubleClickSelectsWholeWords) {
   const std::string bytes = kWordLine;
   view.SetText(bytes + "\r\nnoch eine Zeile");

@@ -1,5 +1,6 @@
 #include "core/ui/SessionTextView.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -897,6 +898,19 @@ void SessionTextView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   const QPoint point = event->position().toPoint();
+  // A third click soon after a double click, where it was, selects the line with its end.
+  if (tripleClick_.isValid() && tripleClick_.elapsed() < QApplication::doubleClickInterval() &&
+      (point - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+    tripleClick_.invalidate();
+    const std::size_t index = IndexAt(PosAt(point));
+    const int end = index + 1 < lines_.size() ? PosOf(index + 1) : length_;
+    SetSelection(PosOf(index), end);
+    followCursor_ = false;  // the picture stays where the user clicked
+    dragging_ = false;
+    event->accept();
+    return;
+  }
+  tripleClick_.invalidate();
   const int pos = PosAt(point);
   if (event->modifiers() & Qt::ShiftModifier)
     SetSelection(anchor_, pos);
@@ -940,6 +954,8 @@ void SessionTextView::mouseDoubleClickEvent(QMouseEvent* event) {
   }
   word_ = WordAt(event->position().toPoint());
   SetSelection(word_.first, word_.second);
+  tripleClick_.start();
+  tripleClickPoint_ = event->position().toPoint();
   dragging_ = true;
   wordDrag_ = true;
   dragPoint_ = event->position().toPoint();

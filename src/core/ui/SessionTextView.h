@@ -12,6 +12,7 @@
 #include <QAbstractScrollArea>
 #include <QClipboard>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QGlyphRun>
 #include <QList>
 #include <QTimer>
@@ -204,11 +205,13 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   // Per UTF-16 unit in the current font: 0 not yet measured, 1 stays within its row's top,
   // 2 reaches above it.
   mutable std::vector<std::uint8_t> reach_;
-  bool dragging_ = false;     // the left button holds a selection being made
-  bool wordDrag_ = false;     // the drag began with a double click: it selects whole words
-  std::pair<int, int> word_;  // the word the double click selected
-  QPoint dragPoint_;          // where the mouse was last while dragging, in the viewport
-  QTimer dragScroll_;         // scrolls while the dragging mouse is outside the viewport
+  bool dragging_ = false;      // the left button holds a selection being made
+  bool wordDrag_ = false;      // the drag began with a double click: it selects whole words
+  std::pair<int, int> word_;   // the word the double click selected
+  QPoint dragPoint_;           // where the mouse was last while dragging, in the viewport
+  QTimer dragScroll_;          // scrolls while the dragging mouse is outside the viewport
+  QElapsedTimer tripleClick_;  // since the last double click: a click soon after selects a line
+  QPoint tripleClickPoint_;
 };
 
 }  // namespace qvrx
