@@ -1,17 +1,14 @@
-// The session window's fetch into each kind of text view on the offscreen platform: fetch after
-// fetch of received characters (999, or one line of 80) into a full 20000-character buffer,
-// trimming whenever it passes 19000, with the repaint that follows.
-//   Running/Qt:      the QPlainTextEdit through QtTextView, set up as the session windows had it
-//                    before they got a view of their own.
-//   Running/Session: SessionTextView, the view over a line store the session windows have.
-//   RunningUtf8/Qt, RunningUtf8/Session: both for a station whose charset is UTF-8, with umlauts.
+// The session window's fetch into its text view (SessionTextView) on the offscreen platform:
+// fetch after fetch of received characters (999, or one line of 80) into a full 20000-character
+// buffer, trimming whenever it passes 19000, with the repaint that follows.
+//   Running/Session:     a station sending code page 850.
+//   RunningUtf8/Session: a station whose charset is UTF-8, with umlauts.
 // Each reports the median, 99th percentile and worst fetch with repaint in milliseconds, the
 // fetch alone, and what each kind of widget repainted per fetch.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QPaintEvent>
-#include <QPlainTextEdit>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -72,11 +69,11 @@ class ShownFrame : public qvrx::FetchFrame {
   void PopUpWindow() override {}
 };
 
-void Run(benchmark::State& st, const char* name, QWidget& widget, qvrx::TextView& view,
+void Run(benchmark::State& st, const char* name, qvrx::SessionTextView& view,
          const std::function<void()>& fetch, qvrx::ProgramState& state,
-         std::string (*received)(int, int) = bench::StationText) {
-  widget.resize(640, 400);
-  widget.show();
+         std::string (*received)(int, int)) {
+  view.resize(640, 400);
+  view.show();
   view.SetTextLimit(kLimit);
   view.SetText(bench::StationText(kLimit - 10, 0));
   view.SetInsertionPoint(view.Length());
@@ -115,43 +112,14 @@ void Run(benchmark::State& st, const char* name, QWidget& widget, qvrx::TextView
                 double(e.pixels) / ms.size());
 }
 
-// Session 1 of a program, its station sending in `charset`.
-struct Station {
-  explicit Station(qvrx::Charset charset) {
-    state.channels[1].ClickOnRx = 0;
-    state.channels[1].BellMs = 0;
-    state.channels[1].StationCharset = charset;
-  }
+// The session view as the session window sets it up, for a station sending in `charset`.
+void RunSession(benchmark::State& st, const char* name, qvrx::Charset charset) {
   qvrx::ProgramState state;
+  state.channels[1].ClickOnRx = 0;
+  state.channels[1].BellMs = 0;
+  state.channels[1].StationCharset = charset;
   qvrx::RecordingTones tones;
   ShownFrame frame;
-};
-
-// The two views, set up as described above, for a station sending in `charset`.
-void RunQt(benchmark::State& st, const char* name, qvrx::Charset charset) {
-  Station station(charset);
-  auto& [state, tones, frame] = station;
-  QPlainTextEdit edit;
-  edit.setReadOnly(true);
-  edit.setLineWrapMode(QPlainTextEdit::NoWrap);
-  edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  edit.setFrameShape(QFrame::NoFrame);
-  qvrx::QtTextView::UseQuietScrollBars(&edit);
-  edit.setUndoRedoEnabled(false);
-  qvrx::QtTextView view(&edit);
-  Run(
-      st, name, edit, view,
-      [&] {
-        qvrx::QtTextView::Batch batch(view);
-        qvrx::FetchText(state, 1, view, frame, tones, {});
-      },
-      state, charset == qvrx::Charset::Utf8 ? StationTextUtf8 : bench::StationText);
-}
-
-void RunSession(benchmark::State& st, const char* name, qvrx::Charset charset) {
-  Station station(charset);
-  auto& [state, tones, frame] = station;
   qvrx::SessionTextView view;
   view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -159,33 +127,19 @@ void RunSession(benchmark::State& st, const char* name, qvrx::Charset charset) {
   qvrx::QtTextView::UseQuietScrollBars(&view);
   view.SetReadOnly(true);
   Run(
-      st, name, view, view, [&] { qvrx::FetchText(state, 1, view, frame, tones, {}); }, state,
+      st, name, view, [&] { qvrx::FetchText(state, 1, view, frame, tones, {}); }, state,
       charset == qvrx::Charset::Utf8 ? StationTextUtf8 : bench::StationText);
 }
 
-void RunningQt(benchmark::State& st) { RunQt(st, "Running/Qt", qvrx::Charset::Auto); }
 void RunningSession(benchmark::State& st) {
   RunSession(st, "Running/Session", qvrx::Charset::Auto);
 }
-// Both views with a station whose charset is UTF-8: its text shown through InsertAs.
-void RunningQtUtf8(benchmark::State& st) { RunQt(st, "RunningUtf8/Qt", qvrx::Charset::Utf8); }
+// A station whose charset is UTF-8: its text shown through InsertAs.
 void RunningSessionUtf8(benchmark::State& st) {
   RunSession(st, "RunningUtf8/Session", qvrx::Charset::Utf8);
 }
 
-BENCHMARK(RunningQt)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(600)
-    ->Arg(999)
-    ->Arg(80);
 BENCHMARK(RunningSession)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(600)
-    ->Arg(999)
-    ->Arg(80);
-BENCHMARK(RunningQtUtf8)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(600)

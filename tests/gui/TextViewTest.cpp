@@ -414,62 +414,6 @@ TEST_F(QtTextViewTest, FirstVisibleCharFollowsScrolling) {
   EXPECT_EQ(view.FirstVisibleChar(), 0);
 }
 
-// Inside a batch every read sees the text and the cursor as last set; the edit has the cursor
-// when the outermost batch ends.
-TEST_F(QtTextViewTest, ABatchReadsTheCursorAsSetAndHandsItToTheEditAtItsEnd) {
-  QPlainTextEdit edit;
-  edit.setReadOnly(true);
-  QtTextView view(&edit);
-  view.SetText("eins\nzwei\ndrei\n");
-  {
-    QtTextView::Batch outer(view);
-    view.SetSelection(0, 5);
-    int anchor = -1, cursor = -1;
-    view.GetSelection(anchor, cursor);
-    EXPECT_EQ(anchor, 0);
-    EXPECT_EQ(cursor, 5);
-    EXPECT_EQ(view.ExportSelection(), "eins\r\n");
-    view.Insert("");  // removes the selection, as the trim of a fetch does
-    EXPECT_EQ(view.Text(), "zwei\ndrei\n");
-    EXPECT_EQ(view.InsertionPoint(), 0);
-    {
-      QtTextView::Batch inner(view);
-      view.SetInsertionPoint(view.Length());
-      view.Insert("vier\r");
-    }
-    EXPECT_EQ(view.InsertionPoint(), 15);
-    view.GetSelection(anchor, cursor);
-    EXPECT_EQ(anchor, 15);
-    EXPECT_EQ(view.Text(), "zwei\ndrei\nvier\n");
-  }
-  EXPECT_EQ(edit.textCursor().position(), 15);
-  EXPECT_FALSE(edit.textCursor().hasSelection());
-}
-
-// The scrolling inside a batch is that of the cursor as last set: reading the first visible
-// character or scrolling hands the cursor over first, and the end of the batch scrolls no more.
-TEST_F(QtTextViewTest, InsideABatchTheScrollingFollowsTheCursorAsSet) {
-  QPlainTextEdit edit;
-  edit.resize(300, 200);
-  edit.show();
-  edit.setReadOnly(true);
-  QtTextView view(&edit);
-  std::vector<int> lineStart;
-  view.SetText(NumberedLines(300, lineStart));
-  QApplication::processEvents();
-  {
-    QtTextView::Batch batch(view);
-    view.SetInsertionPoint(view.Length());
-    EXPECT_GT(view.FirstVisibleChar(), lineStart[250]);
-    view.SetSelection(lineStart[100], lineStart[101]);
-    view.SetFirstVisibleChar(lineStart[90]);
-  }
-  QApplication::processEvents();
-  EXPECT_EQ(view.FirstVisibleChar(), lineStart[90]);
-  EXPECT_EQ(edit.textCursor().anchor(), lineStart[100]);
-  EXPECT_EQ(edit.textCursor().position(), lineStart[101]);
-}
-
 TEST_F(QtTextViewTest, CreatedEditIsDeletedWithTheViewUnlessReparented) {
   QPointer<QPlainTextEdit> own;
   {

@@ -55,61 +55,32 @@ void QtTextView::SetTextLimit(int limit) { limit_ = std::max(0, limit); }
 
 int QtTextView::Length() const { return edit_->document()->characterCount() - 1; }
 
-void QtTextView::BeginBatch() {
-  if (batch_++ > 0) return;
-  batchCursor_ = edit_->textCursor();
-  handOver_ = false;
-}
-
-void QtTextView::EndBatch() {
-  if (--batch_ > 0) return;
-  HandOver();
-  batchCursor_ = QTextCursor();
-}
-
-void QtTextView::SetCursor(const QTextCursor& cursor) {
-  if (batch_ > 0) {
-    batchCursor_ = cursor;
-    handOver_ = true;
-  } else {
-    edit_->setTextCursor(cursor);
-  }
-}
-
-void QtTextView::HandOver() const {
-  if (!handOver_) return;
-  handOver_ = false;
-  if (edit_) edit_->setTextCursor(batchCursor_);
-}
-
-int QtTextView::InsertionPoint() const { return Cursor().position(); }
+int QtTextView::InsertionPoint() const { return edit_->textCursor().position(); }
 
 void QtTextView::SetInsertionPoint(int pos) {
-  QTextCursor c = Cursor();
+  QTextCursor c = edit_->textCursor();
   c.setPosition(Clamp(pos));
-  SetCursor(c);
+  edit_->setTextCursor(c);
 }
 
 void QtTextView::GetSelection(int& anchor, int& cursor) const {
-  const QTextCursor c = Cursor();
+  const QTextCursor c = edit_->textCursor();
   anchor = c.anchor();
   cursor = c.position();
 }
 
 void QtTextView::SetSelection(int anchor, int cursor) {
-  QTextCursor c = Cursor();
+  QTextCursor c = edit_->textCursor();
   c.setPosition(Clamp(anchor));
   c.setPosition(Clamp(cursor), QTextCursor::KeepAnchor);
-  SetCursor(c);
+  edit_->setTextCursor(c);
 }
 
 int QtTextView::FirstVisibleChar() const {
-  HandOver();
   return edit_->cursorForPosition(QPoint(0, 0)).position();
 }
 
 void QtTextView::SetFirstVisibleChar(int pos) {
-  HandOver();
   pos = Clamp(pos);
   const QTextBlock block = edit_->document()->findBlock(pos);
   if (!block.isValid()) return;
@@ -245,14 +216,14 @@ bool QtTextView::FitToLimit(std::string_view& text, int selected) const {
 }
 
 void QtTextView::Insert(std::string_view text) {
-  QTextCursor c = Cursor();
+  QTextCursor c = edit_->textCursor();
   const int selected = c.selectionEnd() - c.selectionStart();
   if (!FitToLimit(text, selected)) return;
   c.beginEditBlock();
   if (selected > 0) c.removeSelectedText();
   InsertBytes(c, text);
   c.endEditBlock();
-  SetCursor(c);
+  edit_->setTextCursor(c);
   edit_->document()->setModified(true);
 }
 
@@ -263,9 +234,6 @@ void QtTextView::SetText(std::string_view text) {
   // The new text would take over the format at the cursor, a kept byte's among them.
   edit_->setCurrentCharFormat(QTextCharFormat());
   edit_->setPlainText(ViewChars(text, false, ends));
-  // The new text puts the edit's cursor at its start.
-  if (batch_ > 0) batchCursor_ = edit_->textCursor();
-  handOver_ = false;
   keptBytes_ = false;
   if (HasUnprinted(text)) HideUnprinted(edit_->document(), 0, text);
   const QTextBlock last = MarkLineEnds(edit_->document()->begin(), ends);
@@ -294,7 +262,7 @@ std::string QtTextView::Text() const {
 }
 
 std::string QtTextView::ExportSelection() const {
-  const QTextCursor selection = Cursor();
+  const QTextCursor selection = edit_->textCursor();
   const QString chars = selection.selectedText();
   std::vector<int> kept;  // the kept byte of each selected position, or -1
   if (keptBytes_) {
@@ -325,7 +293,7 @@ std::string QtTextView::ExportSelection() const {
 
 std::string QtTextView::SelectionAsShown() const {
   if (!keptBytes_) return TextView::SelectionAsShown();
-  const QTextCursor selection = Cursor();
+  const QTextCursor selection = edit_->textCursor();
   const QString chars = selection.selectedText();
   const int start = selection.selectionStart();
   std::vector<bool> kept(static_cast<std::size_t>(chars.size()), false);
@@ -446,7 +414,7 @@ void QtTextView::InsertAs(std::string_view text, Charset charset) {
     Insert(text);
     return;
   }
-  QTextCursor c = Cursor();
+  QTextCursor c = edit_->textCursor();
   const int selected = c.selectionEnd() - c.selectionStart();
   if (!FitToLimit(text, selected)) return;
   c.beginEditBlock();
@@ -468,7 +436,7 @@ void QtTextView::InsertAs(std::string_view text, Charset charset) {
   ShowAs(from, bytes, charset);
   c.setPosition(from + static_cast<int>(bytes.size()));
   c.endEditBlock();
-  SetCursor(c);
+  edit_->setTextCursor(c);
   edit_->document()->setModified(true);
 }
 

@@ -30,25 +30,6 @@ class QtTextView : public TextView {
 
   QPlainTextEdit* Edit() const { return edit_; }
 
-  // A run of calls (a fetch) whose cursor settings reach the edit once, when the outermost
-  // batch ends: handing a cursor to the edit scrolls to it and repaints the old and new
-  // selection, which a trim's selection of the oldest text makes costly. Inside a batch every
-  // read of the view sees the cursor as last set; only FirstVisibleChar and SetFirstVisibleChar,
-  // which depend on the scrolling, hand it over first. Code that reads the edit's cursor
-  // directly must not run inside a batch.
-  class Batch {
-   public:
-    explicit Batch(QtTextView& view) : view_(view) { view_.BeginBatch(); }
-    ~Batch() { view_.EndBatch(); }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-
-   private:
-    QtTextView& view_;
-  };
-  void BeginBatch();
-  void EndBatch();
-
   // Gives the edit scroll bars that repaint only when they change: the edit sets their steps on
   // every change of the document, and lays them out again on every change of a range, which
   // repaints both (and what is under them) each time. Call it once both are always shown.
@@ -99,11 +80,6 @@ class QtTextView : public TextView {
   // Cuts `text` to what the limit leaves room for once `selected` characters are replaced;
   // false when nothing is left to do.
   bool FitToLimit(std::string_view& text, int selected) const;
-  // The edit's cursor, or inside a batch the cursor as last set; setting it.
-  QTextCursor Cursor() const { return batch_ > 0 ? batchCursor_ : edit_->textCursor(); }
-  void SetCursor(const QTextCursor& cursor);
-  // Hands a cursor set inside the batch to the edit.
-  void HandOver() const;
   // True when the character before `pos` is a line end that came from a CR.
   bool CrLineEndBefore(int pos) const;
   // Inserts `bytes` at the cursor, which has no selection, and marks the new blocks.
@@ -125,9 +101,6 @@ class QtTextView : public TextView {
   QColor defaultText_;
   QColor defaultBase_;
   bool keptBytes_ = false;  // some position keeps its byte in its format (InsertAs)
-  int batch_ = 0;           // depth of the open batches
-  QTextCursor batchCursor_;
-  mutable bool handOver_ = false;  // batchCursor_ was set and the edit does not have it yet
 };
 
 }  // namespace qvrx
