@@ -19,11 +19,12 @@ int ClipboardTextLength() {
   return static_cast<int>(clipboard->text().size());
 }
 
-bool CopySelectionToClipboard(const TextView& control) {
+bool CopySelectionToClipboard(const TextView& control, QClipboard::Mode mode) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard || control.ExportSelection().empty()) return false;
+  if (mode == QClipboard::Selection && !clipboard->supportsSelection()) return false;
   // The characters the window shows, with the system's LF line ends.
-  clipboard->setText(QString::fromStdString(control.SelectionAsShown()));
+  clipboard->setText(QString::fromStdString(control.SelectionAsShown()), mode);
   return true;
 }
 

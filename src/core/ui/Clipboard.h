@@ -2,6 +2,8 @@
 // code page 850; the clipboard holds Unicode text with LF line ends.
 #pragma once
 
+#include <QClipboard>
+
 namespace qvrx {
 
 class Prompts;
@@ -26,8 +28,10 @@ int ClipboardTextLength();
 // information dialog; without a selection it says so and leaves the clipboard as it is.
 // True when something was copied.
 bool BlockToClipboard(TextView& control, Prompts& prompts);
-// The same copy without the report; true when something was copied.
-bool CopySelectionToClipboard(const TextView& control);
+// The same copy without the report; true when something was copied. With `mode` Selection it
+// goes to the X11 primary selection, where the system has one.
+bool CopySelectionToClipboard(const TextView& control,
+                              QClipboard::Mode mode = QClipboard::Clipboard);
 
 // Inserts the clipboard's text into the control at the insertion point, replacing a
 // selection; with no text in the clipboard it says so and the control stays as it is.

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -16,6 +15,7 @@
 #include <algorithm>
 
 #include "core/MemoryTextView.h"
+#include "core/ui/Clipboard.h"
 #include "core/ui/UiText.h"
 #include "platform/Charsets.h"
 #include "platform/Cp850.h"
@@ -301,18 +301,7 @@ void SessionTextView::SetFirstVisibleChar(int pos) {
 // --- Editing
 // ----------------------------------------------------------------------------------------
 
-void SessionTextView::Insert(std::string_view text) {
-  const int from = std::min(anchor_, cursor_);
-  const int to = std::max(anchor_, cursor_);
-  const int room = std::max(0, limit_ - (length_ - (to - from)));
-  if (static_cast<int>(text.size()) > room) text = text.substr(0, static_cast<std::size_t>(room));
-  if (text.empty() && from == to) return;
-  MarkSelectionDirty();
-  Replace(from, to, text);
-  anchor_ = cursor_ = from + static_cast<int>(text.size());
-  followCursor_ = true;
-  Schedule();
-}
+void SessionTextView::Insert(std::string_view text) { InsertAs(text, Charset::Cp850); }
 
 int SessionTextView::OpenUtf8Before(int pos, std::string_view next) const {
   const std::size_t index = IndexAt(pos);
@@ -330,26 +319,26 @@ int SessionTextView::OpenUtf8Before(int pos, std::string_view next) const {
 }
 
 void SessionTextView::InsertAs(std::string_view text, Charset charset) {
-  if (charset == Charset::Cp850 || charset == Charset::Auto) {
-    Insert(text);
-    return;
-  }
   const int from = std::min(anchor_, cursor_);
   const int to = std::max(anchor_, cursor_);
   const int room = std::max(0, limit_ - (length_ - (to - from)));
   if (static_cast<int>(text.size()) > room) text = text.substr(0, static_cast<std::size_t>(room));
   if (text.empty() && from == to) return;
   MarkSelectionDirty();
-  // The first bytes of a character that came before are shown again with the rest.
-  const int open = charset == Charset::Utf8 ? OpenUtf8Before(from, text) : 0;
-  std::string bytes;
-  if (open > 0) {
-    const std::size_t index = IndexAt(from);
-    bytes = lines_[index].bytes.substr(static_cast<std::size_t>(from - open - PosOf(index)),
-                                       static_cast<std::size_t>(open));
+  if (charset == Charset::Cp850 || charset == Charset::Auto) {
+    Replace(from, to, text);
+  } else {
+    // The first bytes of a character that came before are shown again with the rest.
+    const int open = charset == Charset::Utf8 ? OpenUtf8Before(from, text) : 0;
+    std::string bytes;
+    if (open > 0) {
+      const std::size_t index = IndexAt(from);
+      bytes = lines_[index].bytes.substr(static_cast<std::size_t>(from - open - PosOf(index)),
+                                         static_cast<std::size_t>(open));
+    }
+    bytes.append(text);
+    Replace(from - open, to, bytes, ShownChars(bytes, charset));
   }
-  bytes.append(text);
-  Replace(from - open, to, bytes, ShownChars(bytes, charset));
   anchor_ = cursor_ = from + static_cast<int>(text.size());
   followCursor_ = true;
   Schedule();
@@ -359,7 +348,6 @@ void SessionTextView::SetText(std::string_view text) {
   if (static_cast<int>(text.size()) > limit_)
     text = text.substr(0, static_cast<std::size_t>(limit_));
   widths_.clear();
-  maxWidth_ = 0;
   std::vector<Line> fresh = Parse(text, true);
   lines_.assign(std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
   std::int64_t start = 0;
@@ -447,7 +435,6 @@ void SessionTextView::SetFont(const FontAttrs& font) {
   setFont(FontFromAttrs(font));
   reach_.clear();
   widths_.clear();
-  maxWidth_ = 0;
   for (Line& line : lines_) {
     line.width = WidthOf(line);
     CountWidth(line.width, 1);
@@ -524,14 +511,9 @@ int SessionTextView::WidthOf(const Line& line) const {
   if (line.bytes.empty()) return 0;
   // One layout gives both the width and the glyphs the line is painted with.
   QTextLayout layout(Shown(line), font());
-  QTextOption option;
-  option.setTabStopDistance(kTabStop);
-  option.setWrapMode(QTextOption::NoWrap);
-  layout.setTextOption(option);
   layout.setCacheEnabled(true);  // else the glyphs are shaped a second time for glyphRuns()
-  layout.beginLayout();
-  QTextLine l = layout.createLine();
-  layout.endLayout();
+  LayOut(layout);
+  const QTextLine l = layout.lineAt(0);
   if (!l.isValid()) return 0;
   *line.glyphs = layout.glyphRuns();
   // Tabs: as wide as the layout makes them; other lines as the font measures them.
@@ -543,7 +525,6 @@ void SessionTextView::CountWidth(int width, int by) {
   auto it = widths_.try_emplace(width, 0).first;
   it->second += by;
   if (it->second <= 0) widths_.erase(it);
-  maxWidth_ = widths_.empty() ? 0 : widths_.rbegin()->first;
 }
 
 int SessionTextView::LineHeight() const { return std::max(1, fontMetrics().lineSpacing()); }
@@ -661,7 +642,8 @@ void SessionTextView::UpdateBars() {
   if (v->pageStep() != rows) v->setPageStep(rows);
   if (v->value() != topLine_ - lineOrigin_) v->setValue(static_cast<int>(topLine_ - lineOrigin_));
   const int width = viewport()->width();
-  const int maxX = std::max(0, maxWidth_ + 2 * kMargin - width);
+  const int widest = widths_.empty() ? 0 : widths_.rbegin()->first;
+  const int maxX = std::max(0, widest + 2 * kMargin - width);
   if (hb->maximum() != maxX || hb->minimum() != 0) hb->setRange(0, maxX);
   if (hb->pageStep() != width && width > 0) hb->setPageStep(width);
   if (xOffset_ > maxX) {
@@ -699,9 +681,6 @@ void SessionTextView::paintEvent(QPaintEvent* event) {
   const int h = LineHeight();
   const int selFrom = std::min(anchor_, cursor_);
   const int selTo = std::max(anchor_, cursor_);
-  QTextOption option;
-  option.setTabStopDistance(kTabStop);
-  option.setWrapMode(QTextOption::NoWrap);
   // A glyph may reach into the row above or below (the dots of Ö, descenders): the rows next to
   // the area are drawn as well, clipped to it, so that what they put into it stays.
   const int firstRow = std::max(0, (area.top() - kMargin) / h - 1);
@@ -725,10 +704,7 @@ void SessionTextView::paintEvent(QPaintEvent* event) {
     std::unique_ptr<QTextLayout> layout;
     if (selected) {
       layout = std::make_unique<QTextLayout>(Shown(line), font());
-      layout->setTextOption(option);
-      layout->beginLayout();
-      layout->createLine();
-      layout->endLayout();
+      LayOut(*layout);
     }
     if (!line.glyphs) WidthOf(line);
     auto draw = [&] {
@@ -879,13 +855,6 @@ void SessionTextView::DragScroll() {
   Sync();
 }
 
-void SessionTextView::CopySelection(QClipboard::Mode mode) const {
-  if (anchor_ == cursor_) return;
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (mode == QClipboard::Selection && !clipboard->supportsSelection()) return;
-  clipboard->setText(QString::fromStdString(SelectionAsShown()), mode);
-}
-
 void SessionTextView::wheelEvent(QWheelEvent* event) {
   if (sync_.isActive()) Sync();
   QAbstractScrollArea::wheelEvent(event);
@@ -902,7 +871,7 @@ void SessionTextView::mousePressEvent(QMouseEvent* event) {
   if (tripleClick_.isValid() && tripleClick_.elapsed() < QApplication::doubleClickInterval() &&
       (point - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
     tripleClick_.invalidate();
-    const std::size_t index = IndexAt(PosAt(point));
+    const std::size_t index = IndexAtY(point.y());
     const int end = index + 1 < lines_.size() ? PosOf(index + 1) : length_;
     SetSelection(PosOf(index), end);
     followCursor_ = false;  // the picture stays where the user clicked
@@ -941,7 +910,7 @@ void SessionTextView::mouseReleaseEvent(QMouseEvent* event) {
     QAbstractScrollArea::mouseReleaseEvent(event);
     return;
   }
-  if (dragging_) CopySelection(QClipboard::Selection);
+  if (dragging_) CopySelectionToClipboard(*this, QClipboard::Selection);
   dragging_ = false;
   dragScroll_.stop();
   event->accept();
@@ -981,7 +950,7 @@ void SessionTextView::keyPressEvent(QKeyEvent* event) {
   if (sync_.isActive()) Sync();
   if (event->matches(QKeySequence::Copy) ||
       (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ControlModifier)) {
-    CopySelection(QClipboard::Clipboard);
+    CopySelectionToClipboard(*this);
     event->accept();
     return;
   }

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QClipboard>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QGlyphRun>
@@ -175,7 +174,6 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   void FollowCursorSideways();
   void SetXOffset(int x);
   void DragScroll();
-  void CopySelection(QClipboard::Mode mode) const;
   static bool CopiesOrSelectsAll(const QKeyEvent& key);
 
   std::deque<Line> lines_;
@@ -195,8 +193,7 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
 
   std::int64_t topLine_ = 0;   // number of the line at the top of the picture
   int xOffset_ = 0;            // pixels scrolled to the right
-  int maxWidth_ = 0;           // of the widest line held
-  std::map<int, int> widths_;  // the number of lines of each width held
+  std::map<int, int> widths_;  // the number of lines of each width held; the last is the widest
   bool followCursor_ = false;
   bool settingBars_ = false;
   // Numbers of the lines to repaint: first and last of each range.
