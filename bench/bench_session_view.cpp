@@ -22,7 +22,6 @@
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/ui/PaintThreads.h"
-#include "core/ui/QtTextView.h"
 #include "core/ui/SessionTextView.h"
 #include "session/Fetch.h"
 #include "support/RecordingTones.h"
@@ -124,7 +123,7 @@ void RunSession(benchmark::State& st, const char* name, qvrx::Charset charset) {
   view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   view.setFrameShape(QFrame::NoFrame);
-  qvrx::QtTextView::UseQuietScrollBars(&view);
+  view.UseQuietScrollBars();
   view.SetReadOnly(true);
   Run(
       st, name, view, [&] { qvrx::FetchText(state, 1, view, frame, tones, {}); }, state,

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
-#include "core/ui/QtTextView.h"
 #include "core/ui/SessionTextView.h"
 #include "core/ui/UiText.h"
 #include "platform/Cp850.h"
@@ -285,7 +284,7 @@ QImage Painted(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::F
 // they paint whole, while the end is followed, lines are cut, and the top leaves the end.
 TEST_F(SessionTextViewSpeed, ScrollBarsShowWhatTheyPaintWhole) {
   // As the session window has them: no layout of the bars at a change of their range.
-  QtTextView::UseQuietScrollBars(&view);
+  view.UseQuietScrollBars();
   Append(Lines(0, 40) + "eine lange Zeile, die breiter ist als das Fenster des Puffers hier\r");
   Settle();
   for (int i = 40; i < 100; ++i) {

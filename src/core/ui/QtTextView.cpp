@@ -440,46 +440,6 @@ void QtTextView::InsertAs(std::string_view text, Charset charset) {
   edit_->document()->setModified(true);
 }
 
-namespace {
-
-// Repaints on a change of its steps only when they change: the edit sets them whenever the
-// document's size changes, and an unchanged bar need not be painted again.
-class QuietScrollBar : public QScrollBar {
- public:
-  QuietScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {
-    // Filling its own background, the bar repaints without the widgets under it.
-    setAutoFillBackground(true);
-  }
-
- protected:
-  void sliderChange(SliderChange change) override {
-    if (change == SliderStepsChange && pageStep() == pageStep_ && singleStep() == singleStep_)
-      return;
-    pageStep_ = pageStep();
-    singleStep_ = singleStep();
-    QScrollBar::sliderChange(change);
-  }
-
- private:
-  int pageStep_ = pageStep();
-  int singleStep_ = singleStep();
-};
-
-}  // namespace
-
-void QtTextView::UseQuietScrollBars(QAbstractScrollArea* edit) {
-  edit->setVerticalScrollBar(new QuietScrollBar(Qt::Vertical, edit));
-  edit->setHorizontalScrollBar(new QuietScrollBar(Qt::Horizontal, edit));
-  // A change of a range makes the edit lay out its scroll bars again, later, which raises both
-  // and so repaints both: needless when they are always shown.
-  if (edit->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn &&
-      edit->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) {
-    for (QScrollBar* bar : {edit->verticalScrollBar(), edit->horizontalScrollBar()})
-      QObject::disconnect(bar, SIGNAL(rangeChanged(int, int)), edit,
-                          SLOT(_q_showOrHideScrollBars()));
-  }
-}
-
 bool QtTextView::Changed() const { return edit_->document()->isModified(); }
 
 void QtTextView::SetChanged(bool changed) { edit_->document()->setModified(changed); }

@@ -30,12 +30,6 @@ class QtTextView : public TextView {
 
   QPlainTextEdit* Edit() const { return edit_; }
 
-  // Gives the edit scroll bars that repaint only when they change: the edit sets their steps on
-  // every change of the document, and lays them out again on every change of a range, which
-  // repaints both (and what is under them) each time. Call it once both are always shown.
-  // Any scroll area takes them (SessionTextView too).
-  static void UseQuietScrollBars(QAbstractScrollArea* edit);
-
   int TextLimit() const override { return limit_; }
   void SetTextLimit(int limit) override;
   int Length() const override;

@@ -125,6 +125,18 @@ SessionTextView::SessionTextView(QWidget* parent)
 
 SessionTextView::~SessionTextView() = default;
 
+void SessionTextView::UseQuietScrollBars() {
+  const bool alwaysShown = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn &&
+                           horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+  for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+    // Filling its own background, a bar repaints without the widgets under it.
+    bar->setAutoFillBackground(true);
+    if (alwaysShown)
+      QObject::disconnect(bar, SIGNAL(rangeChanged(int, int)), this,
+                          SLOT(_q_showOrHideScrollBars()));
+  }
+}
+
 void SessionTextView::SetTextLimit(int limit) { limit_ = std::max(0, limit); }
 
 // --- The line store ------------------------------------------------------------------------------

@@ -72,6 +72,11 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   std::int32_t TextColor() const override { return textColor_; }
   std::int32_t BackColor() const override { return backColor_; }
 
+  // Lets the scroll bars repaint only what changes, once both are set to be always shown: the
+  // scroll area otherwise lays its bars out again at every change of a range, which repaints
+  // both (and what is under them).
+  void UseQuietScrollBars();
+
   // The number of lines held and the number of the line at the top of the picture; a line
   // keeps its number while lines before it are cut.
   int LineCount() const { return static_cast<int>(lines_.size()); }

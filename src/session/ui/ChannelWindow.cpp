@@ -13,7 +13,6 @@
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "core/ui/Clipboard.h"
-#include "core/ui/QtTextView.h"
 #include "core/ui/UiText.h"
 #include "platform/Cp850.h"
 #include "session/MenuStates.h"
@@ -117,7 +116,7 @@ ChannelWindow::ChannelWindow(ProgramState& state, int channel)
   view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   view_->setFrameShape(QFrame::NoFrame);
-  QtTextView::UseQuietScrollBars(view_);
+  view_->UseQuietScrollBars();
   view_->setContextMenuPolicy(Qt::NoContextMenu);
   view_->installEventFilter(this);
   view_->viewport()->installEventFilter(this);
