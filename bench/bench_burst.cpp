@@ -46,7 +46,7 @@
 #include "session/ui/ChannelWindow.h"
 #include "support/ScriptedPrompts.h"
 #include "support/WorkerOnSimulator.h"
-#include "tncsim/Transcript.h"
+#include "tnc/Transcript.h"
 
 namespace {
 

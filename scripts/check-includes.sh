@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Checks that includes inside src/ run one way. The folders stand in the order
-#   platform -> core -> hostlink -> session -> control -> files -> app
+#   platform -> tnc -> core -> hostlink -> session -> control -> files -> app
 # A logic folder includes its own folder and those before it, never a ui folder. A folder's ui/
 # includes logic and ui of its own folder and of those before it. app includes anything.
 # Prints every include against the rule and fails when there is one.
 set -euo pipefail
 
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
-order=(platform core hostlink session control files app)
+order=(platform tnc core hostlink session control files app)
 
 rank() {
   local i

@@ -21,8 +21,8 @@
 #include "hostlink/HostLink.h"
 #include "session/RemoteCommands.h"
 #include "session/ui/ChannelWindow.h"
+#include "tnc/Text.h"
 #include "tncsim/Simulator.h"
-#include "tncsim/Text.h"
 
 namespace qvrx {
 namespace {

@@ -55,8 +55,8 @@
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "tnc/Text.h"
 #include "tncsim/Simulator.h"
-#include "tncsim/Text.h"
 
 namespace qvrx {
 namespace {

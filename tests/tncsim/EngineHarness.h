@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tncsim/Engine.h"
+#include "tnc/Engine.h"
 
 namespace tncsim::test {
 

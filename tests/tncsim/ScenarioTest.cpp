@@ -7,7 +7,7 @@
 
 #include "EngineHarness.h"
 #include "support/TempDir.h"
-#include "tncsim/Scenario.h"
+#include "tnc/Scenario.h"
 
 namespace tncsim::test {
 namespace {

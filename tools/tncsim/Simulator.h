@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "tnc/Engine.h"
 #include "tncsim/ControlSocket.h"
-#include "tncsim/Engine.h"
 #include "tncsim/LinePort.h"
 
 namespace tncsim {

@@ -1,4 +1,4 @@
-#include "tncsim/Transcript.h"
+#include "tnc/Transcript.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "tncsim/Engine.h"
+#include "tnc/Engine.h"
 
 #include <algorithm>
 

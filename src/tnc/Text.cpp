@@ -1,4 +1,4 @@
-#include "tncsim/Text.h"
+#include "tnc/Text.h"
 
 #include <cctype>
 #include <cstdio>

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tncsim/HostFrame.h"
-#include "tncsim/Scheduler.h"
-#include "tncsim/Text.h"
-#include "tncsim/TncClock.h"
+#include "tnc/HostFrame.h"
+#include "tnc/Scheduler.h"
+#include "tnc/Text.h"
+#include "tnc/TncClock.h"
 
 namespace tncsim {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tncsim/Text.h"
+#include "tnc/Text.h"
 
 namespace tncsim {
 

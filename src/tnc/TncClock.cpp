@@ -1,4 +1,4 @@
-#include "tncsim/TncClock.h"
+#include "tnc/TncClock.h"
 
 #include <cstdio>
 

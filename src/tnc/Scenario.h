@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tncsim/Text.h"
-#include "tncsim/Tnc.h"
+#include "tnc/Text.h"
+#include "tnc/Tnc.h"
 
 namespace tncsim {
 

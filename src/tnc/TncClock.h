@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tncsim/Text.h"
+#include "tnc/Text.h"
 
 namespace tncsim {
 

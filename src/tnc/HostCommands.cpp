@@ -1,4 +1,4 @@
-#include "tncsim/HostCommands.h"
+#include "tnc/HostCommands.h"
 
 #include <cctype>
 #include <cstdio>

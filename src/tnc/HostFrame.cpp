@@ -1,4 +1,4 @@
-#include "tncsim/HostFrame.h"
+#include "tnc/HostFrame.h"
 
 namespace tncsim {
 

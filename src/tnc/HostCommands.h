@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tncsim/HostFrame.h"
-#include "tncsim/Tnc.h"
+#include "tnc/HostFrame.h"
+#include "tnc/Tnc.h"
 
 namespace tncsim {
 

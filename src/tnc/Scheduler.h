@@ -8,7 +8,7 @@
 #include <queue>
 #include <vector>
 
-#include "tncsim/Text.h"
+#include "tnc/Text.h"
 
 namespace tncsim {
 

@@ -1,4 +1,4 @@
-#include "tncsim/Tnc.h"
+#include "tnc/Tnc.h"
 
 #include <algorithm>
 #include <cctype>

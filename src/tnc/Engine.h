@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "tncsim/HostCommands.h"
-#include "tncsim/HostFrame.h"
-#include "tncsim/Scenario.h"
-#include "tncsim/Scheduler.h"
-#include "tncsim/Tnc.h"
-#include "tncsim/Transcript.h"
+#include "tnc/HostCommands.h"
+#include "tnc/HostFrame.h"
+#include "tnc/Scenario.h"
+#include "tnc/Scheduler.h"
+#include "tnc/Tnc.h"
+#include "tnc/Transcript.h"
 
 namespace tncsim {
 

@@ -1,4 +1,4 @@
-#include "tncsim/Scenario.h"
+#include "tnc/Scenario.h"
 
 #include <cctype>
 #include <cerrno>

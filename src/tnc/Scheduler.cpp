@@ -1,4 +1,4 @@
-#include "tncsim/Scheduler.h"
+#include "tnc/Scheduler.h"
 
 namespace tncsim {
 
