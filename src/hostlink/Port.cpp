@@ -5,6 +5,7 @@
 
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
+#include "tnc/AgwLine.h"
 
 namespace qvrx {
 
@@ -99,8 +100,12 @@ Port::Port(ProgramState& state, const ComNames& names, Sleeper& sleeper)
     : state_(state),
       names_(names),
       sleeper_(sleeper),
-      opener_([](const std::string& device, std::string* error) {
-        return OpenSerialLine(device, error);
+      opener_([](const std::string& device, std::string* error) -> std::unique_ptr<SerialLine> {
+        if (!tncsim::IsAgwDevice(device)) return OpenSerialLine(device, error);
+        std::string reason;
+        std::unique_ptr<SerialLine> line = tncsim::OpenAgwLine(device, reason);
+        if (!line && error) *error = reason;
+        return line;
       }) {}
 
 void Port::SetLineOpener(LineOpener opener) { opener_ = std::move(opener); }
@@ -126,7 +131,7 @@ int Port::Open(Prompts* prompts) {
     line_ = std::move(line);
     opened = line_ != nullptr;
     lastError_ = error;
-    tcp_ = device.rfind("tcp:", 0) == 0;
+    tcp_ = device.rfind("tcp:", 0) == 0 || tncsim::IsAgwDevice(device);
     settings_ = settings;
   }
   state_.PortOpen = opened ? 1 : 0;

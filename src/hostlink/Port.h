@@ -43,8 +43,8 @@ struct PortParams {
 
 class Port {
  public:
-  // How a device is opened. The default opens ttys and "tcp:HOST:PORT"; tests hand in lines of
-  // their own.
+  // How a device is opened. The default opens ttys, "tcp:HOST:PORT" and the soundcard-modem
+  // line "agw:HOST:PORT[:RADIOPORT]"; tests hand in lines of their own.
   using LineOpener =
       std::function<std::unique_ptr<SerialLine>(const std::string& device, std::string* error)>;
 
@@ -101,7 +101,7 @@ class Port {
   std::shared_ptr<SerialLine> line_;
   std::string portName_;
   std::string lastError_;
-  bool tcp_ = false;                               // the open line is a tcp: connection
+  bool tcp_ = false;                               // the open line takes whole frames (tcp:, agw:)
   LineSettings settings_;                          // the snapshot taken by the last open
   int baud_ = 9600, dataBits_ = 8, stopBits_ = 1;  // the line parameters last applied
   char parity_ = 'N';

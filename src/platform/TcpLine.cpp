@@ -130,20 +130,19 @@ int ConnectOne(const addrinfo* ai, DeadlineClock::time_point deadline) {
 
 }  // namespace
 
-std::unique_ptr<SerialLine> OpenTcpLine(const std::string& device, std::string& error) {
-  const std::string address = device.substr(4);  // after "tcp:"
+bool SplitHostPort(const std::string& address, std::string& host, std::string& port) {
   const auto colon = address.rfind(':');
-  std::string host = colon == std::string::npos ? std::string() : address.substr(0, colon);
-  const std::string port = colon == std::string::npos ? std::string() : address.substr(colon + 1);
+  host = colon == std::string::npos ? std::string() : address.substr(0, colon);
+  port = colon == std::string::npos ? std::string() : address.substr(colon + 1);
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
     host = host.substr(1, host.size() - 2);
   char* end = nullptr;
   const long portNumber = port.empty() ? 0 : std::strtol(port.c_str(), &end, 10);
-  if (host.empty() || port.empty() || *end != '\0' || portNumber < 1 || portNumber > 65535) {
-    error = device + ": erwartet tcp:HOST:PORT";
-    return nullptr;
-  }
+  return !host.empty() && !port.empty() && *end == '\0' && portNumber >= 1 && portNumber <= 65535;
+}
 
+int ConnectTcp(const std::string& host, const std::string& port, int timeoutHundredths,
+               std::string& error) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -151,11 +150,11 @@ std::unique_ptr<SerialLine> OpenTcpLine(const std::string& device, std::string& 
   addrinfo* list = nullptr;
   const int gai = getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
   if (gai != 0) {
-    error = device + ": " + gai_strerror(gai);
-    return nullptr;
+    error = gai_strerror(gai);
+    return -1;
   }
 
-  const auto deadline = DeadlineIn(kConnectTimeoutHundredths);
+  const auto deadline = DeadlineIn(timeoutHundredths);
   int fd = -1;
   int lastErr = ECONNREFUSED;
   for (const addrinfo* ai = list; ai && fd < 0; ai = ai->ai_next) {
@@ -165,13 +164,27 @@ std::unique_ptr<SerialLine> OpenTcpLine(const std::string& device, std::string& 
   }
   freeaddrinfo(list);
   if (fd < 0) {
-    error = device + ": connect: " +
+    error = "connect: " +
             (lastErr == ETIMEDOUT ? std::string("keine Antwort") : std::strerror(lastErr));
-    return nullptr;
+    return -1;
   }
-
   const int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
+
+std::unique_ptr<SerialLine> OpenTcpLine(const std::string& device, std::string& error) {
+  std::string host, port;
+  if (!SplitHostPort(device.substr(4), host, port)) {  // after "tcp:"
+    error = device + ": erwartet tcp:HOST:PORT";
+    return nullptr;
+  }
+  std::string reason;
+  const int fd = ConnectTcp(host, port, kConnectTimeoutHundredths, reason);
+  if (fd < 0) {
+    error = device + ": " + reason;
+    return nullptr;
+  }
   ArmQuickAck(fd);
   return std::make_unique<TcpLine>(fd);
 }

@@ -177,6 +177,7 @@ void Tnc::Monitor(const MonitorFrame& frame, Time now) {
 void Tnc::MonitorOwn(const std::string& from, const std::string& to,
                      const std::vector<std::string>& via, const std::string& control,
                      const std::string& info, Time now) {
+  if (radio_) return;  // the radio reports the frames really sent and received
   MonitorFrame frame;
   frame.source = from;
   frame.destination = to;
@@ -210,6 +211,15 @@ Tnc::ConnectResult Tnc::StartConnect(int channel, const std::string& call,
   Channel& c = channels_[channel];
   if (c.state != LinkState::kIdle) return ConnectResult::kChannelBusy;
   if (ChannelOfStation(call) >= 0) return ConnectResult::kStationBusy;
+  if (radio_) {
+    c.state = LinkState::kSetup;
+    c.remote = call;
+    c.via = via;
+    c.unacked = 0;
+    ++c.generation;
+    radio_->Connect(channel, call, via);
+    return ConnectResult::kStarted;
+  }
   MonitorOwn(OwnCall(), call, via, "SABM+", "", now);
   c.state = LinkState::kSetup;
   c.remote = call;
@@ -252,6 +262,12 @@ bool Tnc::StartDisconnect(int channel, Time now) {
   Channel& c = channels_[channel];
   if (c.state == LinkState::kIdle) return false;
   if (c.state == LinkState::kDisconnecting) return true;
+  if (radio_) {
+    // A link still being set up is ended once it is up (see RadioConnected).
+    c.state = LinkState::kDisconnecting;
+    radio_->Disconnect(channel, c.remote);
+    return true;
+  }
   MonitorOwn(OwnCall(), c.remote, c.via, "DISC+", "", now);
   c.state = LinkState::kDisconnecting;
   unsigned generation = ++c.generation;
@@ -268,12 +284,18 @@ bool Tnc::StartDisconnect(int channel, Time now) {
 
 void Tnc::SendInfo(int channel, const std::string& data, Time now) {
   if (channel == 0) {
+    if (radio_) radio_->Unproto(unprotoCall_, unprotoVia_, data);
     MonitorOwn(OwnCall(), unprotoCall_, unprotoVia_, "UI^", data, now);
     return;
   }
   Channel& c = channels_[channel];
   switch (c.state) {
     case LinkState::kConnected:
+      if (radio_) {
+        c.received += data;
+        radio_->Send(channel, c.remote, data);
+        break;
+      }
       DeliverToStation(channel, data, now);
       break;
     case LinkState::kSetup:
@@ -286,6 +308,7 @@ void Tnc::SendInfo(int channel, const std::string& data, Time now) {
 }
 
 void Tnc::SendEmptyUnproto(Time now) {
+  if (radio_) radio_->Unproto(unprotoCall_, unprotoVia_, "");
   MonitorOwn(OwnCall(), unprotoCall_, unprotoVia_, "UI^", "", now);
 }
 
@@ -401,6 +424,87 @@ std::string Tnc::StationLinkFailure(int channel, Time now) {
   EndLink(channel);
   QueueStatus(channel, text, now);
   return "";
+}
+
+void Tnc::SetMyCall(const std::string& call) {
+  std::string before = myCall_;
+  myCall_ = call;
+  if (radio_ && !EqualsNoCase(before, call)) radio_->MyCallChanged(before, call);
+}
+
+void Tnc::RadioConnected(int channel, Time now) {
+  Channel& c = channels_[channel];
+  if (c.state == LinkState::kDisconnecting) {
+    // The program gave up while the link was being set up; the modem ignores a disconnect
+    // request in that phase, so it goes again now that the link is up.
+    radio_->Disconnect(channel, c.remote);
+    return;
+  }
+  if (c.state != LinkState::kSetup) return;
+  Connected(channel, now);
+  std::vector<std::string> held = std::move(c.held);
+  c.held.clear();
+  for (const std::string& data : held) {
+    c.received += data;
+    radio_->Send(channel, c.remote, data);
+  }
+}
+
+int Tnc::RadioIncoming(const std::string& call, const std::vector<std::string>& via, Time now) {
+  int channel = 0;
+  if (ConnectedCount() < maxConnections_) {
+    for (int ch = 1; ch <= kLinkChannels && channel == 0; ++ch) {
+      if (channels_[ch].state == LinkState::kIdle) channel = ch;
+    }
+  }
+  if (channel == 0) {
+    QueueStatus(0, "CONNECT REQUEST fm " + WithVia(call, via), now);
+    return -1;
+  }
+  Channel& c = channels_[channel];
+  c.remote = call;
+  c.via = via;
+  c.unacked = 0;
+  ++c.generation;
+  Connected(channel, now);
+  return channel;
+}
+
+void Tnc::RadioLinkEnded(int channel, LinkEnd how, Time now) {
+  Channel& c = channels_[channel];
+  if (c.state == LinkState::kIdle) return;
+  std::string prefix = "(" + std::to_string(channel) + ") ";
+  std::string text;
+  if (how == LinkEnd::kFailure) {
+    text = prefix + "LINK FAILURE with " + RemoteText(channel);
+  } else if (how == LinkEnd::kBusy && c.state == LinkState::kSetup) {
+    text = prefix + "BUSY fm " + RemoteText(channel);
+  } else {
+    text = prefix + "DISCONNECTED fm " + RemoteText(channel);
+  }
+  EndLink(channel);
+  QueueStatus(channel, text, now);
+}
+
+void Tnc::RadioLinksLost(Time now) {
+  for (int ch = 1; ch < kChannelCount; ++ch) {
+    if (channels_[ch].state != LinkState::kIdle) RadioLinkEnded(ch, LinkEnd::kFailure, now);
+  }
+}
+
+std::vector<Answer> Tnc::TakeStatusAnswers() {
+  std::vector<Answer> taken;
+  for (Channel& c : channels_) {
+    for (auto it = c.waiting.begin(); it != c.waiting.end();) {
+      if (it->code == kLinkStatus) {
+        taken.push_back(std::move(*it));
+        it = c.waiting.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  return taken;
 }
 
 }  // namespace tncsim

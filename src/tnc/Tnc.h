@@ -62,6 +62,23 @@ enum class LinkState { kIdle = 0, kSetup = 1, kDisconnecting = 3, kConnected = 4
 
 enum class PollFilter { kAll, kStatusOnly, kInfoOnly };
 
+// A real radio behind the model (a soundcard modem) instead of the simulated stations: the
+// model hands it what the program asks for and hears back through Tnc's Radio... calls.
+class Radio {
+ public:
+  virtual ~Radio() = default;
+  virtual void Connect(int channel, const std::string& call,
+                       const std::vector<std::string>& via) = 0;
+  virtual void Disconnect(int channel, const std::string& call) = 0;
+  virtual void Send(int channel, const std::string& call, const std::string& data) = 0;
+  virtual void Unproto(const std::string& call, const std::vector<std::string>& via,
+                       const std::string& data) = 0;
+  virtual void MyCallChanged(const std::string& before, const std::string& now) = 0;
+};
+
+// How a radio link ended.
+enum class LinkEnd { kDisconnected, kFailure, kBusy };
+
 class Tnc {
  public:
   Tnc(Scheduler& scheduler, TncOptions options);
@@ -90,7 +107,7 @@ class Tnc {
   void SendEmptyUnproto(Time now);
 
   const std::string& MyCall() const { return myCall_; }
-  void SetMyCall(const std::string& call) { myCall_ = call; }
+  void SetMyCall(const std::string& call);
   std::string UnprotoText() const;
   void SetUnproto(const std::string& call, const std::vector<std::string>& via);
   std::string MonitorMode() const;  // "N" or the letters in the order IUSC
@@ -113,6 +130,24 @@ class Tnc {
   void Monitor(const MonitorFrame& frame, Time now);
   void SetAnswerRule(const std::string& call, const AnswerRule& rule);  // "*" for every call
   void SetDataRule(int channel, const DataRule& rule) { dataRules_[channel] = rule; }
+
+  // --- the radio side when a real radio stands behind the model (SetRadio); the simulated
+  // stations and the model's own monitor frames are then silent: the radio reports both.
+  void SetRadio(Radio* radio) { radio_ = radio; }
+  void RadioConnected(int channel, Time now);  // an outgoing connect succeeded
+  // An incoming connect: the first free channel, or -1 (refused, reported on channel 0).
+  int RadioIncoming(const std::string& call, const std::vector<std::string>& via, Time now);
+  void RadioLinkEnded(int channel, LinkEnd how, Time now);
+  void RadioUnacked(int channel, int frames) { channels_[channel].unacked = frames; }
+  int Unacked(int channel) const { return channels_[channel].unacked; }
+  // Every link is gone at once (the modem went away): a status message for each.
+  void RadioLinksLost(Time now);
+  int ChannelOf(const std::string& call) const { return ChannelOfStation(call); }
+  const std::string& Remote(int channel) const { return channels_[channel].remote; }
+  // Status messages waiting on any channel, taken out (to hand them to a successor model), and
+  // put back in.
+  std::vector<Answer> TakeStatusAnswers();
+  void PutAnswer(const Answer& answer, Time now) { Queue(answer.channel, answer, now); }
 
   // Everything the program sent to the station on the channel (all links, in order).
   const std::string& StationReceived(int channel) const { return channels_[channel].received; }
@@ -162,6 +197,7 @@ class Tnc {
   AnswerRule defaultRule_;
   std::array<DataRule, kChannelCount> dataRules_;
   std::size_t monitorLost_ = 0;
+  Radio* radio_ = nullptr;
 };
 
 }  // namespace tncsim
