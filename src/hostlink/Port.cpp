@@ -97,16 +97,15 @@ void PortParams::StoreInto(Settings& s) const {
 }
 
 Port::Port(ProgramState& state, const ComNames& names, Sleeper& sleeper)
-    : state_(state),
-      names_(names),
-      sleeper_(sleeper),
-      opener_([](const std::string& device, std::string* error) -> std::unique_ptr<SerialLine> {
-        if (!tncsim::IsAgwDevice(device)) return OpenSerialLine(device, error);
-        std::string reason;
-        std::unique_ptr<SerialLine> line = tncsim::OpenAgwLine(device, reason);
-        if (!line && error) *error = reason;
-        return line;
-      }) {}
+    : state_(state), names_(names), sleeper_(sleeper), opener_(&Port::OpenDevice) {}
+
+std::unique_ptr<SerialLine> Port::OpenDevice(const std::string& device, std::string* error) {
+  if (!tncsim::IsAgwDevice(device)) return OpenSerialLine(device, error);
+  std::string reason;
+  std::unique_ptr<SerialLine> line = tncsim::OpenAgwLine(device, reason);
+  if (!line && error) *error = reason;
+  return line;
+}
 
 void Port::SetLineOpener(LineOpener opener) { opener_ = std::move(opener); }
 

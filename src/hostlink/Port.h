@@ -47,6 +47,8 @@ class Port {
   // line "agw:HOST:PORT[:RADIOPORT]"; tests hand in lines of their own.
   using LineOpener =
       std::function<std::unique_ptr<SerialLine>(const std::string& device, std::string* error)>;
+  // The default opener.
+  static std::unique_ptr<SerialLine> OpenDevice(const std::string& device, std::string* error);
 
   // The pause before a failed byte is written again goes to `sleeper`.
   Port(ProgramState& state, const ComNames& names, Sleeper& sleeper = RealSleeper());

@@ -30,35 +30,6 @@ constexpr auto kPortListWait = std::chrono::seconds(3);
 constexpr auto kDisconnectWait = std::chrono::seconds(5);
 constexpr std::size_t kTranscriptEntries = 2000;
 
-// Status messages of links that ended while a line closed (the modem went away, or the line
-// was reopened): the next line to the same modem hands them to the program, so that every
-// channel hears that its link is gone.
-class CarryOver {
- public:
-  static CarryOver& Instance() {
-    static CarryOver instance;
-    return instance;
-  }
-  void Put(const std::string& device, std::vector<Answer> answers) {
-    if (answers.empty()) return;
-    std::lock_guard lock(mutex_);
-    auto& list = waiting_[device];
-    list.insert(list.end(), answers.begin(), answers.end());
-  }
-  std::vector<Answer> Take(const std::string& device) {
-    std::lock_guard lock(mutex_);
-    auto it = waiting_.find(device);
-    if (it == waiting_.end()) return {};
-    std::vector<Answer> list = std::move(it->second);
-    waiting_.erase(it);
-    return list;
-  }
-
- private:
-  std::mutex mutex_;
-  std::map<std::string, std::vector<Answer>> waiting_;
-};
-
 std::int64_t LocalNow() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -66,11 +37,14 @@ std::int64_t LocalNow() {
   return static_cast<std::int64_t>(now) + local.tm_gmtoff;
 }
 
-class AgwLine : public qvrx::SerialLine {
+// The TNC behind one agw: device. Like a real TNC it outlives the line to it: a reopen (the
+// worker's resynchronisation, a port reset) finds it as it was, in host mode, with its call,
+// monitor settings and the status messages still waiting. The connection to the modem belongs
+// to it too; whichever line opened last is the one it answers.
+class AgwModel {
  public:
-  AgwLine(std::string device, int fd, int radioPort)
+  AgwModel(std::string device, int radioPort)
       : device_(std::move(device)),
-        fd_(fd),
         engine_(Options()),
         modem_(
             engine_.tnc(), radioPort, [this](const std::string& bytes) { SendToModem(bytes); },
@@ -82,58 +56,77 @@ class AgwLine : public qvrx::SerialLine {
       engine_.transcript().OpenFile(path, &error);
     }
     engine_.tnc().SetRadio(&modem_);
-    carried_ = CarryOver::Instance().Take(device_);
-    modem_.Begin();
   }
-  ~AgwLine() override { Close(); }
 
-  // Waits for the modem's port list; false with the reason when it does not come or lacks
-  // the radio port.
-  bool Handshake(std::string& error) {
+  static std::shared_ptr<AgwModel> For(const std::string& device, int radioPort) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<AgwModel>> models;
+    std::lock_guard lock(mutex);
+    std::shared_ptr<AgwModel>& model = models[device];
+    if (!model) model = std::make_shared<AgwModel>(device, radioPort);
+    return model;
+  }
+
+  // A new line to the model: a connection left by an earlier line is ended first; then the
+  // modem is connected, asked for its ports, and must offer the radio port. Returns the line's
+  // handle, 0 with `error` on failure.
+  unsigned Attach(const AgwAddress& address, std::string& error) {
+    std::lock_guard lock(mutex_);
+    EndConnection();
+    std::string reason;
+    const int fd = qvrx::ConnectTcp(address.host, address.port, kConnectHundredths, reason);
+    if (fd < 0) {
+      error = device_ + ": " + reason;
+      return 0;
+    }
+    fd_ = fd;
+    lost_ = false;
+    parser_.Reset();
+    engine_.DropOutput();  // answers the earlier line did not read are gone with it
+    out_.clear();
+    outPos_ = 0;
+    engine_.Note("modem connected", Now());
+    modem_.Begin();
     const auto deadline = DeadlineClock::now() + kPortListWait;
     while (!modem_.PortListSeen() && !lost_ && DeadlineClock::now() < deadline) Pump(deadline);
-    if (!modem_.PortListSeen()) {
-      error = device_ + ": " +
-              (lost_ ? "das Modem hat die Verbindung getrennt"
-                     : "das Modem nennt keine Ports (keine AGW-Antwort)");
-      return false;
+    if (!modem_.PortListSeen() || !modem_.PortOffered()) {
+      if (!modem_.PortListSeen()) {
+        error = device_ + ": " +
+                (lost_ ? std::string("das Modem hat die Verbindung getrennt")
+                       : std::string("das Modem nennt keine Ports (keine AGW-Antwort)"));
+      } else {
+        error = device_ + ": das Modem hat keinen Port " + std::to_string(modem_.RadioPort()) +
+                " (" + modem_.PortList() + ")";
+      }
+      EndConnection();
+      return 0;
     }
-    if (!modem_.PortOffered()) {
-      error = device_ + ": das Modem hat keinen Port " + std::to_string(modem_.RadioPort()) + " (" +
-              modem_.PortList() + ")";
-      return false;
-    }
-    return true;
+    return owner_ = ++handles_;
   }
 
-  bool SetBitRate(int) override { return true; }
-  bool SetLineControl(int, char, int) override { return true; }
-  bool SetDeviceControl(const qvrx::DeviceControl& dcb) override {
+  // The line `handle` closes: every link is ended on the modem before the connection goes.
+  void Detach(unsigned handle) {
     std::lock_guard lock(mutex_);
-    dcb_ = dcb;
-    return true;
-  }
-  qvrx::DeviceControl QueryDeviceControl() const override {
-    std::lock_guard lock(mutex_);
-    return dcb_;
+    if (handle != owner_) return;
+    EndConnection();
+    owner_ = 0;
   }
 
-  bool Write(const void* data, std::size_t length) override {
+  bool Write(unsigned handle, const void* data, std::size_t length) {
     std::lock_guard lock(mutex_);
-    if (fd_ < 0) return false;
-    if (lost_) return true;  // a TNC that stopped answering takes the bytes and says nothing
+    if (handle != owner_ || fd_ < 0) return false;
     Pump(DeadlineClock::now());
+    if (lost_) return true;  // a TNC that stopped answering takes the bytes and says nothing
     engine_.Receive(std::string_view(static_cast<const char*>(data), length), Now());
     Process();
     return true;
   }
 
-  int ReadByte() override {
+  int ReadByte(unsigned handle, int waitHundredths) {
     std::lock_guard lock(mutex_);
+    if (handle != owner_) return -1;
     if (outPos_ < out_.size()) return Next();
-    if (fd_ < 0) return -1;
-    const int wait = (dcb_.timeoutFlags & 0x06) == 0x06 ? 0 : dcb_.readTimeout;
-    const auto deadline = qvrx::DeadlineIn(wait);
+    const auto deadline = qvrx::DeadlineIn(waitHundredths);
     for (;;) {
       Pump(deadline);
       if (outPos_ < out_.size()) return Next();
@@ -141,26 +134,8 @@ class AgwLine : public qvrx::SerialLine {
     }
   }
 
-  bool Lost() const override { return lost_; }  // for diagnostics: the worker notices silence
-  int Descriptor() const override { return fd_; }
-
-  void Close() override {
-    std::lock_guard lock(mutex_);
-    if (fd_ < 0) return;
-    if (!lost_ && !modem_.LinksDown()) {
-      // Closing the socket would leave the far stations connected: end each link first.
-      modem_.DisconnectAll();
-      const auto deadline = DeadlineClock::now() + kDisconnectWait;
-      while (!lost_ && !modem_.LinksDown() && DeadlineClock::now() < deadline) Pump(deadline);
-    }
-    engine_.tnc().RadioLinksLost(Now());
-    std::vector<Answer> left = std::move(carried_);
-    for (Answer& a : engine_.tnc().TakeStatusAnswers()) left.push_back(std::move(a));
-    CarryOver::Instance().Put(device_, std::move(left));
-    engine_.tnc().SetRadio(nullptr);
-    close(fd_);
-    fd_ = -1;
-  }
+  bool Lost(unsigned handle) const { return handle != owner_ || lost_; }
+  int Descriptor(unsigned handle) const { return handle == owner_ ? fd_.load() : -1; }
 
  private:
   static EngineOptions Options() {
@@ -184,15 +159,26 @@ class AgwLine : public qvrx::SerialLine {
     return byte;
   }
 
+  // Ends the links on the modem (closing the socket alone would leave the far stations
+  // connected), waits for the modem to confirm, at most kDisconnectWait, and closes.
+  void EndConnection() {
+    if (fd_ < 0) return;
+    if (!lost_ && !modem_.LinksDown()) {
+      modem_.DisconnectAll();
+      const auto deadline = DeadlineClock::now() + kDisconnectWait;
+      while (!lost_ && !modem_.LinksDown() && DeadlineClock::now() < deadline) Pump(deadline);
+    }
+    engine_.tnc().RadioLinksLost(Now());  // what did not end in time is gone all the same
+    close(fd_);
+    fd_ = -1;
+    engine_.Note("modem connection closed", Now());
+  }
+
   // Runs what is due in the model and collects its answers.
   void Process() {
     Time now = Now();
     engine_.Advance(now);
-    if (!carried_.empty() && engine_.HostMode()) {
-      for (const Answer& a : carried_) engine_.tnc().PutAnswer(a, now);
-      carried_.clear();
-    }
-    modem_.Tick(now);
+    if (!lost_) modem_.Tick(now);
     out_ += engine_.TakeOutput(now);
   }
 
@@ -208,7 +194,7 @@ class AgwLine : public qvrx::SerialLine {
     // The outstanding-frame poll needs a look now and then.
     auto tick = DeadlineClock::now() + std::chrono::milliseconds(100);
     if (tick < deadline) deadline = tick;
-    if (lost_) {
+    if (lost_ || fd_ < 0) {
       auto left = deadline - DeadlineClock::now();
       if (left.count() > 0) std::this_thread::sleep_for(left);
       Process();
@@ -244,7 +230,7 @@ class AgwLine : public qvrx::SerialLine {
   }
 
   // The modem went away: the model falls silent, as a TNC that stopped answering, and its
-  // links are gone.
+  // links are gone (each says so once the program polls again).
   void ModemLost() {
     if (lost_) return;
     lost_ = true;
@@ -252,19 +238,60 @@ class AgwLine : public qvrx::SerialLine {
     engine_.tnc().RadioLinksLost(Now());
   }
 
-  // The worker reads and writes; a reset from the window thread may close the line meanwhile.
+  // The worker reads and writes; a port reset from the window thread may open a new line
+  // while the old one is still being read.
   mutable std::mutex mutex_;
   std::string device_;
-  int fd_;
   Engine engine_;
   AgwModem modem_;
-  AgwParser parser_;
   DeadlineClock::time_point start_;
-  qvrx::DeviceControl dcb_;
+  std::atomic<int> fd_{-1};
+  std::atomic<bool> lost_{false};
+  AgwParser parser_;
   std::string out_;
   std::size_t outPos_ = 0;
-  std::atomic<bool> lost_{false};
-  std::vector<Answer> carried_;
+  std::atomic<unsigned> owner_{0};
+  unsigned handles_ = 0;
+};
+
+class AgwLine : public qvrx::SerialLine {
+ public:
+  AgwLine(std::shared_ptr<AgwModel> model, unsigned handle)
+      : model_(std::move(model)), handle_(handle) {}
+  ~AgwLine() override { Close(); }
+
+  bool SetBitRate(int) override { return true; }
+  bool SetLineControl(int, char, int) override { return true; }
+  bool SetDeviceControl(const qvrx::DeviceControl& dcb) override {
+    std::lock_guard lock(mutex_);
+    dcb_ = dcb;
+    return true;
+  }
+  qvrx::DeviceControl QueryDeviceControl() const override {
+    std::lock_guard lock(mutex_);
+    return dcb_;
+  }
+  bool Write(const void* data, std::size_t length) override {
+    return model_->Write(handle_, data, length);
+  }
+  int ReadByte() override {
+    int wait;
+    {
+      std::lock_guard lock(mutex_);
+      wait = (dcb_.timeoutFlags & 0x06) == 0x06 ? 0 : dcb_.readTimeout;
+    }
+    return model_->ReadByte(handle_, wait);
+  }
+  // For diagnostics; the worker notices a silent TNC by itself.
+  bool Lost() const override { return model_->Lost(handle_); }
+  int Descriptor() const override { return model_->Descriptor(handle_); }
+  void Close() override { model_->Detach(handle_); }
+
+ private:
+  std::shared_ptr<AgwModel> model_;
+  const unsigned handle_;
+  mutable std::mutex mutex_;
+  qvrx::DeviceControl dcb_;
 };
 
 }  // namespace
@@ -296,15 +323,10 @@ std::unique_ptr<qvrx::SerialLine> OpenAgwLine(const std::string& device, std::st
     error = device + ": erwartet agw:HOST:PORT oder agw:HOST:PORT:FUNKPORT";
     return nullptr;
   }
-  std::string reason;
-  const int fd = qvrx::ConnectTcp(address.host, address.port, kConnectHundredths, reason);
-  if (fd < 0) {
-    error = device + ": " + reason;
-    return nullptr;
-  }
-  auto line = std::make_unique<AgwLine>(device, fd, address.radioPort);
-  if (!line->Handshake(error)) return nullptr;
-  return line;
+  std::shared_ptr<AgwModel> model = AgwModel::For(device, address.radioPort);
+  const unsigned handle = model->Attach(address, error);
+  if (handle == 0) return nullptr;
+  return std::make_unique<AgwLine>(std::move(model), handle);
 }
 
 }  // namespace tncsim

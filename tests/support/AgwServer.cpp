@@ -319,7 +319,7 @@ void AgwServer::Run() {
                                            [](const Client& k) { return k.served; });
         c.served = served < kServedClients;  // a fourth is accepted and never served
         clients_.push_back(std::move(c));
-        transcript_.push_back("client " + std::to_string(clients_.size()));
+        transcript_.push_back("accept " + std::to_string(clients_.size()));
         changed_.notify_all();
       }
     }
@@ -361,7 +361,7 @@ void AgwServer::CloseClient(Client& c) {
   }
   close(c.fd);
   c.fd = -1;
-  transcript_.push_back("client gone");
+  transcript_.push_back("gone");
   changed_.notify_all();
 }
 

@@ -1,4 +1,4 @@
-// A real line (tty or tcp:) whose read and write time-outs are shorter than the program asks
+// A real line (tty, tcp: or agw:) whose read and write time-outs are shorter than the program asks
 // for: each is divided by `divisor`, but never below `floorHundredths` (a time-out that is
 // already shorter is kept). The program still sees the values it set. Tests against the
 // simulator use it so that an unanswered frame or the end of a flush costs tenths of a second
@@ -55,7 +55,7 @@ class ShortTimeoutLine : public SerialLine {
 inline void UseShortTimeouts(Port& port, int divisor = 10, int floorHundredths = 10) {
   port.SetLineOpener([divisor, floorHundredths](const std::string& device,
                                                 std::string* error) -> std::unique_ptr<SerialLine> {
-    std::unique_ptr<SerialLine> line = OpenSerialLine(device, error);
+    std::unique_ptr<SerialLine> line = Port::OpenDevice(device, error);
     if (!line) return nullptr;
     return std::make_unique<ShortTimeoutLine>(std::move(line), divisor, floorHundredths);
   });
