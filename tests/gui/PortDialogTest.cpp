@@ -7,9 +7,11 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <filesystem>
 #include <memory>
 
@@ -323,6 +325,47 @@ TEST_F(PortDialogDevicesTest, NoDevicesSaysSoAndTheWholeTitleFits) {
   });
   const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
   EXPECT_GT(d.width(), title.horizontalAdvance(d.windowTitle()));
+}
+
+}  // namespace
+}  // namespace qvrx
+
+namespace qvrx {
+namespace {
+
+TEST_F(PortDialogDevicesTest, TheSoundcardModemGoesBehindTheChosenComButton) {
+  s.PortButton = 511;  // COM3
+  PortDialog d(s, &names, nullptr, Root());
+  test::ExecWith(d, [&] {
+    d.AgwAddress()->setText("nohost");
+    d.AgwButton()->click();
+    EXPECT_TRUE(d.AgwState()->text().startsWith("Erwartet HOST:PORT"))
+        << d.AgwState()->text().toStdString();
+    EXPECT_EQ(d.DeviceLabel(3)->toolTip(), "/dev/ttyS2");  // nothing taken
+    d.AgwAddress()->setText(" 127.0.0.1:8010 ");
+    d.AgwRadioPort()->setValue(1);
+    d.AgwButton()->click();
+    EXPECT_EQ(d.DeviceLabel(3)->toolTip(), "agw:127.0.0.1:8010:1");
+    EXPECT_EQ(d.AgwState()->text(), "COM3 geht zum Soundkarten-Modem agw:127.0.0.1:8010:1");
+    d.OkButton()->click();
+  });
+  EXPECT_EQ(names.Stored(3), "agw:127.0.0.1:8010:1");
+
+  // Opened again, the fields show the stored modem; radio port 0 is left out of the name.
+  names.SetStored(2, "agw:[::1]:8001");
+  s.PortButton = 510;
+  PortDialog again(s, &names, nullptr, Root());
+  test::ExecWith(again, [&] {
+    EXPECT_EQ(again.AgwAddress()->text(), "[::1]:8001");
+    EXPECT_EQ(again.AgwRadioPort()->value(), 0);
+    again.Radio(511)->click();
+    EXPECT_EQ(again.AgwAddress()->text(), "127.0.0.1:8010");
+    EXPECT_EQ(again.AgwRadioPort()->value(), 1);
+    again.AgwRadioPort()->setValue(0);
+    again.AgwButton()->click();
+    again.OkButton()->click();
+  });
+  EXPECT_EQ(names.Stored(3), "agw:127.0.0.1:8010");
 }
 
 }  // namespace

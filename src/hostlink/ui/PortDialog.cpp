@@ -15,6 +15,7 @@
 #include "core/ui/DialogParts.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
+#include "tnc/AgwLine.h"
 
 namespace qvrx {
 
@@ -83,6 +84,7 @@ PortDialog::PortDialog(Settings& settings, ComNames* names, QWidget* parent, std
   auto* grid = new QGridLayout;
   grid->addWidget(portGroup_, 0, 0, 2, 1);
   if (names_) grid->addWidget(MakeDeviceGroup(), 0, 1, 2, 1);
+  if (names_) grid->addWidget(MakeAgwGroup(), 2, 1);
   grid->addWidget(baud, 0, first, 2, 1);
   grid->addWidget(parity, 0, first + 1);
   grid->addWidget(handshake, 1, first + 1);
@@ -141,6 +143,68 @@ QGroupBox* PortDialog::AddGroup(const char* title, int groupId,
     if (deviceLabels) ShowChosenDevice();
   });
   return box;
+}
+
+QGroupBox* PortDialog::MakeAgwGroup() {
+  auto* box = new QGroupBox(QStringLiteral("Soundkarten-Modem (AGW)"), this);
+  auto* column = new QVBoxLayout(box);
+  auto* row = new QHBoxLayout;
+  auto* addressLabel = new QLabel(QStringLiteral("Host:Port"), box);
+  agwAddress_ = new QLineEdit(QStringLiteral("127.0.0.1:8000"), box);
+  addressLabel->setBuddy(agwAddress_);
+  auto* radioLabel = new QLabel(QStringLiteral("Funkport"), box);
+  agwRadio_ = new QSpinBox(box);
+  agwRadio_->setRange(0, 255);
+  radioLabel->setBuddy(agwRadio_);
+  agwUse_ = new QPushButton(MenuText("~AGW verwenden"), box);
+  agwUse_->setAutoDefault(false);
+  row->addWidget(addressLabel);
+  row->addWidget(agwAddress_, 1);
+  row->addWidget(radioLabel);
+  row->addWidget(agwRadio_);
+  row->addWidget(agwUse_);
+  agwState_ = new QLabel(box);
+  agwState_->setTextFormat(Qt::PlainText);
+  agwState_->setWordWrap(true);
+  column->addLayout(row);
+  column->addWidget(agwState_);
+  connect(agwUse_, &QPushButton::clicked, this, [this] { AgwPicked(); });
+  ShowAgwDevice();
+  return box;
+}
+
+void PortDialog::AgwPicked() {
+  const int com = ChosenCom();
+  const std::string address = agwAddress_->text().trimmed().toStdString();
+  std::string device = "agw:" + address;
+  if (agwRadio_->value() != 0) device += ":" + std::to_string(agwRadio_->value());
+  tncsim::AgwAddress parsed;
+  if (com == 0 || !tncsim::ParseAgwDevice(device, parsed) ||
+      parsed.radioPort != agwRadio_->value()) {
+    agwState_->setText(com == 0 ? QStringLiteral("Erst einen COM-Port wählen")
+                                : QStringLiteral("Erwartet HOST:PORT, z. B. 127.0.0.1:8000"));
+    return;
+  }
+  picked_[com - 1] = device;
+  SetDeviceLabel(com);
+  ShowChosenDevice();
+}
+
+void PortDialog::ShowAgwDevice() {
+  if (!agwState_) return;
+  const int com = ChosenCom();
+  tncsim::AgwAddress parsed;
+  if (com == 0 || !tncsim::ParseAgwDevice(ShownDevice(com), parsed)) {
+    agwState_->clear();
+    return;
+  }
+  const std::string device = ShownDevice(com);
+  const bool v6 = parsed.host.find(':') != std::string::npos;
+  const std::string address = (v6 ? "[" + parsed.host + "]" : parsed.host) + ":" + parsed.port;
+  agwAddress_->setText(FromUtf8(address));
+  agwRadio_->setValue(parsed.radioPort);
+  agwState_->setText(QStringLiteral("COM") + QString::number(com) +
+                     QStringLiteral(" geht zum Soundkarten-Modem ") + FromUtf8(device));
 }
 
 QGroupBox* PortDialog::MakeDeviceGroup() {
@@ -227,6 +291,7 @@ void PortDialog::ShowChosenDevice() {
   if (row < 0) list_->clearSelection();
   selecting_ = false;
   ShowState();
+  ShowAgwDevice();
 }
 
 void PortDialog::DevicePicked() {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -51,6 +53,12 @@ class PortDialog : public QDialog {
   QListWidget* DeviceList() const { return list_; }
   QLabel* DeviceState() const { return state_; }
   QLabel* DeviceLabel(int com) const;  // the device shown beside COM1..COM4
+  // The soundcard modem over AGW: its host:port, the radio port, and the button that puts
+  // the agw: line behind the chosen COM button.
+  QLineEdit* AgwAddress() const { return agwAddress_; }
+  QSpinBox* AgwRadioPort() const { return agwRadio_; }
+  QPushButton* AgwButton() const { return agwUse_; }
+  QLabel* AgwState() const { return agwState_; }
   // Lists the devices present again (done each time the dialog opens).
   void RefreshDevices();
 
@@ -68,6 +76,9 @@ class PortDialog : public QDialog {
   QGroupBox* AddGroup(const char* title, int groupId, std::initializer_list<RadioSpec> radios,
                       std::int32_t* field, std::int32_t current, bool deviceLabels = false);
   QGroupBox* MakeDeviceGroup();
+  QGroupBox* MakeAgwGroup();
+  void AgwPicked();
+  void ShowAgwDevice();   // fills the AGW fields from the chosen COM's agw: device
   int ChosenCom() const;  // 1..4, 0 when no COM button is checked
   std::string ShownDevice(int com) const;
   void ShowChosenDevice();  // selects the chosen COM's device in the list
@@ -86,6 +97,10 @@ class PortDialog : public QDialog {
   QGroupBox* portGroup_ = nullptr;
   QListWidget* list_ = nullptr;
   QLabel* state_ = nullptr;
+  QLineEdit* agwAddress_ = nullptr;
+  QSpinBox* agwRadio_ = nullptr;
+  QPushButton* agwUse_ = nullptr;
+  QLabel* agwState_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
 };
