@@ -140,13 +140,16 @@ void AgwModem::Receive(const AgwFrame& frame, Time now) {
     }
     case 'K':
       if (frame.data.size() > 1) {
-        if (auto m = DecodeAx25(std::string_view(frame.data).substr(1))) tnc_.Monitor(*m, now);
+        if (auto m = links_.Decode(std::string_view(frame.data).substr(1))) tnc_.Monitor(*m, now);
       }
       return;
     case 'T':
       // The raw monitor shows only what the modem received; its text monitor also shows
       // what it sent.
-      if (auto m = ParseMonitorText(frame.data)) tnc_.Monitor(*m, now);
+      if (auto m = ParseMonitorText(frame.data)) {
+        links_.Learn(*m);
+        tnc_.Monitor(*m, now);
+      }
       return;
     default:
       return;

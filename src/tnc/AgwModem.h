@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tnc/Agw.h"
+#include "tnc/Ax25Monitor.h"
 #include "tnc/Tnc.h"
 
 namespace tncsim {
@@ -61,6 +62,7 @@ class AgwModem : public Radio {
   NoteSink note_;
   std::string registered_;
   std::string portList_;
+  Ax25Links links_;
   bool portListSeen_ = false;
   struct Outstanding {
     bool asked = false;  // a 'Y' is on its way

@@ -1,5 +1,6 @@
 #include "tnc/Ax25Monitor.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +57,7 @@ bool HasPid(const std::string& control) {
 
 }  // namespace
 
-std::optional<MonitorFrame> DecodeAx25(std::string_view frame) {
+std::optional<MonitorFrame> DecodeAx25(std::string_view frame, bool extended) {
   std::vector<std::string> calls;
   std::vector<bool> flag;  // C bit of destination and source, H bit of digipeaters
   std::size_t pos = 0;
@@ -89,10 +90,21 @@ std::optional<MonitorFrame> DecodeAx25(std::string_view frame) {
 
   unsigned control = static_cast<unsigned char>(frame[pos++]);
   bool pf = (control & 0x10) != 0;
-  if ((control & 0x01) == 0) {
+  static const char* const kNames[] = {"RR", "RNR", "REJ", "SREJ"};
+  if (extended && (control & 0x03) != 0x03) {
+    // Modulo 128: N(S) or the S type in the first byte, N(R) and P/F in the second.
+    if (pos >= frame.size()) return std::nullopt;
+    unsigned second = static_cast<unsigned char>(frame[pos++]);
+    pf = (second & 0x01) != 0;
+    std::string nr = std::to_string(second >> 1);
+    if ((control & 0x01) == 0) {
+      m.control = "I" + nr + std::to_string(control >> 1) + Suffix(command, pf);
+    } else {
+      m.control = std::string(kNames[(control >> 2) & 3]) + nr + Suffix(command, pf);
+    }
+  } else if ((control & 0x01) == 0) {
     m.control = "I" + Digit(control >> 5) + Digit(control >> 1) + Suffix(command, pf);
   } else if ((control & 0x03) == 0x01) {
-    static const char* const kNames[] = {"RR", "RNR", "REJ", "SREJ"};
     m.control = std::string(kNames[(control >> 2) & 3]) + Digit(control >> 5) + Suffix(command, pf);
   } else {
     m.control = UnnumberedName(control) + Suffix(command, pf);
@@ -168,9 +180,9 @@ std::optional<MonitorFrame> ParseMonitorText(std::string_view text) {
     }
   }
   if (kind == "I") {
-    m.control = "I" + Digit(nr) + Digit(ns) + Suffix(command, pf);
+    m.control = "I" + std::to_string(nr) + std::to_string(ns) + Suffix(command, pf);
   } else if (kind == "RR" || kind == "RNR" || kind == "REJ" || kind == "SREJ") {
-    m.control = kind + Digit(nr) + Suffix(command, pf);
+    m.control = kind + std::to_string(nr) + Suffix(command, pf);
   } else {
     m.control = kind + Suffix(command, pf);
   }
@@ -184,6 +196,39 @@ std::optional<MonitorFrame> ParseMonitorText(std::string_view text) {
   }
   m.info = info;
   m.hasInfo = !info.empty();
+  return m;
+}
+
+std::string Ax25Links::Key(const std::string& a, const std::string& b) {
+  return a < b ? a + " " + b : b + " " + a;
+}
+
+bool Ax25Links::Extended(const std::string& a, const std::string& b) const {
+  const std::string key = Key(a, b);
+  for (const std::string& k : extended_)
+    if (k == key) return true;
+  return false;
+}
+
+void Ax25Links::Learn(const MonitorFrame& frame) {
+  const std::string key = Key(frame.source, frame.destination);
+  const std::string& c = frame.control;
+  if (c.rfind("SABME", 0) == 0) {
+    if (!Extended(frame.source, frame.destination)) extended_.push_back(key);
+    if (extended_.size() > 64) extended_.erase(extended_.begin());  // the oldest goes
+  } else if (c.rfind("SABM", 0) == 0 || c.rfind("DISC", 0) == 0 || c.rfind("DM", 0) == 0) {
+    extended_.erase(std::remove(extended_.begin(), extended_.end(), key), extended_.end());
+  }
+}
+
+std::optional<MonitorFrame> Ax25Links::Decode(std::string_view frame) {
+  // The addresses first, to know the link; then the whole frame with its modulus.
+  std::optional<MonitorFrame> plain = DecodeAx25(frame, false);
+  std::optional<MonitorFrame> wide = DecodeAx25(frame, true);
+  const MonitorFrame* any = plain ? &*plain : wide ? &*wide : nullptr;
+  if (!any) return std::nullopt;
+  std::optional<MonitorFrame> m = Extended(any->source, any->destination) ? wide : plain;
+  if (m) Learn(*m);
   return m;
 }
 

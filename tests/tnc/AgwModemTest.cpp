@@ -139,6 +139,34 @@ TEST(Ax25Decoding, MalformedFramesAreRefused) {
   EXPECT_FALSE(DecodeAx25(endless + "\x03").has_value());  // no last-address bit
 }
 
+TEST(Ax25Decoding, LinksSetUpWithSabmeUseTwoControlBytesUntilTheyEnd) {
+  Ax25Links links;
+  auto text = [&](const std::string& frame) {
+    auto m = links.Decode(frame);
+    return m ? MonitorHeaderText(*m) + "|" + m->info : std::string("none");
+  };
+  // What two linked modems sent: SABME, an I frame and an RR with modulo-128 numbers.
+  EXPECT_EQ(text(Ax25Frame("DL2BBB", "DL1AAA", {}, true, 0x7F)), "fm DL2BBB to DL1AAA ctl SABME+|");
+  EXPECT_EQ(
+      text(Ax25Frame("DL2BBB", "DL1AAA", {}, true, 0x00, -1, std::string("\x00\xf0Hello A\r", 10))),
+      "fm DL2BBB to DL1AAA ctl I00^ pid F0|Hello A\r");
+  EXPECT_EQ(text(Ax25Frame("DL1AAA", "DL2BBB", {}, false, 0x01, -1, "\x02")),
+            "fm DL1AAA to DL2BBB ctl RR1v|");
+  EXPECT_EQ(text(Ax25Frame("DL2BBB", "DL1AAA", {}, true, 0x14, -1, "\x13\xf0x")),
+            "fm DL2BBB to DL1AAA ctl I910+ pid F0|x");
+  // Other links keep modulo 8.
+  EXPECT_EQ(text(Ax25Frame("DL3CCC", "DL1AAA", {}, true, 0x00, 0xF0, "y")),
+            "fm DL3CCC to DL1AAA ctl I00^ pid F0|y");
+  EXPECT_EQ(text(Ax25Frame("DL1AAA", "DL2BBB", {}, true, 0x53)), "fm DL1AAA to DL2BBB ctl DISC+|");
+  EXPECT_EQ(text(Ax25Frame("DL2BBB", "DL1AAA", {}, true, 0x00, 0xF0, "z")),
+            "fm DL2BBB to DL1AAA ctl I00^ pid F0|z");
+  // Our own SABME, seen only in the text monitor, counts as well.
+  auto own = ParseMonitorText(" 1:Fm DL1AAA To DL4DDD <SABME P=1 >[12:00:00]\r");
+  ASSERT_TRUE(own.has_value());
+  links.Learn(*own);
+  EXPECT_TRUE(links.Extended("DL4DDD", "DL1AAA"));
+}
+
 TEST(MonitorText, SentFramesGiveMonitorHeadersAndInfo) {
   struct Case {
     std::string text;
