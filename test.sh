@@ -3,7 +3,8 @@
 # every test.
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
-qvrx_install_packages clang-format dpkg-dev file
+# direwolf: the soundcard modem that the agw: line test runs against
+qvrx_install_packages clang-format dpkg-dev file direwolf
 "$QVRX_TOP/scripts/check-includes.sh"
 "$QVRX_TOP/scripts/check-format.sh"
 qvrx_build
