@@ -288,6 +288,29 @@ TEST_F(WorkerOverAgw, ClosingTheLineEndsEveryLinkFirst) {
   EXPECT_EQ(server.LinksUp(), 0u);  // the stations heard the disconnect
 }
 
+TEST_F(WorkerOverAgw, APortResetEndsTheLinksBeforeTheNewConnection) {
+  Start();
+  ASSERT_TRUE(server.IncomingConnect("DL2BBB", "DL1AAA"));
+  std::string got;
+  ASSERT_TRUE(PollFor(1, "(1) CONNECTED to DL2BBB", got)) << got;
+  const std::size_t accepted = server.Count("accept");
+  ASSERT_EQ(port.Reset(nullptr), 1) << state.status.Text();  // as the port dialog's reset does
+  const std::vector<std::string> t = server.Transcript();
+  const auto disc = std::find(t.begin(), t.end(), "< d DL1AAA DL2BBB 0");
+  ASSERT_NE(disc, t.end());
+  const auto again =
+      std::find_if(disc, t.end(), [](const std::string& l) { return l.rfind("accept", 0) == 0; });
+  EXPECT_NE(again, t.end());
+  EXPECT_EQ(server.Count("accept"), accepted + 1);
+  EXPECT_EQ(server.LinksUp(), 0u);
+  // The same TNC behind the new line: still in host mode, its call registered again, and the
+  // end of the link waiting on its channel.
+  EXPECT_TRUE(server.Registered("DL1AAA"));
+  got.clear();
+  ASSERT_TRUE(PollFor(1, "(1) DISCONNECTED fm DL2BBB", got)) << got;
+  EXPECT_EQ(state.TncSynced, 1);
+}
+
 TEST_F(WorkerOverAgw, ClosingWaitsNoLongerThanFiveSecondsForTheModem) {
   AgwServer::Station slow;
   slow.answer = AgwServer::Answer::kNever;  // a set-up the modem never finishes
