@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -53,7 +54,8 @@ class AgwModel {
     engine_.transcript().SetMemoryLimit(kTranscriptEntries);
     if (const char* path = std::getenv("QVRX_AGW_TRANSCRIPT"); path && *path) {
       std::string error;
-      engine_.transcript().OpenFile(path, &error);
+      if (!engine_.transcript().OpenFile(path, &error))
+        std::fprintf(stderr, "QVRX_AGW_TRANSCRIPT: %s\n", error.c_str());
     }
     engine_.tnc().SetRadio(&modem_);
   }
