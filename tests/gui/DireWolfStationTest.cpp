@@ -53,6 +53,11 @@ TEST_F(DireWolfStationTest, AStationOnTheOtherModemConnectsTalksAsksAndLeaves) {
   Station& st = *station;
   ASSERT_EQ(st.state.TncSynced, 1);
 
+  // The connect text goes to a station whose connect the link-status line saw happen: the
+  // program must have seen session 1 without a link first.
+  ChannelState& c1 = st.state.channels[1];
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c1.PrevLinkState == 0; }, kDeadlineMs));
+
   ASSERT_TRUE(bob.Connect(modems.PortB(), why)) << why << "\n" << modems.Log('B');
   ASSERT_TRUE(bob.Put('X', "DL2BBB"));
   auto registered = BobFrame('X');
@@ -70,7 +75,6 @@ TEST_F(DireWolfStationTest, AStationOnTheOtherModemConnectsTalksAsksAndLeaves) {
   ASSERT_EQ(connected->kind, 'C') << connected->data;
   EXPECT_TRUE(Contains(connected->data, "CONNECTED With Station DL1ABC"));
 
-  ChannelState& c1 = st.state.channels[1];
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         return c1.LinkState == 4 && Contains(c1.ConnectStatusText.Get(), "CONNECTED to DL2BBB");
