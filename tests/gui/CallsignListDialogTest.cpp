@@ -6,7 +6,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <filesystem>
 
@@ -30,7 +30,7 @@ class CallsignListDialogTest : public ::testing::Test {
   }
   static QStringList Entries(const CallsignListDialog& d) {
     QStringList out;
-    for (int i = 0; i < d.List()->count(); ++i) out << d.List()->item(i)->text();
+    for (int i = 0; i < d.Count(); ++i) out << d.EntryText(i);
     return out;
   }
 
@@ -46,8 +46,9 @@ TEST_F(CallsignListDialogTest, OpensWithTheListAndNothingSelected) {
   for (const std::string& e : CallsignEntries()) expected << FromCp850(e);
   ASSERT_GE(expected.size(), 5);
   EXPECT_EQ(Entries(d), expected);
-  EXPECT_EQ(FindControl<QListWidget>(&d, 578), d.List());
-  EXPECT_TRUE(d.List()->selectedItems().isEmpty());
+  EXPECT_EQ(FindControl<QListView>(&d, 578), d.List());
+  EXPECT_FALSE(d.HasSelection());
+  EXPECT_EQ(d.CurrentRow(), -1);
   EXPECT_FALSE(d.Button(501)->isEnabled());
   EXPECT_FALSE(d.Button(504)->isEnabled());
   EXPECT_TRUE(d.Button(513)->isDefault());
@@ -66,7 +67,7 @@ TEST_F(CallsignListDialogTest, SelectingShowsTheRecordAndCopyPutsTheCallsignOnTh
   CallsignListDialog d(state, prompts);
   const int dieter = Entries(d).indexOf("DL4DDD @ DB0BOX");
   ASSERT_GE(dieter, 0);
-  d.List()->setCurrentRow(dieter);
+  d.SetCurrentRow(dieter);
   EXPECT_EQ(d.Field(610)->text(), "DL4DDD @ DB0BOX");
   EXPECT_EQ(d.Field(551)->text(), "Dieter");
   EXPECT_EQ(d.Field(612)->text(), QString::fromUtf8("Hauptstraße 2, 12346 Beispielhausen"));
@@ -82,12 +83,12 @@ TEST_F(CallsignListDialogTest, EnterOnAnEntryCopiesAndEscapeCloses) {
   QApplication::clipboard()->clear();
   EXPECT_EQ(test::ExecWith(d,
                            [&] {
-                             d.List()->setCurrentRow(1);
+                             d.SetCurrentRow(1);
                              d.List()->setFocus();
                              test::SendKey(d.List(), Qt::Key_Return);
                            }),
             1);
-  EXPECT_EQ(QApplication::clipboard()->text(), d.List()->item(1)->text());
+  EXPECT_EQ(QApplication::clipboard()->text(), d.EntryText(1));
   CallsignListDialog esc(state, prompts);
   EXPECT_EQ(test::ExecWith(esc, [&] { test::SendKey(&esc, Qt::Key_Escape); }), 0);
 }
@@ -100,19 +101,19 @@ TEST_F(CallsignListDialogTest, SearchSelectsTheFoundRecordOrSaysItIsNotThere) {
   EXPECT_EQ(prompts.shown[0].kind, "LineInput");
   EXPECT_EQ(prompts.shown[0].title, "Rufzeichen suchen");
   EXPECT_EQ(prompts.shown[0].text, "");  // the entry starts empty
-  EXPECT_EQ(d.List()->currentItem()->text(), "DL3CCC @ DB0BOX");
+  EXPECT_EQ(d.EntryText(d.CurrentRow()), "DL3CCC @ DB0BOX");
   EXPECT_EQ(d.Field(551)->text(), "Claudia");
   d.Search();
   ASSERT_EQ(prompts.shown.size(), 3u);
   EXPECT_EQ(prompts.shown[2].title, "xy9zz");
   EXPECT_EQ(prompts.shown[2].text, "Sorry - dieses Rufzeichen konnte nicht gefunden werden.");
-  EXPECT_EQ(d.List()->currentItem()->text(), "DL3CCC @ DB0BOX");
+  EXPECT_EQ(d.EntryText(d.CurrentRow()), "DL3CCC @ DB0BOX");
 }
 
 TEST_F(CallsignListDialogTest, NewEntryModeAddsTheRecordAndSelectsTheSecondEntry) {
   CallsignListDialog d(state, prompts);
-  d.List()->setCurrentRow(0);
-  const int before = d.List()->count();
+  d.SetCurrentRow(0);
+  const int before = d.Count();
   d.Button(661)->click();
   EXPECT_TRUE(d.NewEntryMode());
   EXPECT_EQ(d.Button(661)->text(), "Eingabe");
@@ -134,10 +135,10 @@ TEST_F(CallsignListDialogTest, NewEntryModeAddsTheRecordAndSelectsTheSecondEntry
   EXPECT_EQ(d.Button(661)->text(), "Neu");
   EXPECT_FALSE(d.List()->isHidden());
   EXPECT_TRUE(d.NewEntryLabel()->isHidden());
-  EXPECT_EQ(d.List()->count(), before + 1);
+  EXPECT_EQ(d.Count(), before + 1);
   EXPECT_EQ(Entries(d).last(), "DL9ZZZ");
-  EXPECT_EQ(d.List()->currentRow(), 1);
-  EXPECT_EQ(d.Field(610)->text(), d.List()->item(1)->text());
+  EXPECT_EQ(d.CurrentRow(), 1);
+  EXPECT_EQ(d.Field(610)->text(), d.EntryText(1));
   EXPECT_TRUE(d.Button(501)->isEnabled());
   CallsignRecord added;
   ASSERT_TRUE(ReadCallsignRecord(prompts, before, added));
