@@ -160,6 +160,56 @@ TEST_F(CallsignListDialogTest, CancelInNewEntryModeWritesNothing) {
   EXPECT_EQ(test::ReadBytes(kCallsignFile), before);
 }
 
+// A list much longer than what the view shows: every entry is there in file order, the last
+// one is shown and found, and adding a record lists it.
+TEST_F(CallsignListDialogTest, ALongListIsBrowsedSearchedAndExtendedWhole) {
+  std::string list;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(10000 + i);
+    list += "=DL" + n + "\r\n!Name " + n + "\r\n&JO" + n + "\r\n\r\n";
+  }
+  test::WriteBytes(kCallsignFile, list);
+  CallsignListDialog d(state, prompts);
+  d.show();
+  ASSERT_EQ(d.Count(), 3000);
+  for (int row : {0, 1, 63, 64, 1500, 2998, 2999})
+    EXPECT_EQ(d.EntryText(row), QString("DL%1").arg(10000 + row)) << row;
+  d.SetCurrentRow(2999);
+  EXPECT_EQ(d.Field(610)->text(), "DL12999");
+  EXPECT_EQ(d.Field(551)->text(), "Name 12999");
+  EXPECT_TRUE(d.Button(501)->isEnabled());
+  prompts.lineInputs = {"dl1150"};
+  d.Search();
+  EXPECT_EQ(d.CurrentRow(), 1500);
+  EXPECT_EQ(d.Field(615)->text(), "JO11500");
+  d.Button(661)->click();
+  d.Field(610)->setText("DL11499A");
+  d.Button(661)->click();
+  ASSERT_EQ(d.Count(), 3001);
+  EXPECT_EQ(d.EntryText(1500), "DL11499A");
+  EXPECT_EQ(d.EntryText(3000), "DL12999");
+  EXPECT_EQ(d.CurrentRow(), 1);
+  EXPECT_EQ(test::ReadBytes(kCallsignCopyFile), list);  // the list before the insertion
+  EXPECT_EQ(prompts.shown.size(), 1u);                  // the search's line input only
+}
+
+// The list box is the list as it was when the dialog opened: a record chosen from it is that
+// entry's record, even when QVRX.USR has been replaced since.
+TEST_F(CallsignListDialogTest, TheRecordShownIsTheOneOfTheEntryChosen) {
+  test::WriteBytes(kCallsignFile, "=DL1AAA\r\n!Anna\r\n\r\n=DL2BBB\r\n!Bernd\r\n\r\n");
+  CallsignListDialog d(state, prompts);
+  test::WriteBytes("QVRX.NEU", "=DB0XYZ\r\n!Box\r\n\r\n=DL1AAA\r\n!Anna\r\n\r\n");
+  std::filesystem::rename("QVRX.NEU", kCallsignFile);
+  d.SetCurrentRow(1);
+  EXPECT_EQ(d.EntryText(1), "DL2BBB");
+  EXPECT_EQ(d.Field(610)->text(), "DL2BBB");
+  EXPECT_EQ(d.Field(551)->text(), "Bernd");
+  prompts.lineInputs = {"DL1"};
+  d.Search();
+  EXPECT_EQ(d.CurrentRow(), 0);
+  EXPECT_EQ(d.Field(551)->text(), "Anna");
+}
+
 TEST_F(CallsignListDialogTest, WithoutTheListFileTheCommandOnlySaysSo) {
   std::filesystem::remove(kCallsignFile);
   EXPECT_EQ(RunCallsignList(state, prompts, nullptr), 0);
