@@ -6,12 +6,8 @@
 
 namespace qvrx {
 
-namespace {
-constexpr std::size_t kReadSize = 64 * 1024;
-}
-
-SeekableTextReader::SeekableTextReader(int fd, std::int64_t start)
-    : fd_(fd), buffer_(kReadSize), bufferStart_(start < 0 ? 0 : start) {}
+SeekableTextReader::SeekableTextReader(int fd, std::int64_t start, std::size_t readSize)
+    : fd_(fd), buffer_(readSize ? readSize : 1), bufferStart_(start < 0 ? 0 : start) {}
 
 bool SeekableTextReader::Refill() {
   if (ended_ || failed_) return false;

@@ -12,8 +12,11 @@ namespace qvrx {
 
 class SeekableTextReader {
  public:
-  // Reads the open descriptor `fd` (not taken over) from byte `start`.
-  SeekableTextReader(int fd, std::int64_t start);
+  static constexpr std::size_t kReadSize = 64 * 1024;
+
+  // Reads the open descriptor `fd` (not taken over) from byte `start`, `readSize` bytes at a
+  // time.
+  SeekableTextReader(int fd, std::int64_t start, std::size_t readSize = kReadSize);
 
   // As TextFileReader::ReadLine; Start() is then the file position of the piece's first byte.
   bool ReadLine(std::string& line, std::size_t bufferSize);
