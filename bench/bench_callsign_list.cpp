@@ -3,7 +3,7 @@
 //                  dialog shows its list, the memory it holds meanwhile and after it closed,
 //                  the time to select the last record and to search the last callsign.
 //   Open/Dense:    a 50 MB list of bare record lines ("=X" and a line end): the most entries a
-//                  file of that size can hold.
+//                  file of that size can hold, more than the list box shows.
 // Memory is the resident set of the process (VmRSS) before the file is opened, with the dialog
 // open, and after it closed.
 #include <benchmark/benchmark.h>
@@ -77,6 +77,15 @@ void Open(benchmark::State& st, bool dense) {
   qvrx::ProgramState state;
   qvrx::ScriptedPrompts prompts;
   for (auto _ : st) {
+    double indexMs = 0;
+    std::size_t records = 0;
+    {
+      const auto start = std::chrono::steady_clock::now();
+      qvrx::CallsignIndex index;
+      if (!index.Open()) st.SkipWithError("list not readable");
+      indexMs = MsSince(start);
+      records = index.Size();
+    }
     const double before = ResidentMb();
     const auto start = std::chrono::steady_clock::now();
     double openMs = 0, openMb = 0, selectMs = 0, searchMs = 0;
@@ -115,10 +124,12 @@ void Open(benchmark::State& st, bool dense) {
     st.counters["open_ms"] = openMs;
     st.counters["open_MB"] = openMb - before;
     std::printf(
-        "%s: %d entries in %.1f MB; open %.0f ms, select the last %.0f ms, search the last "
-        "%.0f ms; resident %.0f MB before, %.0f MB open (+%.0f), %.0f MB after closing\n",
-        dense ? "Dense" : "Records", rows, kFileBytes / 1048576.0, openMs, selectMs, searchMs,
-        before, openMb, openMb - before, after);
+        "%s: %zu records in %.1f MB, %d entries shown; open %.0f ms (the index alone %.0f ms), "
+        "select the last "
+        "%.0f ms, search the last %.0f ms; resident %.0f MB before, %.0f MB open (+%.0f), %.0f MB "
+        "after closing\n",
+        dense ? "Dense" : "Records", records, kFileBytes / 1048576.0, rows, openMs, indexMs,
+        selectMs, searchMs, before, openMb, openMb - before, after);
   }
 }
 

@@ -193,6 +193,34 @@ TEST_F(CallsignListDialogTest, ALongListIsBrowsedSearchedAndExtendedWhole) {
   EXPECT_EQ(prompts.shown.size(), 1u);                  // the search's line input only
 }
 
+// A list longer than the list box may show: its first entries are shown and the box says so;
+// a search that finds a record beyond them says where it is.
+TEST_F(CallsignListDialogTest, AListBeyondTheShownLimitShowsItsFirstEntriesAndSaysSo) {
+  std::string list;
+  for (int i = 0; i < 250; ++i) list += "=DL" + std::to_string(1000 + i) + "\r\n!N\r\n\r\n";
+  test::WriteBytes(kCallsignFile, list);
+  CallsignListDialog d(state, prompts, nullptr, 100);
+  EXPECT_EQ(d.Count(), 100);
+  EXPECT_EQ(d.EntryText(99), "DL1099");
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].title, "QVRX.USR");
+  EXPECT_EQ(prompts.shown[0].text,
+            "Die Rufzeichenliste hat 250 Einträge; angezeigt werden nur die ersten 100.\n\n");
+  prompts.lineInputs = {"DL1200", "DL1050"};
+  d.Search();
+  ASSERT_EQ(prompts.shown.size(), 3u);
+  EXPECT_EQ(prompts.shown[2].title, "DL1200");
+  EXPECT_EQ(prompts.shown[2].text,
+            "Das Rufzeichen steht als Eintrag 201 hinter den angezeigten Einträgen der Liste.\n\n");
+  EXPECT_EQ(d.CurrentRow(), -1);
+  d.Search();
+  EXPECT_EQ(d.CurrentRow(), 50);
+  EXPECT_EQ(prompts.shown.size(), 4u);
+  CallsignListDialog whole(state, prompts, nullptr, 250);
+  EXPECT_EQ(whole.Count(), 250);
+  EXPECT_EQ(prompts.shown.size(), 4u);
+}
+
 // The list box is the list as it was when the dialog opened: a record chosen from it is that
 // entry's record, even when QVRX.USR has been replaced since.
 TEST_F(CallsignListDialogTest, TheRecordShownIsTheOneOfTheEntryChosen) {

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <string>
 
 #include "control/ControlCommands.h"
 #include "core/FileHelpers.h"
@@ -24,11 +26,12 @@ namespace qvrx {
 // The list box's entries, read from the index as the view asks for them.
 class CallsignListModel : public QAbstractListModel {
  public:
-  CallsignListModel(CallsignIndex& index, QObject* parent)
-      : QAbstractListModel(parent), index_(index) {}
+  CallsignListModel(CallsignIndex& index, int limit, QObject* parent)
+      : QAbstractListModel(parent), index_(index), limit_(limit) {}
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-    return parent.isValid() ? 0 : static_cast<int>(index_.Size());
+    if (parent.isValid()) return 0;
+    return static_cast<int>(std::min(index_.Size(), static_cast<std::size_t>(limit_)));
   }
   QVariant data(const QModelIndex& at, int role) const override {
     if (!at.isValid() || role != Qt::DisplayRole) return {};
@@ -43,6 +46,7 @@ class CallsignListModel : public QAbstractListModel {
 
  private:
   CallsignIndex& index_;
+  int limit_;
 };
 
 namespace {
@@ -76,8 +80,9 @@ QPushButton* MakeButton(QWidget* parent, int id, const char* text) {
 
 }  // namespace
 
-CallsignListDialog::CallsignListDialog(ProgramState& state, Prompts& prompts, QWidget* parent)
-    : QDialog(parent), state_(state), prompts_(prompts) {
+CallsignListDialog::CallsignListDialog(ProgramState& state, Prompts& prompts, QWidget* parent,
+                                       int shownLimit)
+    : QDialog(parent), state_(state), prompts_(prompts), shownLimit_(std::max(1, shownLimit)) {
   setWindowTitle(QStringLiteral("Rufzeichenliste"));
   KeepTitleVisible(this);
   SetControlId(this, kId);
@@ -88,7 +93,7 @@ CallsignListDialog::CallsignListDialog(ProgramState& state, Prompts& prompts, QW
   // The list box and, in its place while a new record is typed, the notice.
   listPlace_ = new QStackedLayout;
   QStackedLayout* listPlace = listPlace_;
-  model_ = new CallsignListModel(index_, this);
+  model_ = new CallsignListModel(index_, shownLimit_, this);
   list_ = new QListView(this);
   SetControlId(list_, kList);
   // Every entry is one line of the same height: the view lays out only what it shows.
@@ -147,6 +152,12 @@ CallsignListDialog::CallsignListDialog(ProgramState& state, Prompts& prompts, QW
 
   listPlace_->setCurrentWidget(list_);
   FillList();
+  if (index_.Size() > static_cast<std::size_t>(shownLimit_)) {
+    ShowError(prompts_, kCallsignFile,
+              "Die Rufzeichenliste hat " + std::to_string(index_.Size()) +
+                  " Einträge; angezeigt werden nur die ersten " + std::to_string(shownLimit_) +
+                  ".\n\n");
+  }
   cancel_->setFocus();
 }
 
@@ -238,7 +249,13 @@ void CallsignListDialog::Search() {
               "Sorry - dieses Rufzeichen konnte nicht gefunden werden.");
     return;
   }
-  if (index < Count()) SetCurrentRow(index);
+  if (index >= Count()) {
+    ShowError(prompts_, state_.lineInputText,
+              "Das Rufzeichen steht als Eintrag " + std::to_string(index + 1) +
+                  " hinter den angezeigten Einträgen der Liste.\n\n");
+    return;
+  }
+  SetCurrentRow(index);
 }
 
 void CallsignListDialog::NewOrEnter() {

@@ -39,9 +39,13 @@ class CallsignListDialog : public QDialog {
   static constexpr int kShortField = 32;   // the entry fields' default
   static constexpr int kCopyChars = 150;   // what "~Kopieren" selects of the callsign
   static constexpr int kMinCallChars = 5;  // "Eingabe" needs more than 4
+  // The most entries the list box shows: the view keeps a few bytes for every entry, and no
+  // list of stations comes near this. A longer list shows its first entries and says so.
+  static constexpr int kShownLimit = 1000000;
 
   // `state` (lineInputText) and `prompts` must outlive the dialog.
-  CallsignListDialog(ProgramState& state, Prompts& prompts, QWidget* parent = nullptr);
+  CallsignListDialog(ProgramState& state, Prompts& prompts, QWidget* parent = nullptr,
+                     int shownLimit = kShownLimit);
   ~CallsignListDialog() override;
 
   bool NewEntryMode() const { return newEntry_; }
@@ -85,6 +89,7 @@ class CallsignListDialog : public QDialog {
   QPushButton* change_;
   QPushButton* cancel_;
   bool newEntry_ = false;
+  int shownLimit_;
 };
 
 // Command 111 "~Rufzeichenliste": the dialog when QVRX.USR can be read, otherwise the box that
