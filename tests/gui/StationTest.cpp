@@ -513,6 +513,13 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
   std::string sent;
   for (int i = 0; i < 12; ++i) sent += "Zeile " + std::to_string(i) + " \x84\x94\x81\r";
 
+  // The editor's font as a "~Textfont" leaves it, not yet in the settings: the preview shows it.
+  FontAttrs editorFont = st.state.settings.EditorFont;
+  editorFont.lMaxBaselineExt += 9;
+  editorFont.fsSelection |= 0x0020;  // bold
+  st.host.Editor()->View().SetFont(editorFont);
+  ASSERT_NE(st.state.settings.EditorFont, editorFont);
+
   // 107: the file dialog, then dialog 576, accepted at 255 characters per second.
   prompts.files = {"BAKE.TXT"};
   bool sendDialog = false;
@@ -522,6 +529,7 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
     sendDialog = true;
     EXPECT_EQ(st.state.session.Dialogs.AsciiDlgChannel, 2);
     EXPECT_TRUE(d->Preview()->toPlainText().startsWith(QString::fromUtf8("Zeile 0 äöü\nZeile 1")));
+    EXPECT_EQ(d->Preview()->font(), FontFromAttrs(editorFont));
     d->RateSpin()->setValue(255);
     d->SendButton()->click();
   });
