@@ -472,7 +472,9 @@ TEST_F(StationTest, ConnectFromTheListCarriesItsQrgIntoTheLogbookAndStationsThat
     textDialog = true;
     EXPECT_TRUE(d->ActiveBox()->isChecked());
     EXPECT_EQ(d->FileLabel()->text(), "QVRX.CTX");
-    EXPECT_TRUE(d->Preview()->toPlainText().startsWith("Hallo und willkommen"));
+    const std::string ctx = test::ReadBytes("QVRX.CTX");
+    EXPECT_TRUE(d->Preview()->toPlainText().startsWith(FromCp850(ctx.substr(0, ctx.find('\r')))))
+        << d->Preview()->toPlainText().toStdString();
     d->ActiveBox()->setChecked(false);
     d->EnterButton()->click();
   });
