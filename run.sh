@@ -58,7 +58,8 @@ leave_demo() {
   rm -f "$1/$demo_mark"
   echo "The demo settings are kept as $1/QVRX.INI.demo; the program now asks for"
   echo "the port and your callsign (MYCALL)."
-  [ -z "$kept" ] || echo "The demo's files$kept are kept as NAME.demo, replaced by the samples of data/station/."
+  [ -z "$kept" ] || echo "The demo's files$kept are kept as NAME.demo; the samples of data/station/"
+  [ -z "$kept" ] || echo "take their place."
 }
 
 # --help and --version only print.
