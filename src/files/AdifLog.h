@@ -73,8 +73,6 @@ class AdifLog {
                      std::string_view qrg);
   // The program ends: every link still up is written, ended now.
   void EndAll();
-  // The link open on `channel`, if any.
-  const std::optional<AdifQso>& Link(int channel) const { return links_[channel]; }
 
  private:
   void End(int channel);
