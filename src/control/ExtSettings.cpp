@@ -190,4 +190,17 @@ bool FetchNowOn(const ExtSettings& ext) {
 
 void StoreFetchNow(ExtSettings& ext, bool on) { ext.Set(kFetchNowKey, on ? "1" : "0"); }
 
+namespace {
+bool AdifOn(const ExtSettings& ext) {
+  const std::optional<std::string> value = ext.Get(kAdifKey);
+  return !value || *value != "0";
+}
+}  // namespace
+
+void ApplyAdif(const ExtSettings& ext, ProgramState& state) { state.WriteAdif = AdifOn(ext); }
+
+void StoreAdif(const ProgramState& state, ExtSettings& ext) {
+  if (AdifOn(ext) != (state.WriteAdif != 0)) ext.Set(kAdifKey, state.WriteAdif ? "1" : "0");
+}
+
 }  // namespace qvrx

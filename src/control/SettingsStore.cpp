@@ -51,12 +51,14 @@ void LoadExtSettings(ProgramState& state) {
     state.status.SetText(DamagedLinesText(damaged));
   if (extNames) ApplyComDevices(*extSettings, *extNames);
   ApplyCharsets(*extSettings, state);
+  ApplyAdif(*extSettings, state);
 }
 
 bool SaveExtSettings(const ProgramState& state, Prompts& prompts) {
   if (!extSettings) return true;
   if (extNames) StoreComDevices(*extNames, *extSettings);
   StoreCharsets(state, *extSettings);
+  StoreAdif(state, *extSettings);
   std::error_code ec;
   if (!extSettings->HasEntries() && !std::filesystem::exists(kExtSettingsFile, ec)) return true;
   if (extSettings->Save(kExtSettingsFile)) return true;

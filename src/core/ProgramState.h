@@ -92,6 +92,7 @@ struct ProgramState {
   std::string LastBlockFileName = "*.BLK";
   int ConnectEcho = 0;                    // the connect list's "~Echo", kept for the run
   std::string ConnectTextMask = "*.CTX";  // start mask of the connect text's file dialog
+  int WriteAdif = 1;  // QVRX.EXT adif: links are written to the ADIF logbook QVRX.ADI
   std::array<std::string, 16> CmdHistory;
   std::array<std::string, kChannels> TextHistory;
   SessionState session;  // input dialog, fetch buffer, dialog-open flags

@@ -116,6 +116,28 @@ TEST_F(ExtSettingsTest, FetchNowIsOnUnlessTheFileSaysZero) {
   EXPECT_TRUE(FetchNowOn(ext));
 }
 
+TEST_F(ExtSettingsTest, TheAdifLogbookIsOnUnlessTheFileSaysZeroAndGetsALineOnlyWhenSwitched) {
+  const struct {
+    const char* file;  // QVRX.EXT as read
+    int on;            // WriteAdif after reading it
+  } cases[] = {{"", 1}, {"adif=1\n", 1}, {"adif=0\n", 0}, {"adif=yes\n", 1}, {"adif = 0\n", 0}};
+  for (const auto& c : cases) {
+    test::WriteBytes(File(), c.file);
+    ExtSettings ext;
+    ext.Load(File());
+    ProgramState state;
+    state.WriteAdif = 1 - c.on;
+    ApplyAdif(ext, state);
+    EXPECT_EQ(state.WriteAdif, c.on) << c.file;
+    // Left as read, the file keeps its text; switched, the line says so.
+    StoreAdif(state, ext);
+    EXPECT_EQ(ext.Text(), c.file);
+    state.WriteAdif = 1 - c.on;
+    StoreAdif(state, ext);
+    EXPECT_EQ(ext.Get(kAdifKey), c.on ? "0" : "1") << c.file;
+  }
+}
+
 TEST_F(ExtSettingsTest, ComDevicesGoBothWays) {
   ExtSettings ext;
   ext.Set("com3", "/dev/ttyACM0");

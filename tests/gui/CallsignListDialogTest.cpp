@@ -25,7 +25,7 @@ class CallsignListDialogTest : public ::testing::Test {
  protected:
   CallsignListDialogTest() {
     test::EnsureApp();
-    std::filesystem::copy_file(std::string(QVRX_SOURCE_DIR) + "/data/station/QVRX.USR",
+    std::filesystem::copy_file(std::string(QVRX_SOURCE_DIR) + "/data/demo/QVRX.USR",
                                dir.File(kCallsignFile));
   }
   static QStringList Entries(const CallsignListDialog& d) {
