@@ -8,14 +8,12 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTextLayout>
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "core/MemoryTextView.h"
 #include "core/ui/Clipboard.h"
+#include "core/ui/SliderRepaint.h"
 #include "core/ui/UiText.h"
 #include "platform/Charsets.h"
 #include "platform/Cp850.h"
@@ -36,66 +34,6 @@ bool Unprinted(unsigned char b) { return (b < 0x20 && b != '\t') || b == 0x7F; }
 
 // What a charset shows blank: those control bytes, and the C1 controls (Latin-1 0x80..0x9F).
 bool Blank(char32_t ch) { return (ch < 0x20 && ch != U'\t') || (ch >= 0x7F && ch < 0xA0); }
-
-// A scroll bar repaints all of itself for every change of its range or value, though the slider
-// mostly moves by a pixel or not at all. While one of these lives the bar takes changes without
-// repainting; at its end only the old and the new place of the slider are repainted, or nothing
-// when the slider stays where it was. The whole bar is repainted when its value reaches or leaves
-// an end of the range or the range becomes or stops being empty, since the arrows may show that.
-class SliderRepaint {
- public:
-  explicit SliderRepaint(QScrollBar* bar)
-      : bar_(bar), quiet_(bar->updatesEnabled()), before_(Look(bar)) {
-    if (quiet_) bar_->setAttribute(Qt::WA_UpdatesDisabled, true);
-  }
-  ~SliderRepaint() {
-    if (!quiet_) return;
-    bar_->setAttribute(Qt::WA_UpdatesDisabled, false);
-    const State after = Look(bar_);
-    if (after.ends != before_.ends)
-      bar_->update();
-    else if (after.slider != before_.slider)
-      bar_->update(QRegion(before_.slider) + after.slider);
-  }
-  SliderRepaint(const SliderRepaint&) = delete;
-  SliderRepaint& operator=(const SliderRepaint&) = delete;
-
- private:
-  struct State {
-    QRect slider;
-    int ends;  // bit 0: at the minimum, bit 1: at the maximum, bit 2: empty range
-  };
-  static State Look(const QScrollBar* bar) {
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_None;
-    opt.activeSubControls = QStyle::SC_None;
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    opt.upsideDown = bar->invertedAppearance();
-    if (bar->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
-    QRect slider =
-        bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
-    // The style may draw the slider's outline just outside its place: a few pixels more along
-    // the bar, and all of its breadth.
-    slider = bar->orientation() == Qt::Vertical
-                 ? QRect(0, slider.top() - 3, bar->width(), slider.height() + 6)
-                 : QRect(slider.left() - 3, 0, slider.width() + 6, bar->height());
-    const int ends = (bar->value() <= bar->minimum() ? 1 : 0) |
-                     (bar->value() >= bar->maximum() ? 2 : 0) |
-                     (bar->minimum() >= bar->maximum() ? 4 : 0);
-    return State{slider, ends};
-  }
-
-  QScrollBar* bar_;
-  bool quiet_;
-  State before_;
-};
 
 }  // namespace
 
