@@ -110,7 +110,8 @@ struct ChannelState {
   // Line assembly of the received-text scanner (session/Capture). Written and read by the GUI
   // thread only, inside the text fetch; CaptureLine, the capture fields above and the file slot
   // are used the same way while a capture runs.
-  int CaptureCut = 0;  // CaptureLine continues a received line that was cut at 255 characters
+  int CaptureCut = 0;       // CaptureLine continues a received line that was cut at 255 characters
+  int CaptureInStatus = 0;  // the bytes now scanned are a link status message of the TNC
 
   // ASCII file send (control/AsciiSend), sessions 1..4 only. GUI thread only: written by
   // StartAsciiSend, the pacing step of the poll clock, the send and parameter dialogs and the

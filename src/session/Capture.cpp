@@ -147,6 +147,11 @@ std::string SafeCaptureName(std::string_view name) { return Cp850ToUtf8(Neutrali
 int ScanReceivedChar(ProgramState& state, int channel, char ch,
                      const RemoteCommandHook& remoteCommand) {
   ChannelState& c = state.channels[channel];
+  if (c.CaptureInStatus) {
+    // A status message holds no line end; one ends it as well, should its zero byte be lost.
+    if (ch == '\0' || ch == '\r' || ch == '\n') c.CaptureInStatus = 0;
+    return kScanNothing;
+  }
   if (ch == '\n' || ch == '\a') return kScanNothing;
   if (ch != '\r') {
     if (c.CaptureLine.size() >= kCaptureLineMax) {
@@ -165,6 +170,14 @@ int ScanReceivedChar(ProgramState& state, int channel, char ch,
     return kScanNothing;
   }
   return CompleteLine(state, channel, remoteCommand);
+}
+
+void ScanStatusMessage(ProgramState& state, int channel) {
+  ChannelState& c = state.channels[channel];
+  if (Capturing(c) && !c.CaptureLine.empty()) WriteCapture(state, channel, c.CaptureLine, false);
+  c.CaptureLine.clear();
+  c.CaptureCut = 0;
+  c.CaptureInStatus = 1;
 }
 
 bool StartSevenPlus(ProgramState& state, int channel) {

@@ -48,6 +48,13 @@ inline constexpr int kScanBlockEnded = 2;
 int ScanReceivedChar(ProgramState& state, int channel, char ch,
                      const RemoteCommandHook& remoteCommand = {});
 
+// A link status message of the TNC begins on `channel` (the line feed stored before it): it
+// ends the station's current line, so the station's next line after a connect is a line of its
+// own. A part of a line still in CaptureLine goes into a running block's file as it is, without
+// a line end, and is not taken for a marker or a remote command. The message's text, up to its
+// zero byte, is the TNC's and not the station's: ScanReceivedChar passes over it.
+void ScanStatusMessage(ProgramState& state, int channel);
+
 // Open the capture file for the header line in CaptureLine; true when the block is now being
 // written. They fail when the channel's file slot is in use.
 bool StartSevenPlus(ProgramState& state, int channel);

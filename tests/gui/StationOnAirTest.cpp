@@ -1,0 +1,94 @@
+// What a station on the air can make the whole program do (real worker, real windows, the TNC
+// simulator as the TNC): its first line right after the connect is seen like any other line,
+// and no capture it sends can touch a file of the program's own.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "StationFixture.h"
+#include "core/ProgramState.h"
+#include "session/RemoteCommands.h"
+#include "support/TempDir.h"
+#include "tncsim/Simulator.h"
+#include "tncsim/Text.h"
+
+namespace qvrx {
+namespace {
+
+namespace fs = std::filesystem;
+using tncsim::EntryKind;
+using tncsim::TranscriptEntry;
+
+constexpr int kDeadlineMs = 15000;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The information frames the program sent to the station on `channel`.
+std::vector<std::string> SentTo(const std::vector<TranscriptEntry>& frames, int channel) {
+  std::vector<std::string> out;
+  for (const TranscriptEntry& e : frames)
+    if (e.channel == channel && e.kind == EntryKind::kInfo) out.push_back(e.payload);
+  return out;
+}
+
+class StationOnAirTest : public test::StationFixture {
+ protected:
+  bool Start(const std::function<void(Settings&)>& adjust = nullptr) {
+    if (!StartSimulator()) return false;
+    const bool written = WriteStationSettings(sim.SlavePath(), [&](Settings& s) {
+      s.ConnectTextActive = 0;  // only answers go to the station
+      if (adjust) adjust(s);
+    });
+    if (!written) return false;
+    MakeStation();
+    return station->Startup() && station->state.TncSynced == 1;
+  }
+
+  // A station connects on `channel` and its first frame follows at once: the link status
+  // message and the text wait together and come with consecutive polls.
+  void ConnectAndSend(int channel, const std::string& call, const std::string& text) {
+    ASSERT_EQ(sim.Control("connect " + std::to_string(channel) + " " + call), "");
+    ASSERT_EQ(sim.Send(channel, text), "");
+  }
+
+  bool WaitShown(int channel, const std::string& part) {
+    return QTest::qWaitFor([&] { return Contains(ViewText(channel), part); }, kDeadlineMs);
+  }
+};
+
+TEST_F(StationOnAirTest, AVersionQueryAsTheFirstLineAfterTheConnectIsAnswered) {
+  ASSERT_TRUE(Start()) << testing::PrintToString(prompts.Summary());
+  ConnectAndSend(1, "DL2BBB", "//VER\r");
+  ASSERT_TRUE(WaitShown(1, "CONNECTED to DL2BBB"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !SentTo(sim.Frames(), 1).empty(); }, kDeadlineMs))
+      << ViewText(1);
+  EXPECT_EQ(SentTo(sim.Frames(), 1), std::vector<std::string>{kRemoteVersionAnswer});
+  EXPECT_EQ(station->state.status.Text(), "Remote: VERS (1)");
+  // The view shows the connect message, the station's line and the echoed answer, each once.
+  const std::string shown = ViewText(1);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '/'), 2) << shown;
+  EXPECT_TRUE(Contains(shown, "CONNECTED to DL2BBB\n//VER\n")) << shown;
+}
+
+TEST_F(StationOnAirTest, ASevenPlusPartAsTheFirstLineAfterTheConnectIsSaved) {
+  ASSERT_TRUE(Start([](Settings& s) { s.SevenPlusDir = "."; }));
+  const std::string header = " go_7+. 001 of 001 ERSTE.7PL 0000123 010 000100 (7PLUS v2.1)";
+  const std::string body = "0123456789ABCDEF\r";
+  const std::string stop = " stop_7+. (ERSTE.P01/01) 1234 5678";
+  ConnectAndSend(2, "DL3CCC", header + "\r" + body + stop + "\r");
+  ASSERT_TRUE(WaitShown(2, "stop_7+."));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return station->state.channels[2].LogActive == 0; }, kDeadlineMs));
+  EXPECT_EQ(test::ReadBytes("ERSTE.P01"), header + "\r\n0123456789ABCDEF\r\n" + stop + "\r\n");
+  EXPECT_EQ(station->state.status.Text(), "7+Save Ende (2)");
+}
+
+}  // namespace
+}  // namespace qvrx
