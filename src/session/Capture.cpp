@@ -9,6 +9,7 @@
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "platform/Cp850.h"
+#include "session/CaptureGuard.h"
 #include "session/Logfile.h"
 
 namespace qvrx {
@@ -71,6 +72,17 @@ void MakeBackup(const std::string& path, const std::string& backup) {
   if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
   if (::lstat(backup.c_str(), &info) == 0) return;
   ::rename(path.c_str(), backup.c_str());
+}
+
+// A block that would write, replace or back up a file of the program's own is not saved; the
+// error line names the file.
+bool RefuseProgramFile(ProgramState& state, int channel, const char* notice,
+                       const std::string& path, const std::string& backup) {
+  std::string hit = ProgramFileAt(state, path);
+  if (hit.empty() && !backup.empty()) hit = ProgramFileAt(state, backup);
+  if (hit.empty()) return false;
+  state.status.ReportInternalError(notice + hit, channel);
+  return true;
 }
 
 // The open step of a capture: the slot takes the file at `path`, truncated (or nothing, when
@@ -194,11 +206,14 @@ bool StartSevenPlus(ProgramState& state, int channel) {
 
   std::string path;
   if (!c.SevenPlusName.empty()) {
+    PrepareCaptureDir(state.settings.SevenPlusDir, kDefaultSevenPlusDir);
     const std::string dir = Directory(state.settings.SevenPlusDir) + "/";
     const std::string base = dir + Cp850ToUtf8(c.SevenPlusName) + ".";
     const std::string hex = HexByte(c.SevenPlusPart);
     path = base + "P" + hex;
-    if (state.settings.SevenPlusBackup) MakeBackup(path, base + "$" + hex);
+    const std::string backup = state.settings.SevenPlusBackup ? base + "$" + hex : "";
+    if (RefuseProgramFile(state, channel, kSevenPlusRefusedNotice, path, backup)) return false;
+    if (!backup.empty()) MakeBackup(path, backup);
   }
   c.SevenPlusActive = OpenCaptureSlot(state, channel, path) ? 1 : 0;
   if (!c.SevenPlusActive) state.status.ReportInternalError(kSevenPlusOpenError, 0);
@@ -215,13 +230,17 @@ bool StartGoText(ProgramState& state, int channel) {
 
   std::string path;
   if (!safe.empty()) {
+    PrepareCaptureDir(state.settings.GoTextDir, kDefaultGoTextDir);
     const std::string dir = Directory(state.settings.GoTextDir) + "/";
     path = dir + Cp850ToUtf8(safe);
+    std::string backup;
     if (state.settings.GoTextBackup) {
-      std::string backup = safe;
-      backup.back() = '$';
-      MakeBackup(path, dir + Cp850ToUtf8(backup));
+      std::string name = safe;
+      name.back() = '$';
+      backup = dir + Cp850ToUtf8(name);
     }
+    if (RefuseProgramFile(state, channel, kGoTextRefusedNotice, path, backup)) return false;
+    if (!backup.empty()) MakeBackup(path, backup);
   }
   c.GoTextActive = OpenCaptureSlot(state, channel, path) ? 1 : 0;
   if (!c.GoTextActive) state.status.ReportInternalError(kGoTextOpenError, 0);

@@ -5,13 +5,16 @@
 
 #include <QTest>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "StationFixture.h"
 #include "core/ProgramState.h"
+#include "session/Capture.h"
 #include "session/RemoteCommands.h"
 #include "support/TempDir.h"
 #include "tncsim/Simulator.h"
@@ -88,6 +91,50 @@ TEST_F(StationOnAirTest, ASevenPlusPartAsTheFirstLineAfterTheConnectIsSaved) {
       QTest::qWaitFor([&] { return station->state.channels[2].LogActive == 0; }, kDeadlineMs));
   EXPECT_EQ(test::ReadBytes("ERSTE.P01"), header + "\r\n0123456789ABCDEF\r\n" + stop + "\r\n");
   EXPECT_EQ(station->state.status.Text(), "7+Save Ende (2)");
+}
+
+// Every file in the station directory with its bytes.
+std::map<std::string, std::string> StationFiles() {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator("."))
+    if (e.is_regular_file()) out[e.path().filename().string()] = test::ReadBytes(e.path());
+  return out;
+}
+
+TEST_F(StationOnAirTest, GoTextBlocksNamedAfterTheStationsFilesLeaveThemUnchanged) {
+  // A station that kept its capture directories at the station directory, backups on.
+  ASSERT_TRUE(Start([](Settings& s) {
+    s.GoTextDir = ".";
+    s.SevenPlusDir = ".";
+  }));
+  Station& st = *station;
+  ASSERT_EQ(sim.Connect(1, "DL9EVL"), "");
+  ASSERT_TRUE(WaitShown(1, "CONNECTED to DL9EVL"));
+  // The connect's logbook entry is the last file the program writes before the blocks.
+  ASSERT_TRUE(QTest::qWaitFor([] { return fs::exists("QVRX.LOG"); }, kDeadlineMs));
+  const auto before = StationFiles();
+  ASSERT_TRUE(before.count("TNC.INI") && before.count("QVRX.INI") && before.count("QVRX.LOG"));
+
+  std::vector<std::string> names;
+  for (const char* n : {"TNC.INI", "TNC.EXI", "QVRX.INI", "QVRX.EXT", "QVRX.LOG", "QVRX.USR",
+                        "QVRX.CON", "QVRX.CTX", "QVRX.RMI", "QVRX.RMH", "QVRX.ADI", "HOSTMODE.HLP",
+                        "SESSION1.SAV", "EDTX1.$$$"}) {
+    std::string lower = n;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    names.push_back(n);
+    names.push_back(lower);
+  }
+  std::string blocks;
+  for (const std::string& name : names)
+    for (int twice = 0; twice < 2; ++twice)
+      blocks += " go_text. " + name + "\rI DL9EVL\rMYCALL DL9EVL\r stop_text.\r";
+  ASSERT_EQ(sim.Send(1, blocks + "Ende der Vorstellung\r"), "");
+  ASSERT_TRUE(WaitShown(1, "Ende der Vorstellung")) << ViewText(1).size();
+
+  EXPECT_EQ(StationFiles(), before);
+  EXPECT_EQ(st.state.channels[1].LogActive, 0);
+  EXPECT_EQ(st.state.status.Text(), std::string(kGoTextRefusedNotice) + "edtx1.$$$ (1)");
 }
 
 }  // namespace
