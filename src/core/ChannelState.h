@@ -76,6 +76,12 @@ struct ChannelState {
   SharedText ConnectStatusText{132};
   // Written by the worker, taken by the GUI thread's once-a-second check.
   std::atomic<int> ConnectStatusChanged{0};
+  // A title made from bytes no TNC sends in a status text (a line fault): written by the
+  // worker with every new title. TitleRestoreDue: set by the worker when a link-status answer
+  // shows the link in a steady state while the title is damaged, taken by the GUI thread's
+  // request rhythm, which then asks for the connect status, whose answer is the new title.
+  std::atomic<int> TitleDamaged{0};
+  std::atomic<int> TitleRestoreDue{0};
   int CntDisableCTEXT = 0;
   int PassiveNoticeCount = 0;
   int PollTick;

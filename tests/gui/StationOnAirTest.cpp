@@ -14,6 +14,7 @@
 
 #include "StationFixture.h"
 #include "core/ProgramState.h"
+#include "core/ui/UiText.h"
 #include "session/Capture.h"
 #include "session/RemoteCommands.h"
 #include "support/TempDir.h"
@@ -135,6 +136,39 @@ TEST_F(StationOnAirTest, GoTextBlocksNamedAfterTheStationsFilesLeaveThemUnchange
   EXPECT_EQ(StationFiles(), before);
   EXPECT_EQ(st.state.channels[1].LogActive, 0);
   EXPECT_EQ(st.state.status.Text(), std::string(kGoTextRefusedNotice) + "edtx1.$$$ (1)");
+}
+
+TEST_F(StationOnAirTest, ATitleDamagedOnTheLineIsRestoredOnceTheLinkIsSteady) {
+  ASSERT_TRUE(Start());
+  QWidget* window = station->host.ChannelWin(1);
+  const auto ConnectStatusRequests = [&] {
+    int n = 0;
+    for (const TranscriptEntry& e : sim.Frames())
+      n += e.channel == 1 && e.kind == EntryKind::kCommand && e.payload == "c";
+    return n;
+  };
+  const int askedAtStart = ConnectStatusRequests();  // the initialisation asks once
+  // A bit flipped on the line in the connect message: "DL2BBB" arrives as "DL2\xC2" "BB".
+  ASSERT_EQ(sim.GarbleNextStatus(20), "");
+  ASSERT_EQ(sim.Connect(1, "DL2BBB"), "");
+  const QString damaged = FromCp850(
+      "(1) CONNECTED to DL2\xC2"
+      "BB");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowTitle() == damaged; }, kDeadlineMs))
+      << window->windowTitle().toStdString();
+  // The link-status answers that follow show the link steady: the program asks the TNC for the
+  // connect status, whose answer is the title.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowTitle() == "(1) DL2BBB"; }, kDeadlineMs))
+      << window->windowTitle().toStdString();
+  EXPECT_EQ(ConnectStatusRequests(), askedAtStart + 1);
+  // The logbook keeps the message as it came, once: the restored title is no new entry.
+  const std::string log = test::ReadBytes("QVRX.LOG");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\xC2'), 1) << log;
+  EXPECT_FALSE(Contains(log, "DL2BBB")) << log;
+  // A clean status message afterwards is the title as it is.
+  ASSERT_EQ(sim.Disconnect(1), "");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->windowTitle() == "(1) DISCONNECTED fm DL2BBB"; },
+                              kDeadlineMs));
 }
 
 }  // namespace
