@@ -27,9 +27,10 @@ inline constexpr const char* kGoTextEndNotice = "GoTextSave Ende";
 inline constexpr const char* kLogOpenError = "Log Open Error";
 inline constexpr const char* kSevenPlusOpenError = "7+ Open Error";
 inline constexpr const char* kGoTextOpenError = "GTx Open Error";
-// A block named after a file of the program's own is not saved; the name follows.
-inline constexpr const char* kSevenPlusRefusedNotice = "7+Save abgelehnt, Programmdatei: ";
-inline constexpr const char* kGoTextRefusedNotice = "GoTextSave abgelehnt, Programmdatei: ";
+// A block named after a file of the program's own is not saved; the name follows (short, so
+// that the name shows in the control window's narrow error line).
+inline constexpr const char* kSevenPlusRefusedNotice = "7+ gesperrt: ";
+inline constexpr const char* kGoTextRefusedNotice = "GTx gesperrt: ";
 
 // RemoteCommand: called with a complete received line that begins with "//" on a channel whose
 // RemoteAllowed is set. An empty hook does nothing (the remote commands fill it in).

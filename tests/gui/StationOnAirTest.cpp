@@ -82,7 +82,8 @@ TEST_F(StationOnAirTest, AVersionQueryAsTheFirstLineAfterTheConnectIsAnswered) {
 }
 
 TEST_F(StationOnAirTest, ASevenPlusPartAsTheFirstLineAfterTheConnectIsSaved) {
-  ASSERT_TRUE(Start([](Settings& s) { s.SevenPlusDir = "."; }));
+  ASSERT_TRUE(Start([](Settings& s) { s.SevenPlusDir = "."; }))
+      << testing::PrintToString(prompts.Summary());
   const std::string header = " go_7+. 001 of 001 ERSTE.7PL 0000123 010 000100 (7PLUS v2.1)";
   const std::string body = "0123456789ABCDEF\r";
   const std::string stop = " stop_7+. (ERSTE.P01/01) 1234 5678";
@@ -107,7 +108,7 @@ TEST_F(StationOnAirTest, GoTextBlocksNamedAfterTheStationsFilesLeaveThemUnchange
   ASSERT_TRUE(Start([](Settings& s) {
     s.GoTextDir = ".";
     s.SevenPlusDir = ".";
-  }));
+  })) << testing::PrintToString(prompts.Summary());
   Station& st = *station;
   ASSERT_EQ(sim.Connect(1, "DL9EVL"), "");
   ASSERT_TRUE(WaitShown(1, "CONNECTED to DL9EVL"));
@@ -139,7 +140,7 @@ TEST_F(StationOnAirTest, GoTextBlocksNamedAfterTheStationsFilesLeaveThemUnchange
 }
 
 TEST_F(StationOnAirTest, ATitleDamagedOnTheLineIsRestoredOnceTheLinkIsSteady) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Start()) << testing::PrintToString(prompts.Summary());
   QWidget* window = station->host.ChannelWin(1);
   const auto ConnectStatusRequests = [&] {
     int n = 0;
