@@ -1,10 +1,11 @@
 // The received-text scanner: the input (after one option byte) is the text stations send, fed
 // character by character as the fetch does; a zero byte followed by a byte below 0x80 switches
 // the channel, followed by one from 0x80 up it marks where a link status message of the TNC
-// begins on the channel (its text and zero byte follow as ordinary input). Option byte: bits 0-2 the first channel (modulo 5), bit 3 7plus auto-save, bit 4
-// GoText auto-save, bit 5 7plus backups, bit 6 GoText backups, bit 7 remote commands allowed.
-// The capture files go into a directory of their own, emptied for every input; nothing may be
-// written anywhere else, and every file closes again.
+// begins on the channel (its text and zero byte follow as ordinary input). Option byte: bits 0-2
+// the first channel (modulo 5), bit 3 7plus auto-save, bit 4 GoText auto-save, bit 5 7plus backups,
+// bit 6 GoText backups, bit 7 remote commands allowed. The capture files go into a directory of
+// their own, emptied for every input; nothing may be written anywhere else, and every file closes
+// again.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
