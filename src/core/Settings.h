@@ -34,6 +34,10 @@ struct FrameRect {
 };
 
 inline constexpr int kShown = 8;  // FrameShown / EditorShown value of a visible frame
+// The capture directories of a new station: subfolders of the station directory, so that a
+// block never lands among the program's own files; created at the first capture.
+inline constexpr const char* kDefaultSevenPlusDir = "7plus";
+inline constexpr const char* kDefaultGoTextDir = "gotext";
 
 struct ChannelSettings {
   FrameRect FramePos;
@@ -141,8 +145,8 @@ struct Settings {
   std::string LogFileMask = "*.LOG";
   std::string BlockFileMask = "*.BLK";
   std::string PrinterDevice = "LPT1";
-  std::string SevenPlusDir = ".";
-  std::string GoTextDir = ".";
+  std::string SevenPlusDir = kDefaultSevenPlusDir;
+  std::string GoTextDir = kDefaultGoTextDir;
   SettingsLock LineLock;  // guards the line settings and the watch entries against the worker
   bool operator==(const Settings&) const = default;
 };

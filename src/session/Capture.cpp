@@ -9,6 +9,7 @@
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "platform/Cp850.h"
+#include "session/CaptureGuard.h"
 #include "session/Logfile.h"
 
 namespace qvrx {
@@ -71,6 +72,17 @@ void MakeBackup(const std::string& path, const std::string& backup) {
   if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
   if (::lstat(backup.c_str(), &info) == 0) return;
   ::rename(path.c_str(), backup.c_str());
+}
+
+// A block that would write, replace or back up a file of the program's own is not saved; the
+// error line names the file.
+bool RefuseProgramFile(ProgramState& state, int channel, const char* notice,
+                       const std::string& path, const std::string& backup) {
+  std::string hit = ProgramFileAt(state, path);
+  if (hit.empty() && !backup.empty()) hit = ProgramFileAt(state, backup);
+  if (hit.empty()) return false;
+  state.status.ReportInternalError(notice + hit, channel);
+  return true;
 }
 
 // The open step of a capture: the slot takes the file at `path`, truncated (or nothing, when
@@ -147,6 +159,11 @@ std::string SafeCaptureName(std::string_view name) { return Cp850ToUtf8(Neutrali
 int ScanReceivedChar(ProgramState& state, int channel, char ch,
                      const RemoteCommandHook& remoteCommand) {
   ChannelState& c = state.channels[channel];
+  if (c.CaptureInStatus) {
+    // A status message holds no line end; one ends it as well, should its zero byte be lost.
+    if (ch == '\0' || ch == '\r' || ch == '\n') c.CaptureInStatus = 0;
+    return kScanNothing;
+  }
   if (ch == '\n' || ch == '\a') return kScanNothing;
   if (ch != '\r') {
     if (c.CaptureLine.size() >= kCaptureLineMax) {
@@ -167,6 +184,14 @@ int ScanReceivedChar(ProgramState& state, int channel, char ch,
   return CompleteLine(state, channel, remoteCommand);
 }
 
+void ScanStatusMessage(ProgramState& state, int channel) {
+  ChannelState& c = state.channels[channel];
+  if (Capturing(c) && !c.CaptureLine.empty()) WriteCapture(state, channel, c.CaptureLine, false);
+  c.CaptureLine.clear();
+  c.CaptureCut = 0;
+  c.CaptureInStatus = 1;
+}
+
 bool StartSevenPlus(ProgramState& state, int channel) {
   ChannelState& c = state.channels[channel];
   if (c.LogActive) return false;
@@ -181,11 +206,14 @@ bool StartSevenPlus(ProgramState& state, int channel) {
 
   std::string path;
   if (!c.SevenPlusName.empty()) {
+    PrepareCaptureDir(state.settings.SevenPlusDir, kDefaultSevenPlusDir);
     const std::string dir = Directory(state.settings.SevenPlusDir) + "/";
     const std::string base = dir + Cp850ToUtf8(c.SevenPlusName) + ".";
     const std::string hex = HexByte(c.SevenPlusPart);
     path = base + "P" + hex;
-    if (state.settings.SevenPlusBackup) MakeBackup(path, base + "$" + hex);
+    const std::string backup = state.settings.SevenPlusBackup ? base + "$" + hex : "";
+    if (RefuseProgramFile(state, channel, kSevenPlusRefusedNotice, path, backup)) return false;
+    if (!backup.empty()) MakeBackup(path, backup);
   }
   c.SevenPlusActive = OpenCaptureSlot(state, channel, path) ? 1 : 0;
   if (!c.SevenPlusActive) state.status.ReportInternalError(kSevenPlusOpenError, 0);
@@ -202,13 +230,17 @@ bool StartGoText(ProgramState& state, int channel) {
 
   std::string path;
   if (!safe.empty()) {
+    PrepareCaptureDir(state.settings.GoTextDir, kDefaultGoTextDir);
     const std::string dir = Directory(state.settings.GoTextDir) + "/";
     path = dir + Cp850ToUtf8(safe);
+    std::string backup;
     if (state.settings.GoTextBackup) {
-      std::string backup = safe;
-      backup.back() = '$';
-      MakeBackup(path, dir + Cp850ToUtf8(backup));
+      std::string name = safe;
+      name.back() = '$';
+      backup = dir + Cp850ToUtf8(name);
     }
+    if (RefuseProgramFile(state, channel, kGoTextRefusedNotice, path, backup)) return false;
+    if (!backup.empty()) MakeBackup(path, backup);
   }
   c.GoTextActive = OpenCaptureSlot(state, channel, path) ? 1 : 0;
   if (!c.GoTextActive) state.status.ReportInternalError(kGoTextOpenError, 0);
