@@ -143,6 +143,8 @@ int ProgramFrame::Shutdown() {
   for (int ch = 0; ch < kChannels; ++ch) {
     if (s.channels[ch].LogActive) EndCapture(s, ch);
   }
+  // Writes that failed since the last tick still get their box (or, unattended, their line).
+  for (const WriteFailure& f : s.WriteFailures.Take()) ShowWriteError(prompts_, f.file, f.error);
 
   // LinkRunning drops, the abort is raised and the queue wakes the worker.
   StopWorker();

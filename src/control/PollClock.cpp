@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "core/Bounds.h"
+#include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
 #include "core/RxRing.h"
@@ -52,6 +53,7 @@ void PollClock::PollClockTick() {
   linkIdle_ = state_.TxQueue.Idle();
   recentSlots_ = (recentSlots_ << 1) & ((1u << kFetchNowWindow) - 1);
   for (int w = 0; w < kChannels; ++w) PollChannel(w);
+  ShowWriteFailures();
 
   SampleRates();
 
@@ -188,6 +190,13 @@ void PollClock::Check() {
   }
 
   if (hooks_.editorStatus) hooks_.editorStatus();
+}
+
+void PollClock::ShowWriteFailures() {
+  for (WriteFailure& f : state_.WriteFailures.Take()) {
+    Prompts& prompts = prompts_;
+    Post([&prompts, f] { ShowWriteError(prompts, f.file, f.error); });
+  }
 }
 
 void PollClock::PlayConnectBell() { ::qvrx::PlayConnectBell(tones_); }

@@ -107,6 +107,8 @@ class PollClock {
   void Check();
   void PlayConnectBell();
   void ShowPassiveNotice(int channel);
+  // The boxes of the channel files that could not be written (WriteFailures), after the tick.
+  void ShowWriteFailures();
   void Post(std::function<void()> work);
 
   ProgramState& state_;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/Cp850.h"
+#include "platform/FileWrite.h"
 
 namespace qvrx {
 
@@ -196,18 +197,10 @@ std::string ErrnoText(const std::string& what, const std::string& file) {
 }
 
 bool WriteAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
+  int error = 0;
+  if (WriteFully(fd, text, &error)) return true;
+  errno = error;
+  return false;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -341,13 +334,18 @@ std::string FormatSettingsFile(const Settings& s) {
   return std::move(writer.Text());
 }
 
-bool WriteSettingsFile(const std::string& path, const Settings& s, std::string* error) {
-  return ReplaceFileSafely(path, FormatSettingsFile(s), error);
+bool WriteSettingsFile(const std::string& path, const Settings& s, std::string* error,
+                       int* errorNumber) {
+  return ReplaceFileSafely(path, FormatSettingsFile(s), error, errorNumber);
 }
 
-bool ReplaceFileSafely(const std::string& path, const std::string& text, std::string* error) {
-  auto fail = [&](const std::string& text) {
+bool ReplaceFileSafely(const std::string& path, const std::string& text, std::string* error,
+                       int* errorNumber) {
+  // `text` is made from errno, which is still the failure's when this runs.
+  auto fail = [&, number = 0](const std::string& text) mutable {
+    number = errno;
     if (error) *error = text;
+    if (errorNumber) *errorNumber = number;
     return false;
   };
 
@@ -379,8 +377,10 @@ bool ReplaceFileSafely(const std::string& path, const std::string& text, std::st
 
   auto abandon = [&](const std::string& what) {
     std::string message = ErrnoText(what, temp);
+    const int number = errno;
     if (fd >= 0) ::close(fd);
     ::unlink(temp.c_str());
+    errno = number;
     return fail(message);
   };
 

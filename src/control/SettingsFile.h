@@ -33,18 +33,20 @@ int ReadSettingsFile(const std::string& path, Settings& out, bool* opened = null
 
 // Writes the 204 lines. The text goes to a new file beside `path`, is flushed to the disk and then
 // renamed over `path`, so QVRX.INI is either the old file or the complete new one. Returns false
-// on any failure, with a short reason in `error` (optional); the old file is then untouched. A
+// on any failure, with a short reason in `error` and its errno in `errorNumber` (both
+// optional); the old file is then untouched. A
 // write-protected file is not replaced. Through a symbolic link the file it names is replaced.
 // Colour indexes are written as unsigned 32-bit decimals (-1 as 4294967295), other int32 fields
 // as signed decimals, uint16 fields as their decimal value. Strings are converted to code page 850
 // (characters it lacks become "?"); a line end inside a string would break the layout and is
 // written as "?".
-bool WriteSettingsFile(const std::string& path, const Settings& s, std::string* error = nullptr);
+bool WriteSettingsFile(const std::string& path, const Settings& s, std::string* error = nullptr,
+                       int* errorNumber = nullptr);
 
 // Replaces `path` with `text` the way WriteSettingsFile does: a new file beside it, flushed and
 // renamed over it; a write-protected file stays, a symbolic link's target is replaced.
 bool ReplaceFileSafely(const std::string& path, const std::string& text,
-                       std::string* error = nullptr);
+                       std::string* error = nullptr, int* errorNumber = nullptr);
 
 // The 204 lines of `s` in code page 850 with CR LF line ends, as WriteSettingsFile writes them.
 std::string FormatSettingsFile(const Settings& s);

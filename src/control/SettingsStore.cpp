@@ -7,6 +7,7 @@
 #include "control/Layout.h"
 #include "control/SettingsDefaults.h"
 #include "control/SettingsFile.h"
+#include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
 #include "core/TextView.h"
@@ -148,8 +149,12 @@ bool SaveSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) 
   Settings s = state.settings;
   TakeWindowState(s, windows);
   std::string error;
-  if (!WriteSettingsFile(kSettingsFile, s, &error)) {
-    prompts.Message(kSettingsFile, kCreateErrorText, BoxIcon::Error);
+  int number = 0;
+  if (!WriteSettingsFile(kSettingsFile, s, &error, &number)) {
+    // The system's reason follows: a full disk is no matter of the file's name.
+    prompts.Message(kSettingsFile,
+                    std::string(kCreateErrorText) + (number ? ReasonLine(number) : ""),
+                    BoxIcon::Error);
     return false;
   }
   // Only the window fields are taken over: assigning the whole record would write the line

@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
 #include "core/TextView.h"
 #include "platform/Cp850.h"
+#include "platform/FileWrite.h"
 
 namespace qvrx {
 
@@ -21,6 +23,38 @@ void ShowCreateError(Prompts& prompts, const std::string& fileName) {
   ShowError(prompts, fileName,
             "Sorry - diese Datei konnte nicht angelegt werden. Bitte den Dateinamen prüfen und "
             "die Eingabe wiederholen.\n\n");
+}
+
+void ShowCreateError(Prompts& prompts, const std::string& fileName, int error) {
+  if (IsNameError(error)) {
+    ShowCreateError(prompts, fileName);
+    return;
+  }
+  ShowError(prompts, fileName,
+            "Sorry - diese Datei konnte nicht angelegt werden.\n" + ReasonLine(error));
+}
+
+void ShowWriteError(Prompts& prompts, const std::string& fileName, int error) {
+  ShowError(prompts, fileName,
+            "Sorry - diese Datei konnte nicht geschrieben werden.\n" + ReasonLine(error));
+}
+
+std::string ReasonLine(int error) { return "Grund: " + ErrorReason(error) + "\n\n"; }
+
+bool IsNameError(int error) {
+  switch (error) {
+    case 0:
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case ENAMETOOLONG:
+    case EINVAL:
+    case ELOOP:
+    case EEXIST:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void ShowReadError(Prompts& prompts, const std::string& fileName) {

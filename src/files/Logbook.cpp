@@ -61,20 +61,29 @@ bool AppendLogEntry(ProgramState& state, Prompts& prompts, std::string_view myca
     ShowError(prompts, kLogbookFile,
               "Das Logbuch ist leider nicht aufzufinden.\nEs wird daher neu angelegt.\n\n");
   }
-  TextFileWriter log(kLogbookFile, true);
-  if (!log.IsOpen()) {
-    state.status.ReportInternalError("AppendLogEntry.fopen failed.", log.Error());
+  // One box for a run of failures: a full disk would otherwise give one for every connect.
+  auto failed = [&](const char* what, int error, bool created) {
+    state.status.ReportInternalError(what, error);
+    if (!state.LogbookWriteFailed) {
+      state.LogbookWriteFailed = 1;
+      if (created)
+        ShowCreateError(prompts, kLogbookFile, error);
+      else
+        ShowWriteError(prompts, kLogbookFile, error);
+    }
     return false;
-  }
+  };
+  TextFileWriter log(kLogbookFile, true);
+  if (!log.IsOpen()) return failed("AppendLogEntry.fopen failed.", log.Error(), true);
   std::string text = headerDue ? LogbookHeader() : std::string();
   text += LogEntryText(mycall, qrg, statusText);
   log.Write(text);
   if (!log.CloseOrRevert()) {
     // A logbook made just now goes again, so that the next entry starts it with its header.
     if (headerDue && log.StartSize() == 0) std::remove(kLogbookFile);
-    state.status.ReportInternalError("AppendLogEntry.fwrite failed.", log.Error());
-    return false;
+    return failed("AppendLogEntry.fwrite failed.", log.Error(), false);
   }
+  state.LogbookWriteFailed = 0;
   return true;
 }
 

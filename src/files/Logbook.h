@@ -32,7 +32,9 @@ std::string LogEntryText(std::string_view mycall, std::string_view qrg,
 
 // Appends one entry to QVRX.LOG in the current directory (all texts code page 850). A missing
 // logbook is announced with a box and created with its header. A logbook that cannot be opened
-// or written is reported in the status line and left as it was. True when the entry was written.
+// or written is reported in the status line and left as it was; the first such failure after
+// an entry was written also gets a box with the system's reason. True when the entry was
+// written.
 bool AppendLogEntry(ProgramState& state, Prompts& prompts, std::string_view mycall,
                     std::string_view qrg, std::string_view statusText);
 

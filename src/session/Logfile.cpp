@@ -13,6 +13,7 @@
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
 #include "core/TextView.h"
+#include "platform/FileWrite.h"
 #include "session/Capture.h"
 #include "session/InfoTexts.h"
 
@@ -39,17 +40,16 @@ std::FILE* OpenRegularFile(const std::string& path, bool append) {
   return f;
 }
 
-// Writes `text` as a text file takes it (each LF as CR LF) and flushes; false when any of it
-// did not reach the file.
-bool WriteTextMode(std::FILE* f, std::string_view text) {
+// Writes `text` as a text file takes it (each LF as CR LF); false when any of it did not reach
+// the file.
+bool WriteTextMode(ProgramState& state, int channel, std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16 + 2);
   for (char ch : text) {
     if (ch == '\n') out.push_back('\r');
     out.push_back(ch);
   }
-  const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  return std::fflush(f) == 0 && written;
+  return WriteLogSlot(state, channel, out);
 }
 
 // MenuOpen of the channel and the logfile-dialog flag, for the life of the command.
@@ -88,11 +88,25 @@ int OpenLogSlot(ProgramState& state, int channel, bool append) {
   ChannelState& c = state.channels[channel];
   c.LogActive = 1;
   c.LogBytes = 0;
+  c.LogWriteFailed = 0;
   c.LogFile = OpenRegularFile(c.LogName, append);
   if (c.LogFile) return 1;
   state.status.ReportInternalError(kLogOpenError, 0);
   c.LogActive = 0;
   return 0;
+}
+
+bool WriteLogSlot(ProgramState& state, int channel, std::string_view bytes) {
+  ChannelState& c = state.channels[channel];
+  if (!c.LogFile) return false;
+  // Unbuffered: what was received is on disk at once, and a full disk is known at once.
+  int error = 0;
+  if (WriteFully(::fileno(c.LogFile), bytes, &error)) return true;
+  if (!c.LogWriteFailed) {
+    c.LogWriteFailed = 1;
+    state.WriteFailures.Add(c.LogName, error);
+  }
+  return false;
 }
 
 int WriteCursorLog(ProgramState& state, int channel, TextView& view) {
@@ -105,8 +119,7 @@ int WriteCursorLog(ProgramState& state, int channel, TextView& view) {
   std::string work = view.ExportSelection();
   if (work.size() > kCursorLogBufSize - 1) work.resize(kCursorLogBufSize - 1);
   StripCR(work);
-  if (c.LogFile && !WriteTextMode(c.LogFile, work))
-    state.status.ReportInternalError("WriteCursorLog.fwrite failed.", channel);
+  if (c.LogFile) WriteTextMode(state, channel, work);
   view.SetInsertionPoint(cursor);
 
   if (locked) c.TextMutex.Release();
@@ -116,10 +129,7 @@ int WriteCursorLog(ProgramState& state, int channel, TextView& view) {
 void WriteReceivedToLog(ProgramState& state, int channel, std::string_view text) {
   ChannelState& c = state.channels[channel];
   if (!c.LogFile || text.empty()) return;
-  if (!WriteTextMode(c.LogFile, text)) {
-    state.status.ReportInternalError("WriteLog.fwrite failed.", channel);
-    return;
-  }
+  if (!WriteTextMode(state, channel, text)) return;
   c.LogBytes += static_cast<std::int32_t>(text.size());
 }
 

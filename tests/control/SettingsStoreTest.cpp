@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,7 @@
 #include "control/SettingsStore.h"
 #include "core/ProgramState.h"
 #include "support/FakeWindows.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
@@ -187,11 +190,30 @@ TEST_F(SettingsStoreTest, AFailedSaveLeavesTheOldFileAndShowsTheBox) {
   EXPECT_EQ(prompts.shown[0].title, "QVRX.INI");
   EXPECT_EQ(prompts.shown[0].text,
             "Sorry - Konfigurationsdatei kann nicht angelegt werden,\ndie Konfigurationsdaten "
-            "werden nicht gespeichert.\n\n");
+            "werden nicht gespeichert.\n\nGrund: " +
+                std::string(std::strerror(EFBIG)) + "\n\n");
   // Nothing half-written is left beside it.
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(".")) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+TEST_F(SettingsStoreTest, AFullDiskKeepsTheOldFileAndTheBoxNamesTheReason) {
+  std::ofstream(kSettingsFile, std::ios::binary) << "old contents\r\n";
+  bool saved = true;
+  {
+    // The new file is written beside the old one under a name of its own.
+    test::FullDisk disk({"QVRX.INI*"}, 100);
+    saved = SaveSettings(state, prompts, windows);
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadAll(kSettingsFile), "old contents\r\n");
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].title, "QVRX.INI");
+  EXPECT_TRUE(prompts.shown[0].text.starts_with("Sorry - Konfigurationsdatei kann nicht"))
+      << prompts.shown[0].text;
+  EXPECT_TRUE(prompts.shown[0].text.ends_with("\n\nGrund: No space left on device\n\n"))
+      << prompts.shown[0].text;
 }
 
 TEST_F(SettingsStoreTest, ArrangeAppliedShowsAllAndBringsThemForwardInOrder) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "core/ProgramState.h"
 #include "files/Logbook.h"
 #include "session/LinkStatusLine.h"
+#include "support/FullDisk.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
@@ -184,7 +187,10 @@ TEST_F(LogbookTest, AnEntryThatCannotBeWrittenLeavesTheLogbookAsItWas) {
     if (AppendLogEntry(state, prompts, "DL1ABC", " - ", "(1) DISCONNECTED fm DB0BOX")) return 1;
     if (state.status.Text().rfind("AppendLogEntry.fwrite failed. (", 0) != 0) return 2;
     if (test::ReadBytes("QVRX.LOG") != before) return 3;  // no half entry
-    if (!prompts.shown.empty()) return 4;
+    // One box, with the system's reason.
+    if (prompts.shown.size() != 1 || prompts.shown[0].title != "QVRX.LOG" ||
+        !prompts.shown[0].text.ends_with("Grund: " + std::string(std::strerror(EFBIG)) + "\n\n"))
+      return 4;
     // Once there is room again the next entry follows the old ones directly.
     if (!test::LiftFileSizeLimit()) return 5;
     if (!AppendLogEntry(state, prompts, "DL1ABC", " - ", "(1) CONNECTED to DB0XYZ")) return 6;
@@ -192,6 +198,30 @@ TEST_F(LogbookTest, AnEntryThatCannotBeWrittenLeavesTheLogbookAsItWas) {
   });
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(Log(), before + "\r\n DL1ABC     -       (1) CONNECTED to DB0XYZ");
+}
+
+TEST_F(LogbookTest, AFullDiskGivesOneBoxForARunOfLostEntriesAndAnotherAfterAWrittenOne) {
+  test::WriteBytes("QVRX.LOG", kHeaderOnDisk);
+  const std::string writeError =
+      "Sorry - diese Datei konnte nicht geschrieben werden.\nGrund: No space left on device\n\n";
+  {
+    test::FullDisk disk({"QVRX.LOG"});
+    for (int n = 0; n < 3; ++n)
+      EXPECT_FALSE(AppendLogEntry(state, prompts, "DL1ABC", " - ", "(1) CONNECTED to DB0BOX"));
+  }
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].title, "QVRX.LOG");
+  EXPECT_EQ(prompts.shown[0].text, writeError);
+  EXPECT_EQ(Log(), kHeaderOnDisk);
+
+  EXPECT_TRUE(AppendLogEntry(state, prompts, "DL1ABC", " - ", "(1) CONNECTED to DB0XYZ"));
+  {
+    test::FullDisk disk({"QVRX.LOG"});
+    EXPECT_FALSE(AppendLogEntry(state, prompts, "DL1ABC", " - ", "(1) DISCONNECTED fm DB0XYZ"));
+  }
+  ASSERT_EQ(prompts.shown.size(), 2u);
+  EXPECT_EQ(prompts.shown[1].text, writeError);
+  EXPECT_EQ(Log(), kHeaderOnDisk + "\r\n DL1ABC     -       (1) CONNECTED to DB0XYZ");
 }
 
 TEST_F(LogbookTest, ANewLogbookThatCannotBeWrittenIsStartedAgainWithItsHeader) {
