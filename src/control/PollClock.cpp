@@ -185,9 +185,11 @@ void PollClock::Check() {
     if (changed == 0) continue;
     if (changed == 1 && c.ConnectBell) PlayConnectBell();
     if (hooks_.setTitle) hooks_.setTitle(w, c.ConnectStatusText.Get());
-    if (changed == 1 && hooks_.logConnect) hooks_.logConnect(w);
     if (hooks_.labelButtons) hooks_.labelButtons();
   }
+  // Every message since the last check, in the order the TNC sent them.
+  for (const ConnectLogEntry& e : state_.ConnectLog.Take())
+    if (hooks_.logConnect) hooks_.logConnect(e.channel, e.text);
 
   if (hooks_.editorStatus) hooks_.editorStatus();
 }

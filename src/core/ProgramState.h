@@ -11,6 +11,7 @@
 
 #include "core/Bounds.h"
 #include "core/ChannelState.h"
+#include "core/ConnectLog.h"
 #include "core/SessionState.h"
 #include "core/Settings.h"
 #include "core/SharedText.h"
@@ -43,6 +44,8 @@ struct ProgramState {
   // The settings' values out of range named so far; locked inside, used by both threads.
   qvrx::RangeNotices RangeNotices;
   TxFrameQueue TxQueue;  // locked inside: filled by the GUI thread, taken by the worker
+  // Connect-status messages for the logbook: added by the worker, taken by the GUI thread.
+  ConnectLogQueue ConnectLog;
   // Failed writes of the channels' files, waiting for their box; locked inside.
   WriteFailureQueue WriteFailures;
 

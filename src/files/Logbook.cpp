@@ -101,15 +101,13 @@ std::optional<std::string> ReadLogExtract(const std::string& name, int lines) {
   return text;
 }
 
-std::function<void(int channel)> LogConnectHook(
+std::function<void(int channel, const std::string& statusText)> LogConnectHook(
     ProgramState& state, Prompts& prompts, std::function<void(std::function<void()> work)> post) {
   auto queue = std::make_shared<LogQueue>(LogQueue{state, prompts, std::move(post), {}, false});
-  return [queue](int channel) {
+  return [queue](int, const std::string& statusText) {
     ProgramState& s = queue->state;
-    // MyCall belongs to the GUI thread, which runs this; QrgText and the status text are read
-    // whole under their locks.
-    queue->pending.push_back({Utf8ToCp850(s.settings.MyCall), s.QrgText.Get(),
-                              s.channels[channel].ConnectStatusText.Get()});
+    // MyCall belongs to the GUI thread, which runs this; QrgText is read whole under its lock.
+    queue->pending.push_back({Utf8ToCp850(s.settings.MyCall), s.QrgText.Get(), statusText});
     if (queue->scheduled) return;
     queue->scheduled = true;
     if (queue->post) {
