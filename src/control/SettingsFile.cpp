@@ -1,6 +1,8 @@
 #include "control/SettingsFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -399,6 +401,38 @@ bool ReplaceFileSafely(const std::string& path, const std::string& text, std::st
     ::close(dir);
   }
   return true;
+}
+
+int RemoveReplaceLeftovers(const std::string& path) {
+  const std::string dir = DirectoryOf(path);
+  const auto slash = path.find_last_of('/');
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
+  // "<digits>.<digits>" and nothing else; the pid of the writer in the first number.
+  auto writerPid = [](std::string_view rest) -> long {
+    const auto dot = rest.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size()) return -1;
+    for (std::size_t i = 0; i < rest.size(); ++i)
+      if (i != dot && (rest[i] < '0' || rest[i] > '9')) return -1;
+    return std::strtol(std::string(rest.substr(0, dot)).c_str(), nullptr, 10);
+  };
+  int removed = 0;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (!name.starts_with(prefix)) continue;
+    const long pid = writerPid(name.substr(prefix.size()));
+    if (pid <= 0) continue;
+    // A writer that still runs is in the middle of its save.
+    if (pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
+    const std::string full =
+        (slash == std::string::npos ? std::string() : dir + "/") + std::string(name);
+    struct stat st;
+    if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlink(full.c_str()) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
 }
 
 // Clang before 15 cannot build a libstdc++ std::string in a constant expression; GCC checks.

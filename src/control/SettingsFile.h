@@ -48,6 +48,11 @@ bool WriteSettingsFile(const std::string& path, const Settings& s, std::string* 
 bool ReplaceFileSafely(const std::string& path, const std::string& text,
                        std::string* error = nullptr, int* errorNumber = nullptr);
 
+// Removes what an interrupted ReplaceFileSafely of `path` left beside it: the files named
+// `path` + ".tmp<pid>.<n>" of a process that no longer runs (or of this one). Returns how many
+// went; other names and files of a process still running stay.
+int RemoveReplaceLeftovers(const std::string& path);
+
 // The 204 lines of `s` in code page 850 with CR LF line ends, as WriteSettingsFile writes them.
 std::string FormatSettingsFile(const Settings& s);
 

@@ -1,6 +1,9 @@
 #include "control/SettingsStore.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "control/ExtSettings.h"
@@ -33,6 +36,11 @@ constexpr const char* kReadErrorText =
 constexpr const char* kCreateErrorText =
     "Sorry - Konfigurationsdatei kann nicht angelegt werden,\ndie Konfigurationsdaten werden "
     "nicht gespeichert.\n\n";
+constexpr const char* kKeptAsBadText =
+    "Die fehlerhafte Datei bleibt als QVRX.INI.BAD erhalten.\n\n";
+constexpr const char* kNotKeptText =
+    "Die fehlerhafte Datei kann nicht als QVRX.INI.BAD gesichert werden und wird daher nicht "
+    "überschrieben.\n";
 constexpr const char* kOffScreenText = "QVRX.INI: Fenster außerhalb des Bildschirms verschoben";
 constexpr int kNeutral = 7;
 constexpr const char* kExtReadErrorText = "QVRX.EXT kann nicht gelesen werden";
@@ -42,9 +50,31 @@ constexpr const char* kExtWriteErrorText =
 // Set by the station for its life; GUI thread only.
 ExtSettings* extSettings = nullptr;
 ComNames* extNames = nullptr;
+// QVRX.INI could not be read as settings and its copy could not be made: no save may replace it
+// until the copy is there. GUI thread only.
+bool damagedNotKept = false;
+
+// Keeps the file as it is under QVRX.INI.BAD, replacing an older one; false with the errno in
+// `error` when it cannot be read or the copy cannot be written.
+bool KeepDamagedSettings(int& error) {
+  error = 0;
+  std::ifstream in(kSettingsFile, std::ios::binary);
+  if (!in) {
+    error = errno ? errno : EIO;
+    return false;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  if (in.bad()) {
+    error = EIO;
+    return false;
+  }
+  std::string text;
+  return ReplaceFileSafely(kDamagedSettingsFile, bytes, &text, &error);
+}
 
 void LoadExtSettings(ProgramState& state) {
   if (!extSettings) return;
+  RemoveReplaceLeftovers(kExtSettingsFile);
   std::vector<int> damaged;
   if (extSettings->Load(kExtSettingsFile, &damaged) == ExtSettings::LoadResult::Unreadable)
     state.status.SetText(kExtReadErrorText);
@@ -78,6 +108,8 @@ void ApplyEditorStyle(const Settings& s, WindowSystem& windows) {
 
 int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
   Settings& s = state.settings;
+  RemoveReplaceLeftovers(kSettingsFile);
+  damagedNotKept = false;
   bool opened = false;
   const int count = ReadSettingsFile(kSettingsFile, s, &opened);
   int result = 1;
@@ -91,8 +123,13 @@ int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
     prompts.Message(kSettingsFile, kReadErrorText, BoxIcon::Error);
     result = 0;
   } else if (count < kSettingsLines) {
+    // The user's file is kept before anything can replace it with the defaults.
+    int error = 0;
+    damagedNotKept = !KeepDamagedSettings(error);
+    const std::string kept =
+        damagedNotKept ? std::string(kNotKeptText) + ReasonLine(error) : kKeptAsBadText;
     prompts.Message(std::string(kSettingsFile) + " (" + std::to_string(count) + " Zeilen)",
-                    kFormatErrorText, BoxIcon::Error);
+                    std::string(kFormatErrorText) + kept, BoxIcon::Error);
     result = 0;
   }
 
@@ -146,10 +183,19 @@ void TakeWindowState(Settings& s, WindowSystem& windows) {
 }  // namespace
 
 bool SaveSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
+  int number = 0;
+  if (damagedNotKept) {
+    if (!KeepDamagedSettings(number)) {
+      prompts.Message(kSettingsFile,
+                      std::string(kCreateErrorText) + kNotKeptText + ReasonLine(number),
+                      BoxIcon::Error);
+      return false;
+    }
+    damagedNotKept = false;
+  }
   Settings s = state.settings;
   TakeWindowState(s, windows);
   std::string error;
-  int number = 0;
   if (!WriteSettingsFile(kSettingsFile, s, &error, &number)) {
     // The system's reason follows: a full disk is no matter of the file's name.
     prompts.Message(kSettingsFile,

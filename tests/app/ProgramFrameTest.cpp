@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -163,6 +164,18 @@ TEST_F(ProgramFrameTest, MissingDataFilesAreReportedInTheirOrder) {
   EXPECT_EQ(prompts.shown[1].text, "HINWEIS:\nDie Connectliste ist nicht verfügbar!\n\n");
   EXPECT_EQ(prompts.shown[4].text,
             "HINWEIS:\nDie Hilfedatei (Fernsteuerbefehl //H) ist nicht verfügbar!\n\n");
+  frame.Shutdown();
+}
+
+TEST_F(ProgramFrameTest, TheNewListOfAnInterruptedInsertGoesAtTheStartAndTheCopyStays) {
+  WriteValidSettings();
+  std::ofstream("QVRXUSR.NEW") << "halb geschrieben";
+  std::ofstream("QVRXUSR.$$$") << "Kopie";
+  ProgramFrame frame = MakeFrame();
+  ASSERT_TRUE(frame.Startup());
+  EXPECT_FALSE(std::filesystem::exists("QVRXUSR.NEW"));
+  EXPECT_TRUE(std::filesystem::exists("QVRXUSR.$$$"));
+  EXPECT_EQ(test::ReadBytes("QVRX.USR"), "x\r\n");
   frame.Shutdown();
 }
 

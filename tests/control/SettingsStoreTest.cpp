@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -117,9 +119,100 @@ TEST_F(SettingsStoreTest, AFormatErrorNamesTheCountAndPutsAllDefaultsInForce) {
   EXPECT_EQ(prompts.shown[0].title, "QVRX.INI (100 Zeilen)");
   EXPECT_EQ(prompts.shown[0].text,
             "Tut mir leid - Formatfehler in der Konfigurationsdatei.\nEs werden Standardwerte "
-            "verwendet.\n\n");
+            "verwendet.\n\nDie fehlerhafte Datei bleibt als QVRX.INI.BAD erhalten.\n\n");
   EXPECT_EQ(state.settings.Channel[2].PollStandby, 50);  // the value read before the cut is gone
   EXPECT_EQ(state.settings.MyCall, "");
+}
+
+// A file that cannot be read as settings is the user's all the same: its bytes are kept as
+// QVRX.INI.BAD (an older one replaced) before a save writes the defaults over it.
+TEST_F(SettingsStoreTest, ADamagedFileIsKeptAsBadBeforeTheSaveReplacesIt) {
+  Settings s;
+  SetDefaults(s, 1024, 768);
+  ASSERT_TRUE(WriteSettingsFile(kSettingsFile, s, nullptr));
+  const std::string good = ReadAll(kSettingsFile);
+  const std::size_t line150 = [&] {
+    std::size_t pos = 0;
+    for (int i = 0; i < 150; ++i) pos = good.find("\r\n", pos) + 2;
+    return pos;
+  }();
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a line too many in the middle", good.substr(0, line150) + "\r\n" + good.substr(line150)},
+      {"binary junk", std::string("\x7f"
+                                  "ELF\x02\x01\x01\0\0\0\xff\xfe\r\n\x01",
+                                  16) +
+                          good},
+      {"cut in the middle of a line", good.substr(0, line150 - 3)},
+      {"empty", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::ofstream(kDamagedSettingsFile, std::ios::binary) << "an older damaged file";
+    std::ofstream(kSettingsFile, std::ios::binary) << k.bytes;
+    prompts.shown.clear();
+    EXPECT_EQ(LoadSettings(state, prompts, windows), 0);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_TRUE(
+        prompts.shown[0].text.ends_with("\n\nDie fehlerhafte Datei bleibt als QVRX.INI.BAD "
+                                        "erhalten.\n\n"))
+        << prompts.shown[0].text;
+    EXPECT_EQ(ReadAll(kDamagedSettingsFile), k.bytes);
+    ASSERT_TRUE(SaveSettings(state, prompts, windows));
+    Settings again;
+    EXPECT_EQ(ReadSettingsFile(kSettingsFile, again), kSettingsValueCount);
+    EXPECT_EQ(ReadAll(kDamagedSettingsFile), k.bytes);
+  }
+}
+
+TEST_F(SettingsStoreTest, ADamagedFileThatCannotBeKeptIsNotReplaced) {
+  const std::string damaged = "12\r\nkeine Zahl\r\n";
+  std::ofstream(kSettingsFile, std::ios::binary) << damaged;
+  std::filesystem::create_directory(kDamagedSettingsFile);  // the copy cannot be written
+  EXPECT_EQ(LoadSettings(state, prompts, windows), 0);
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_TRUE(prompts.shown[0].text.ends_with(
+      "Die fehlerhafte Datei kann nicht als QVRX.INI.BAD gesichert werden und wird daher nicht "
+      "überschrieben.\nGrund: " +
+      std::string(std::strerror(EISDIR)) + "\n\n"))
+      << prompts.shown[0].text;
+
+  EXPECT_FALSE(SaveSettings(state, prompts, windows));
+  EXPECT_EQ(ReadAll(kSettingsFile), damaged);
+  ASSERT_EQ(prompts.shown.size(), 2u);
+  EXPECT_EQ(prompts.shown[1].title, "QVRX.INI");
+
+  // Once the copy can be made, the save makes it and then writes.
+  std::filesystem::remove(kDamagedSettingsFile);
+  EXPECT_TRUE(SaveSettings(state, prompts, windows));
+  EXPECT_EQ(ReadAll(kDamagedSettingsFile), damaged);
+  Settings again;
+  EXPECT_EQ(ReadSettingsFile(kSettingsFile, again), kSettingsValueCount);
+}
+
+// What a save cut off by a crash left beside QVRX.INI goes at the next start; a save of a
+// process still running and names of other shapes stay.
+TEST_F(SettingsStoreTest, LeftoversOfAnInterruptedSaveGoAtTheStart) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string dead = std::to_string(child);
+  const std::string gone[] = {"QVRX.INI.tmp" + dead + ".0", "QVRX.INI.tmp" + dead + ".17",
+                              "QVRX.INI.tmp" + std::to_string(::getpid()) + ".3"};
+  const std::string kept[] = {"QVRX.INI.tmp1.0", "QVRX.INI.tmp" + dead,
+                              "QVRX.INI.tmp" + dead + ".x", "QVRX.INI.tmp-notizen"};
+  for (const auto& f : gone) std::ofstream(f) << "halb";
+  for (const auto& f : kept) std::ofstream(f) << "anderes";
+  Settings s;
+  SetDefaults(s, 1024, 768);
+  ASSERT_TRUE(WriteSettingsFile(kSettingsFile, s, nullptr));
+  EXPECT_EQ(LoadSettings(state, prompts, windows), 1);
+  for (const auto& f : gone) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+  for (const auto& f : kept) EXPECT_TRUE(std::filesystem::exists(f)) << f;
 }
 
 TEST_F(SettingsStoreTest, AValidFilePlacesTheControlWindowAndTheEditor) {
