@@ -95,6 +95,15 @@ bool SaveExtSettings(const ProgramState& state, Prompts& prompts) {
   return false;
 }
 
+// Numbers that did not fit: the first is named with its line, the others counted.
+void ReportKeptLines(ProgramState& state) {
+  const std::vector<KeptIniLine>& kept = state.settings.IniKeptLines;
+  if (kept.empty()) return;
+  std::string text = std::string(kSettingsFile) + ": " + kept[0].name;
+  if (kept.size() > 1) text += " und " + std::to_string(kept.size() - 1) + " weitere";
+  state.status.ReportInternalError(text + " außerhalb des Bereichs, Zeile", kept[0].line);
+}
+
 void ApplyEditorStyle(const Settings& s, WindowSystem& windows) {
   TextView* text = windows.Text(kWinEditor);
   if (!text) return;
@@ -144,6 +153,7 @@ int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
     int moved = BringOnScreen(s.ControlPos, W, H) + BringOnScreen(s.EditorPos, W, H);
     for (ChannelSettings& c : s.Channel) moved += BringOnScreen(c.FramePos, W, H);
     if (moved > 0) state.status.ReportInternalError(kOffScreenText, moved);
+    ReportKeptLines(state);
     windows.Place(kWinControl, s.ControlPos);
     windows.Place(kWinEditor, s.EditorPos);
     if (s.EditorShown == kShown) windows.Show(kWinEditor);

@@ -193,6 +193,42 @@ TEST_F(SettingsStoreTest, ADamagedFileThatCannotBeKeptIsNotReplaced) {
   EXPECT_EQ(ReadSettingsFile(kSettingsFile, again), kSettingsValueCount);
 }
 
+// Numbers that fit no field are named in the status line, not taken for a format error; the
+// defaults stand in for them and the save writes their text back.
+TEST_F(SettingsStoreTest, NumbersOutOfRangeAreNamedAndTheirTextSurvivesTheSave) {
+  Settings s;
+  SetDefaults(s, 1024, 768);
+  s.MyCall = "DL1ABC";
+  ASSERT_TRUE(WriteSettingsFile(kSettingsFile, s, nullptr));
+  std::string text = ReadAll(kSettingsFile);
+  auto replaceLine = [&](int line, const std::string& value) {
+    std::size_t pos = 0;
+    for (int i = 1; i < line; ++i) pos = text.find("\r\n", pos) + 2;
+    text.replace(pos, text.find("\r\n", pos) - pos, value);
+  };
+  replaceLine(146, "1099511627776");  // 2^40 as the port
+  replaceLine(166, "1099511627776");  // and as MaxReadRetries
+  std::ofstream(kSettingsFile, std::ios::binary) << text;
+
+  EXPECT_EQ(LoadSettings(state, prompts, windows), 1);
+  EXPECT_TRUE(prompts.shown.empty());
+  EXPECT_EQ(state.status.Text(),
+            "QVRX.INI: PortButton und 1 weitere außerhalb des Bereichs, Zeile (146)");
+  EXPECT_EQ(state.settings.PortButton, 510);
+  EXPECT_EQ(state.settings.MaxReadRetries, 4);
+  EXPECT_EQ(state.settings.MyCall, "DL1ABC");
+  ASSERT_TRUE(SaveSettings(state, prompts, windows));
+  const std::string saved = ReadAll(kSettingsFile);
+  auto lineOf = [](const std::string& t, int line) {
+    std::size_t pos = 0;
+    for (int i = 1; i < line; ++i) pos = t.find("\r\n", pos) + 2;
+    return t.substr(pos, t.find("\r\n", pos) - pos);
+  };
+  EXPECT_EQ(lineOf(saved, 146), "1099511627776");
+  EXPECT_EQ(lineOf(saved, 166), "1099511627776");
+  EXPECT_EQ(lineOf(saved, 181), "DL1ABC");
+}
+
 // What a save cut off by a crash left beside QVRX.INI goes at the next start; a save of a
 // process still running and names of other shapes stay.
 TEST_F(SettingsStoreTest, LeftoversOfAnInterruptedSaveGoAtTheStart) {
