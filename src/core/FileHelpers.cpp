@@ -141,15 +141,18 @@ int RunFileDlg(Prompts& prompts, std::string& result, const std::string& title, 
   return 1;
 }
 
-// Text files keep LF in memory and CR LF on disk.
-bool WriteWithCrLf(std::FILE* f, std::string_view text) {
+// Text files keep LF in memory and CR LF on disk. The first failure's errno stays in `error`.
+bool WriteWithCrLf(std::FILE* f, std::string_view text, int& error) {
   std::string out;
   out.reserve(text.size() + text.size() / 16 + 2);
   for (char c : text) {
     if (c == '\n') out.push_back('\r');
     out.push_back(c);
   }
-  return std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  int failed = 0;
+  if (WriteFully(::fileno(f), out, &failed)) return true;
+  if (error == 0) error = failed;
+  return false;
 }
 
 }  // namespace
@@ -184,12 +187,14 @@ int WriteSelection(ProgramState& state, Prompts& prompts, TextView& control,
 
   std::FILE* f = std::fopen(name.c_str(), append ? "ab" : "wb");
   if (!f) {
+    const int error = errno;
     prompts.BusyPointer(false);
-    ShowCreateError(prompts, name);
+    ShowCreateError(prompts, name, error);
     return 0;
   }
   bool ok = true;
-  if (append) ok = WriteWithCrLf(f, "\n");
+  int error = 0;
+  if (append) ok = WriteWithCrLf(f, "\n", error);
 
   std::string& buffer = state.editTransferBuffer;
   int p = first;
@@ -199,14 +204,18 @@ int WriteSelection(ProgramState& state, Prompts& prompts, TextView& control,
     control.SetSelection(p, end);
     buffer = control.ExportSelection();
     StripCR(buffer);
-    ok = WriteWithCrLf(f, buffer) && ok;
+    ok = WriteWithCrLf(f, buffer, error) && ok;
     p += static_cast<int>(kTransferChunk);
   } while (end < last);
 
-  ok = std::fclose(f) == 0 && ok;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
   prompts.BusyPointer(false);
   if (!ok) {
-    ShowCreateError(prompts, name);
+    // The file was there to be written: a full disk is named, not the name questioned.
+    ShowWriteError(prompts, name, error ? error : EIO);
     return 0;
   }
   return 1;

@@ -24,19 +24,30 @@ namespace {
 // Opens `path` as a regular file for writing: never through a symbolic link and never a device,
 // a pipe or a directory that happens to carry the name. O_NONBLOCK keeps a FIFO from blocking
 // the open before the type test refuses it; O_NOCTTY keeps a terminal from becoming ours.
+// On failure errno tells why; a name that is no regular file counts as EINVAL.
 std::FILE* OpenRegularFile(const std::string& path, bool append) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return nullptr;
+  if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    errno = EINVAL;
+    return nullptr;
+  }
   const int flags =
       O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0);
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return nullptr;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (!append && ::ftruncate(fd, 0) != 0)) {
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (!regular || (!append && ::ftruncate(fd, 0) != 0)) {
+    const int error = regular ? errno : EINVAL;
     ::close(fd);
+    errno = error;
     return nullptr;
   }
   std::FILE* f = ::fdopen(fd, append ? "ab" : "wb");
-  if (!f) ::close(fd);
+  if (!f) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
   return f;
 }
 
@@ -91,8 +102,10 @@ int OpenLogSlot(ProgramState& state, int channel, bool append) {
   c.LogWriteFailed = 0;
   c.LogFile = OpenRegularFile(c.LogName, append);
   if (c.LogFile) return 1;
+  const int error = errno;  // for the caller's box
   state.status.ReportInternalError(kLogOpenError, 0);
   c.LogActive = 0;
+  errno = error;
   return 0;
 }
 
@@ -156,7 +169,7 @@ void CreateLogfile(ProgramState& state, Prompts& prompts, int channel, TextView&
 
   c.LogName = name;
   if (!OpenLogSlot(state, channel, append)) {
-    ShowCreateError(prompts, name);
+    ShowCreateError(prompts, name, errno);
     c.LogActive = 0;
     return;
   }
