@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +204,24 @@ TEST_F(ProgramFrameTest, ShutdownRunsInOrderAndReportsAWindowThreadThatHangs) {
   EXPECT_EQ(prompts.shown[0].title, "Hinweis: Thread-Infoflags z.T. noch aktiv !");
   EXPECT_EQ(prompts.shown[0].text, "V24-Thread: 0,  Monitor: 1,  Sessions: 0");
   EXPECT_EQ(state.LinkRunning, 0);
+}
+
+// A capture that failed in the last moments before the exit still gets its box; after a signal
+// the unattended prompts turn it into a status line and a line on standard error.
+TEST_F(ProgramFrameTest, ShutdownShowsTheWriteFailuresNoTickShowedYet) {
+  WriteValidSettings();
+  ProgramFrame frame = MakeFrame();
+  frame.SetShutdownWait(3, 1);
+  ASSERT_TRUE(frame.Startup());
+  prompts.shown.clear();
+  state.WriteFailures.Add("cap/REPORT.TXT", ENOSPC);
+  EXPECT_EQ(frame.Shutdown(), 0);
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].title, "cap/REPORT.TXT");
+  EXPECT_EQ(prompts.shown[0].text,
+            "Sorry - diese Datei konnte nicht geschrieben werden.\nGrund: No space left on "
+            "device\n\n");
+  EXPECT_TRUE(state.WriteFailures.Take().empty());
 }
 
 TEST_F(ProgramFrameTest, ShutdownClosesEveryOpenLogfileAndCaptureWithItsText) {
