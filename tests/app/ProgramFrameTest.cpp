@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "app/ProgramFrame.h"
@@ -165,6 +166,24 @@ TEST_F(ProgramFrameTest, MissingDataFilesAreReportedInTheirOrder) {
   EXPECT_EQ(prompts.shown[1].text, "HINWEIS:\nDie Connectliste ist nicht verfügbar!\n\n");
   EXPECT_EQ(prompts.shown[4].text,
             "HINWEIS:\nDie Hilfedatei (Fernsteuerbefehl //H) ist nicht verfügbar!\n\n");
+  frame.Shutdown();
+}
+
+// A port number from the file that names no port no longer wraps into one that names nothing:
+// the default port is tried, and a failure names the port that was tried.
+TEST_F(ProgramFrameTest, APortNumberOutOfRangeTriesTheDefaultPort) {
+  WriteValidSettings();
+  std::ifstream in("QVRX.INI", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::size_t pos = 0;
+  for (int i = 1; i < 146; ++i) pos = text.find("\r\n", pos) + 2;
+  text.replace(pos, text.find("\r\n", pos) - pos, "1099511627776");
+  std::ofstream("QVRX.INI", std::ios::binary) << text;
+  ProgramFrame frame = MakeFrame();
+  ASSERT_TRUE(frame.Startup());
+  EXPECT_EQ(state.settings.PortButton, 510);
+  ASSERT_FALSE(prompts.shown.empty());
+  EXPECT_EQ(prompts.Summary()[0], "Message:Quorvex/2: Problem beim Initialisieren von COM2");
   frame.Shutdown();
 }
 
