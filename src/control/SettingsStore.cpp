@@ -128,7 +128,9 @@ int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
     prompts.Message(kWelcomeTitle, kWelcomeText, BoxIcon::Information);
     result = 0;
   } else if (!opened || !std::filesystem::is_regular_file(kSettingsFile, ec)) {
-    // There but unreadable (a directory, no read right): not a first run.
+    // There but unreadable (a directory, no read right): not a first run. A file we cannot read
+    // cannot be copied either, so no save replaces it until it can be.
+    damagedNotKept = std::filesystem::is_regular_file(kSettingsFile, ec);
     prompts.Message(kSettingsFile, kReadErrorText, BoxIcon::Error);
     result = 0;
   } else if (count < kSettingsLines) {

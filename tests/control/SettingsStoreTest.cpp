@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,6 +228,17 @@ TEST_F(SettingsStoreTest, NumbersOutOfRangeAreNamedAndTheirTextSurvivesTheSave) 
   EXPECT_EQ(lineOf(saved, 146), "1099511627776");
   EXPECT_EQ(lineOf(saved, 166), "1099511627776");
   EXPECT_EQ(lineOf(saved, 181), "DL1ABC");
+}
+
+// A file without the read right cannot be copied: the save leaves it alone.
+TEST_F(SettingsStoreTest, AFileWithoutTheReadRightIsNotReplacedByTheDefaults) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  std::ofstream(kSettingsFile, std::ios::binary) << "12\r\n";
+  ASSERT_EQ(::chmod(kSettingsFile, 0200), 0);
+  EXPECT_EQ(LoadSettings(state, prompts, windows), 0);
+  EXPECT_FALSE(SaveSettings(state, prompts, windows));
+  ::chmod(kSettingsFile, 0600);
+  EXPECT_EQ(ReadAll(kSettingsFile), "12\r\n");
 }
 
 // What a save cut off by a crash left beside QVRX.INI goes at the next start; a save of a
