@@ -55,9 +55,12 @@ ComNames* extNames = nullptr;
 bool damagedNotKept = false;
 
 // Keeps the file as it is under QVRX.INI.BAD, replacing an older one; false with the errno in
-// `error` when it cannot be read or the copy cannot be written.
+// `error` when it cannot be read or the copy cannot be written. A file that has gone meanwhile
+// needs no copy.
 bool KeepDamagedSettings(int& error) {
   error = 0;
+  std::error_code ec;
+  if (!std::filesystem::exists(kSettingsFile, ec) && !ec) return true;
   std::ifstream in(kSettingsFile, std::ios::binary);
   if (!in) {
     error = errno ? errno : EIO;

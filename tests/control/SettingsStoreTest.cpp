@@ -230,6 +230,17 @@ TEST_F(SettingsStoreTest, NumbersOutOfRangeAreNamedAndTheirTextSurvivesTheSave) 
   EXPECT_EQ(lineOf(saved, 181), "DL1ABC");
 }
 
+// A damaged file that the user removed meanwhile needs no copy: the save writes.
+TEST_F(SettingsStoreTest, ADamagedFileRemovedMeanwhileNoLongerHoldsUpTheSave) {
+  std::ofstream(kSettingsFile, std::ios::binary) << "12\r\nkeine Zahl\r\n";
+  std::filesystem::create_directory(kDamagedSettingsFile);
+  EXPECT_EQ(LoadSettings(state, prompts, windows), 0);
+  std::filesystem::remove(kSettingsFile);
+  EXPECT_TRUE(SaveSettings(state, prompts, windows));
+  Settings again;
+  EXPECT_EQ(ReadSettingsFile(kSettingsFile, again), kSettingsValueCount);
+}
+
 // A file without the read right cannot be copied: the save leaves it alone.
 TEST_F(SettingsStoreTest, AFileWithoutTheReadRightIsNotReplacedByTheDefaults) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
