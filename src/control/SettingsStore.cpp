@@ -1,12 +1,16 @@
 #include "control/SettingsStore.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "control/ExtSettings.h"
 #include "control/Layout.h"
 #include "control/SettingsDefaults.h"
 #include "control/SettingsFile.h"
+#include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
 #include "core/TextView.h"
@@ -32,6 +36,11 @@ constexpr const char* kReadErrorText =
 constexpr const char* kCreateErrorText =
     "Sorry - Konfigurationsdatei kann nicht angelegt werden,\ndie Konfigurationsdaten werden "
     "nicht gespeichert.\n\n";
+constexpr const char* kKeptAsBadText =
+    "Die fehlerhafte Datei bleibt als QVRX.INI.BAD erhalten.\n\n";
+constexpr const char* kNotKeptText =
+    "Die fehlerhafte Datei kann nicht als QVRX.INI.BAD gesichert werden und wird daher nicht "
+    "überschrieben.\n";
 constexpr const char* kOffScreenText = "QVRX.INI: Fenster außerhalb des Bildschirms verschoben";
 constexpr int kNeutral = 7;
 constexpr const char* kExtReadErrorText = "QVRX.EXT kann nicht gelesen werden";
@@ -41,9 +50,34 @@ constexpr const char* kExtWriteErrorText =
 // Set by the station for its life; GUI thread only.
 ExtSettings* extSettings = nullptr;
 ComNames* extNames = nullptr;
+// QVRX.INI could not be read as settings and its copy could not be made: no save may replace it
+// until the copy is there. GUI thread only.
+bool damagedNotKept = false;
+
+// Keeps the file as it is under QVRX.INI.BAD, replacing an older one; false with the errno in
+// `error` when it cannot be read or the copy cannot be written. A file that has gone meanwhile
+// needs no copy.
+bool KeepDamagedSettings(int& error) {
+  error = 0;
+  std::error_code ec;
+  if (!std::filesystem::exists(kSettingsFile, ec) && !ec) return true;
+  std::ifstream in(kSettingsFile, std::ios::binary);
+  if (!in) {
+    error = errno ? errno : EIO;
+    return false;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  if (in.bad()) {
+    error = EIO;
+    return false;
+  }
+  std::string text;
+  return ReplaceFileSafely(kDamagedSettingsFile, bytes, &text, &error);
+}
 
 void LoadExtSettings(ProgramState& state) {
   if (!extSettings) return;
+  RemoveReplaceLeftovers(kExtSettingsFile);
   std::vector<int> damaged;
   if (extSettings->Load(kExtSettingsFile, &damaged) == ExtSettings::LoadResult::Unreadable)
     state.status.SetText(kExtReadErrorText);
@@ -66,6 +100,15 @@ bool SaveExtSettings(const ProgramState& state, Prompts& prompts) {
   return false;
 }
 
+// Numbers that did not fit: the first is named with its line, the others counted.
+void ReportKeptLines(ProgramState& state) {
+  const std::vector<KeptIniLine>& kept = state.settings.IniKeptLines;
+  if (kept.empty()) return;
+  std::string text = std::string(kSettingsFile) + ": " + kept[0].name;
+  if (kept.size() > 1) text += " und " + std::to_string(kept.size() - 1) + " weitere";
+  state.status.ReportInternalError(text + " außerhalb des Bereichs, Zeile", kept[0].line);
+}
+
 void ApplyEditorStyle(const Settings& s, WindowSystem& windows) {
   TextView* text = windows.Text(kWinEditor);
   if (!text) return;
@@ -79,6 +122,8 @@ void ApplyEditorStyle(const Settings& s, WindowSystem& windows) {
 
 int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
   Settings& s = state.settings;
+  RemoveReplaceLeftovers(kSettingsFile);
+  damagedNotKept = false;
   bool opened = false;
   const int count = ReadSettingsFile(kSettingsFile, s, &opened);
   int result = 1;
@@ -88,12 +133,19 @@ int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
     prompts.Message(kWelcomeTitle, kWelcomeText, BoxIcon::Information);
     result = 0;
   } else if (!opened || !std::filesystem::is_regular_file(kSettingsFile, ec)) {
-    // There but unreadable (a directory, no read right): not a first run.
+    // There but unreadable (a directory, no read right): not a first run. A file we cannot read
+    // cannot be copied either, so no save replaces it until it can be.
+    damagedNotKept = std::filesystem::is_regular_file(kSettingsFile, ec);
     prompts.Message(kSettingsFile, kReadErrorText, BoxIcon::Error);
     result = 0;
   } else if (count < kSettingsLines) {
+    // The user's file is kept before anything can replace it with the defaults.
+    int error = 0;
+    damagedNotKept = !KeepDamagedSettings(error);
+    const std::string kept =
+        damagedNotKept ? std::string(kNotKeptText) + ReasonLine(error) : kKeptAsBadText;
     prompts.Message(std::string(kSettingsFile) + " (" + std::to_string(count) + " Zeilen)",
-                    kFormatErrorText, BoxIcon::Error);
+                    std::string(kFormatErrorText) + kept, BoxIcon::Error);
     result = 0;
   }
 
@@ -108,6 +160,7 @@ int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
     int moved = BringOnScreen(s.ControlPos, W, H) + BringOnScreen(s.EditorPos, W, H);
     for (ChannelSettings& c : s.Channel) moved += BringOnScreen(c.FramePos, W, H);
     if (moved > 0) state.status.ReportInternalError(kOffScreenText, moved);
+    ReportKeptLines(state);
     windows.Place(kWinControl, s.ControlPos);
     windows.Place(kWinEditor, s.EditorPos);
     if (s.EditorShown == kShown) windows.Show(kWinEditor);
@@ -147,11 +200,24 @@ void TakeWindowState(Settings& s, WindowSystem& windows) {
 }  // namespace
 
 bool SaveSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
+  int number = 0;
+  if (damagedNotKept) {
+    if (!KeepDamagedSettings(number)) {
+      prompts.Message(kSettingsFile,
+                      std::string(kCreateErrorText) + kNotKeptText + ReasonLine(number),
+                      BoxIcon::Error);
+      return false;
+    }
+    damagedNotKept = false;
+  }
   Settings s = state.settings;
   TakeWindowState(s, windows);
   std::string error;
-  if (!WriteSettingsFile(kSettingsFile, s, &error)) {
-    prompts.Message(kSettingsFile, kCreateErrorText, BoxIcon::Error);
+  if (!WriteSettingsFile(kSettingsFile, s, &error, &number)) {
+    // The system's reason follows: a full disk is no matter of the file's name.
+    prompts.Message(kSettingsFile,
+                    std::string(kCreateErrorText) + (number ? ReasonLine(number) : ""),
+                    BoxIcon::Error);
     return false;
   }
   // Only the window fields are taken over: assigning the whole record would write the line

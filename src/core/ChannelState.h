@@ -96,6 +96,9 @@ struct ChannelState {
   std::FILE* LogFile = nullptr;
   std::string LogName;
   std::int32_t LogBytes = 0;
+  // A write into the slot's file failed and was reported; the next report waits for the next
+  // file.
+  int LogWriteFailed = 0;
 
   // 7plus and GoText capture.
   int SevenPlusActive = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace qvrx {
 
@@ -89,6 +90,16 @@ struct LineSettings {
   bool operator==(const LineSettings&) const = default;
 };
 
+// A number line of QVRX.INI whose value did not fit its field: the default that took its place
+// and the line's text (code page 850), written back as it was while the field holds `used`.
+struct KeptIniLine {
+  int line;  // 1..204
+  std::string name;
+  std::string text;
+  std::int64_t used;
+  bool operator==(const KeptIniLine&) const = default;
+};
+
 struct Settings {
   FrameRect ControlPos{100, 100, 376, 128};
   std::array<ChannelSettings, 5> Channel;  // 0 monitor, 1..4 sessions
@@ -147,6 +158,8 @@ struct Settings {
   std::string PrinterDevice = "LPT1";
   std::string SevenPlusDir = kDefaultSevenPlusDir;
   std::string GoTextDir = kDefaultGoTextDir;
+  // Number lines read out of range, in file order (ReadSettingsFile). GUI thread only.
+  std::vector<KeptIniLine> IniKeptLines;
   SettingsLock LineLock;  // guards the line settings and the watch entries against the worker
   bool operator==(const Settings&) const = default;
 };

@@ -118,6 +118,9 @@ int FrameReader::ReadFrame(ByteSource& source) {
 
   if (code == kCodeLinkStatus) {
     ch.ConnectStatusText.Set(frameText_);
+    // Queued before the flag, so the check that sees the flag finds the message too.
+    if (!state_.ConnectLog.Add(channel, frameText_.substr(0, ch.ConnectStatusText.Capacity() - 1)))
+      state_.status.ReportInternalError("ConnectLog: queue full", channel);
     ch.TitleDamaged = StatusTextDamaged(frameText_) ? 1 : 0;
     ch.TitleRestoreDue = 0;
     ch.ConnectStatusChanged = 1;

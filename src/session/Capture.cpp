@@ -92,17 +92,22 @@ bool OpenCaptureSlot(ProgramState& state, int channel, const std::string& path) 
   return OpenLogSlot(state, channel, false) != 0;
 }
 
-// Writes `text` (and a line end) into the running block's file and flushes it, so that what was
-// received is on disk at once.
-void WriteCapture(ProgramState& state, int channel, std::string_view text, bool lineEnd) {
+// Writes `text` (and a line end) into the running block's file at once. A block that cannot be
+// written is given up there: its file is closed as far as it got, the failure waits for its box
+// and the status line says the block was broken off. False then.
+bool WriteCapture(ProgramState& state, int channel, std::string_view text, bool lineEnd) {
   ChannelState& c = state.channels[channel];
-  if (!c.LogFile) return;
-  bool ok = std::fwrite(text.data(), 1, text.size(), c.LogFile) == text.size();
-  if (lineEnd)
-    ok = std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), c.LogFile) == kLineEnd.size() && ok;
-  ok = std::fflush(c.LogFile) == 0 && ok;
-  if (!ok) state.status.ReportInternalError("ScanReceivedChar.fwrite failed.", channel);
-  c.LogBytes += static_cast<std::int32_t>(text.size());
+  if (!c.LogFile) return false;
+  std::string bytes(text);
+  if (lineEnd) bytes += kLineEnd;
+  if (WriteLogSlot(state, channel, bytes)) {
+    c.LogBytes += static_cast<std::int32_t>(text.size());
+    return true;
+  }
+  const char* notice = c.SevenPlusActive ? kSevenPlusAbortNotice : kGoTextAbortNotice;
+  EndCapture(state, channel);
+  state.status.ReportInternalError(notice, channel);
+  return false;
 }
 
 bool Capturing(const ChannelState& c) { return c.SevenPlusActive || c.GoTextActive; }
@@ -124,9 +129,10 @@ int CompleteLine(ProgramState& state, int channel, const RemoteCommandHook& remo
     result = kScanBlockStarted;
   }
   if (c.SevenPlusActive && FindNoCase(line, kSevenPlusStop)) {
-    WriteCapture(state, channel, line, true);
-    EndCapture(state, channel);
-    state.status.ReportInternalError(kSevenPlusEndNotice, channel);
+    if (WriteCapture(state, channel, line, true)) {
+      EndCapture(state, channel);
+      state.status.ReportInternalError(kSevenPlusEndNotice, channel);
+    }
     result = kScanBlockEnded;
   }
   if (IsSession(channel) && s.GoTextAutoSave && IsHeader(line, kGoTextStart) &&
@@ -135,9 +141,10 @@ int CompleteLine(ProgramState& state, int channel, const RemoteCommandHook& remo
     result = kScanBlockStarted;
   }
   if (c.GoTextActive && FindNoCase(line, kGoTextStop)) {
-    WriteCapture(state, channel, line, true);
-    EndCapture(state, channel);
-    state.status.ReportInternalError(kGoTextEndNotice, channel);
+    if (WriteCapture(state, channel, line, true)) {
+      EndCapture(state, channel);
+      state.status.ReportInternalError(kGoTextEndNotice, channel);
+    }
     result = kScanBlockEnded;
   }
   if (c.RemoteAllowed && line.starts_with("//") && remoteCommand) remoteCommand(channel, line);
@@ -255,6 +262,7 @@ void EndCapture(ProgramState& state, int channel) {
   c.SevenPlusActive = 0;
   c.GoTextActive = 0;
   c.LogBytes = 0;
+  c.LogWriteFailed = 0;
 }
 
 }  // namespace qvrx

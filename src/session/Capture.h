@@ -24,6 +24,10 @@ inline constexpr const char* kSevenPlusStartNotice = "7+Save Start";
 inline constexpr const char* kSevenPlusEndNotice = "7+Save Ende";
 inline constexpr const char* kGoTextStartNotice = "GoTextSave Start";
 inline constexpr const char* kGoTextEndNotice = "GoTextSave Ende";
+// A block whose file could not be written (a full disk): it ends there, its file stays as far
+// as it got.
+inline constexpr const char* kSevenPlusAbortNotice = "7+Save abgebrochen";
+inline constexpr const char* kGoTextAbortNotice = "GoTextSave abgebrochen";
 inline constexpr const char* kLogOpenError = "Log Open Error";
 inline constexpr const char* kSevenPlusOpenError = "7+ Open Error";
 inline constexpr const char* kGoTextOpenError = "GTx Open Error";

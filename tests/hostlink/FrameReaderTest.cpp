@@ -10,6 +10,7 @@
 #include "hostlink/LinkEvents.h"
 #include "hostlink/LinkStatus.h"
 #include "platform/Tones.h"
+#include "support/BytesSource.h"
 #include "support/RecordingLinkEvents.h"
 #include "support/RecordingTones.h"
 
@@ -19,24 +20,7 @@ namespace {
 using namespace std::string_literals;
 using Tone = std::pair<int, int>;
 
-// Answer bytes as the TNC sends them; -1 (a read time-out) once they are used up.
-class BytesSource : public ByteSource {
- public:
-  explicit BytesSource(std::string bytes) : bytes_(std::move(bytes)) {}
-  int ReadByte() override {
-    return pos_ < bytes_.size() ? static_cast<unsigned char>(bytes_[pos_++]) : -1;
-  }
-  void FlushInput() override {
-    pos_ = bytes_.size();
-    ++flushes;
-  }
-  std::size_t Left() const { return bytes_.size() - pos_; }
-  int flushes = 0;
-
- private:
-  std::string bytes_;
-  std::size_t pos_ = 0;
-};
+using test::BytesSource;
 
 // "ch code text\0" and "ch code L data" frames.
 std::string TextFrame(int channel, int code, const std::string& text) {
