@@ -156,10 +156,10 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
     }
     // Each connect-status message goes to the logbook and to the ADIF logbook's links.
     commands.Clock().Hooks().logConnect =
-        [this, logbook = LogConnectHook(state, prompts_, commands.Clock().Hooks().post)](int ch) {
-          logbook(ch);
-          adif.ConnectStatus(ch, state.channels[ch].ConnectStatusText.Get(), state.settings.MyCall,
-                             state.QrgText.Get());
+        [this, logbook = LogConnectHook(state, prompts_, commands.Clock().Hooks().post)](
+            int ch, const std::string& text) {
+          logbook(ch, text);
+          adif.ConnectStatus(ch, text, state.settings.MyCall, state.QrgText.Get());
         };
     commands.Hooks().callsignList = [this] { RunCallsignList(state, prompts_, host.Control()); };
     commands.Hooks().logExtract = [this] { RunLogExtract(state, prompts_, host.Control()); };
