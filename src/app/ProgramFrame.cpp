@@ -100,7 +100,7 @@ bool ProgramFrame::Startup() {
   host_.CreateEditorWindow();
 
   if (LoadSettings(s, prompts_, host_.Windows()) == 0) {
-    prompts_.PortParameters(s.settings);
+    prompts_.FirstRunPortParameters(s.settings);
     std::string call;
     // Asked until the entry has 4 characters, unless the program is being ended meanwhile.
     do {

@@ -137,6 +137,12 @@ bool QtPrompts::PortParameters(Settings& settings) {
   return dialog.exec() == 1;
 }
 
+bool QtPrompts::FirstRunPortParameters(Settings& settings) {
+  PortDialog dialog(settings, names_, parent_);
+  dialog.PreselectForFirstRun();
+  return dialog.exec() == 1;
+}
+
 void QtPrompts::BusyPointer(bool busy) {
   // A state, not a stack: the pointer is the wait pointer or the arrow, whatever came before.
   if (busy == busy_) return;
