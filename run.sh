@@ -65,6 +65,8 @@ mkdir -p "$station"
 copy_samples "$station"
 if [ ! -e "$station/QVRX.INI" ] && [ -e "$top/data/demo/QVRX.INI" ]; then
   cp "$top/data/demo/QVRX.INI" "$station/"
+  # Its QVRX.EXT has the program fit the demo's window positions to this screen.
+  [ -e "$station/QVRX.EXT" ] || cp "$top/data/demo/QVRX.EXT" "$station/"
   touch "$station/$demo_mark"
 fi
 

@@ -95,10 +95,15 @@ int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
     result = 0;
   }
 
+  LoadExtSettings(state);
   if (result == 0) {
     SetDefaults(s, windows.ScreenWidth(), windows.ScreenHeight());
     windows.Place(kWinControl, FrameRect{100, 100, 376, 128});
     windows.Show(kWinControl);
+    ArrangeWindows(state, windows, 3, false);
+  } else if (extSettings && LayoutToFit(*extSettings)) {
+    // Positions never saved on this screen: the layout of a first run, made for this screen.
+    windows.Place(kWinControl, s.ControlPos);
     ArrangeWindows(state, windows, 3, false);
   } else {
     // Positions from another screen or a hand-edited file must not put a window out of reach.
@@ -111,7 +116,6 @@ int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
     if (s.EditorShown == kShown) windows.Show(kWinEditor);
   }
   ApplyEditorStyle(s, windows);
-  LoadExtSettings(state);
   return result;
 }
 
@@ -155,6 +159,7 @@ bool SaveSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) 
   // Only the window fields are taken over: assigning the whole record would write the line
   // and watch settings that the serial worker reads meanwhile.
   TakeWindowState(state.settings, windows);
+  if (extSettings) extSettings->Erase(kLayoutKey);  // the positions are the user's now
   return SaveExtSettings(state, prompts);
 }
 
