@@ -79,8 +79,11 @@ Arrangement ComputeArrangement(int type, int screenW, int screenH, const FrameRe
     rowH = (area * 2) / 3;
     const int dx = UnsignedThird(Wm - colW);
     const int dy = UnsignedThird(area - rowH);
+    // Session 1 in front at the bottom left, each following one further right and higher,
+    // behind it: the program starts with session 1 on top, and no title bar lies under the
+    // sessions in front of it.
     for (int s = 1; s <= 4; ++s)
-      a.channel[s] = {m + (s - 1) * dx, top - rowH - (s - 1) * dy, colW, rowH};
+      a.channel[s] = {m + (s - 1) * dx, top - rowH - (4 - s) * dy, colW, rowH};
   }
   return a;
 }

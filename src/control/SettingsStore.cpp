@@ -184,7 +184,10 @@ void ArrangeWindows(ProgramState& state, WindowSystem& windows, int type, bool a
       windows.Place(ch, a.channel[ch]);
       windows.Show(ch);
     }
-    for (int ch = 0; ch < kChannels; ++ch) windows.Activate(ch);
+    // The monitor, then sessions 4 to 1: session 1 ends in front, where the overlapping
+    // arrangement has its title bar free.
+    windows.Activate(kWinMonitor);
+    for (int ch = kChannels - 1; ch >= 1; --ch) windows.Activate(ch);
   }
   windows.Activate(kWinEditor);
 }

@@ -25,7 +25,7 @@ TEST(ComputeArrangement, Screen1024x768) {
       {kArrangeOneBelowOther,
        {{{16, 340, 992, 108}, {16, 232, 992, 108}, {16, 124, 992, 108}, {16, 16, 992, 108}}}},
       {kArrangeOverlapping,
-       {{{16, 160, 656, 288}, {128, 112, 656, 288}, {240, 64, 656, 288}, {352, 16, 656, 288}}}},
+       {{{16, 16, 656, 288}, {128, 64, 656, 288}, {240, 112, 656, 288}, {352, 160, 656, 288}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -62,8 +62,8 @@ bool Intersect(const FrameRect& a, const FrameRect& b) {
 }
 
 // On the usual screens every window lies on the screen and no title bar (the top of a frame)
-// lies under another window; only the cascade of "Überlappend" lays each session over the
-// bodies of those before it, below their title bars.
+// lies under another window; only the cascade of "Überlappend" puts each session behind the
+// bodies of those before it, its title bar above them.
 TEST(ComputeArrangement, NoTitleBarLiesUnderAnotherWindow) {
   const std::pair<int, int> screens[] = {{1024, 768},  {1280, 800},  {1366, 768},
                                          {1280, 1024}, {1920, 1080}, {2560, 1440}};
@@ -85,9 +85,9 @@ TEST(ComputeArrangement, NoTitleBarLiesUnderAnotherWindow) {
         const FrameRect titleBar{f.x, f.y + f.cy - kTitleBarHeight, f.cx, kTitleBarHeight};
         for (std::size_t j = 0; j < frames.size(); ++j) {
           if (i == j) continue;
-          // A later session of the cascade lies over an earlier one, the earlier title bar free.
-          const bool laterOver = type == kArrangeOverlapping && i >= 3 && j >= 3 && j < i;
-          if (laterOver) continue;
+          // In the cascade a session lies behind those before it, its title bar above them.
+          const bool behind = type == kArrangeOverlapping && i >= 3 && j >= 3 && j > i;
+          if (behind) continue;
           EXPECT_FALSE(Intersect(titleBar, frames[j].second))
               << frames[i].first << "'s title bar under " << frames[j].first;
         }

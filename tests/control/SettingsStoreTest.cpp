@@ -50,7 +50,7 @@ TEST_F(SettingsStoreTest, NoFileGivesTheWelcomeAndTheDefaultLayout) {
   EXPECT_TRUE(windows.visible[kWinEditor]);
   EXPECT_EQ(windows.log.back(), "Activate 6");
   EXPECT_EQ(state.settings.Channel[0].FramePos, (FrameRect{392, 448, 304, 304}));
-  EXPECT_EQ(state.settings.Channel[4].FramePos, (FrameRect{352, 16, 656, 288}));
+  EXPECT_EQ(state.settings.Channel[4].FramePos, (FrameRect{352, 160, 656, 288}));
   for (int ch = 0; ch < 5; ++ch) EXPECT_EQ(state.settings.Channel[ch].FrameShown, kShown);
 }
 
@@ -203,8 +203,9 @@ TEST_F(SettingsStoreTest, ArrangeAppliedShowsAllAndBringsThemForwardInOrder) {
   for (const auto& l : windows.log) {
     if (l.rfind("Activate", 0) == 0) activations.push_back(l);
   }
-  EXPECT_EQ(activations, (std::vector<std::string>{"Activate 0", "Activate 1", "Activate 2",
-                                                   "Activate 3", "Activate 4", "Activate 6"}));
+  // Session 1 ends in front of the sessions, the editor on top.
+  EXPECT_EQ(activations, (std::vector<std::string>{"Activate 0", "Activate 4", "Activate 3",
+                                                   "Activate 2", "Activate 1", "Activate 6"}));
   EXPECT_EQ(state.settings.Channel[3].FramePos, windows.rect[3]);
 }
 
@@ -234,7 +235,7 @@ TEST_F(SettingsStoreTest, TheArrangeDialogsAnswerPicksTheArrangement) {
   } cases[] = {
       {705, {16, 232, 496, 216}},  // side by side
       {707, {16, 340, 992, 108}},  // one below the other
-      {706, {16, 160, 656, 288}},  // overlapping
+      {706, {16, 16, 656, 288}},   // overlapping
   };
   for (const Case& c : cases) {
     windows.rect[kWinControl] = {100, 100, 376, 128};

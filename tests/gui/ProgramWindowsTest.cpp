@@ -139,9 +139,10 @@ TEST_F(ProgramWindowsTest, ALayoutLoadedAndSavedComesBackWithTheSameNumbers) {
 }
 
 // A first run fits its windows to the screen it starts on: every title bar (the top of a frame)
-// lies on the screen and under no other window; only the cascade of the sessions lays each one
-// over the body of those before it. CTest runs this at 1366x768, 1280x800 and 1920x1080 too
-// (QVRX_TEST_SCREEN names the screen the run must have).
+// lies on the screen and under no other window; only the cascade of the sessions puts each one
+// behind the bodies of those before it, its title bar above them (session 1 is in front). CTest
+// runs this at 1366x768, 1280x800 and 1920x1080 too (QVRX_TEST_SCREEN names the screen the run must
+// have).
 TEST_F(ProgramWindowsTest, AFirstRunPlacesEveryTitleBarOnTheScreenAndUnderNoOtherWindow) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   if (const QByteArray wanted = qgetenv("QVRX_TEST_SCREEN"); !wanted.isEmpty()) {
@@ -170,7 +171,8 @@ TEST_F(ProgramWindowsTest, AFirstRunPlacesEveryTitleBarOnTheScreenAndUnderNoOthe
     EXPECT_GE(w.frame.height(), 3 * kTitleBarHeight) << w.name;
     for (const Shown& other : windows) {
       if (&other == &w) continue;
-      if (w.session > 0 && other.session > 0 && other.session < w.session) continue;
+      // The sessions after it lie behind it.
+      if (w.session > 0 && other.session > 0 && other.session > w.session) continue;
       EXPECT_FALSE(titleBar.intersects(other.frame))
           << w.name << "'s title bar under " << other.name << " on " << screen.width() << "x"
           << screen.height();

@@ -58,9 +58,10 @@ QPixmap ArrangeDialog::ArrangementPicture(int type, QSize size) {
   const QColor inactive(0x80, 0x80, 0x80);
   const Arrangement a = ComputeArrangement(std::clamp(type, 1, 3), kPictureW, kPictureH,
                                            FrameRect{100, 100, 376, 128});
-  // In the order they are stacked: the editor ends on top.
+  // In the order they are stacked: sessions 4 to 1 over the monitor, the editor on top.
   DrawFrame(p, TopLeft(a.control), sx, sy, inactive);
-  for (const FrameRect& f : a.channel) DrawFrame(p, TopLeft(f), sx, sy, inactive);
+  DrawFrame(p, TopLeft(a.channel[0]), sx, sy, inactive);
+  for (int s = 4; s >= 1; --s) DrawFrame(p, TopLeft(a.channel[s]), sx, sy, inactive);
   DrawFrame(p, TopLeft(a.editor), sx, sy, active);
   p.end();
   return pix;
