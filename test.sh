@@ -3,7 +3,7 @@
 # every test.
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
-qvrx_install_packages clang-format dpkg-dev file
+qvrx_install_packages clang-format dpkg-dev file lintian appstream
 "$QVRX_TOP/scripts/check-includes.sh"
 "$QVRX_TOP/scripts/check-format.sh"
 qvrx_build

@@ -112,7 +112,7 @@ bool ProgramFrame::Startup() {
 
   RemoveInsertLeftover();
   if (LoadSettings(s, prompts_, host_.Windows()) == 0) {
-    prompts_.PortParameters(s.settings);
+    prompts_.FirstRunPortParameters(s.settings);
     std::string call;
     // Asked until the entry has 4 characters, unless the program is being ended meanwhile.
     do {

@@ -160,6 +160,11 @@ void StoreComDevices(const ComNames& names, ExtSettings& ext) {
   }
 }
 
+bool LayoutToFit(const ExtSettings& ext) {
+  const std::optional<std::string> value = ext.Get(kLayoutKey);
+  return value && *value == "fit";
+}
+
 void ApplyCharsets(const ExtSettings& ext, ProgramState& state) {
   for (int ch = 0; ch < kChannels; ++ch) state.channels[ch].StationCharset = StoredCharset(ext, ch);
 }

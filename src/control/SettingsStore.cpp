@@ -149,10 +149,15 @@ int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
     result = 0;
   }
 
+  LoadExtSettings(state);
   if (result == 0) {
     SetDefaults(s, windows.ScreenWidth(), windows.ScreenHeight());
     windows.Place(kWinControl, FrameRect{100, 100, 376, 128});
     windows.Show(kWinControl);
+    ArrangeWindows(state, windows, 3, false);
+  } else if (extSettings && LayoutToFit(*extSettings)) {
+    // Positions never saved on this screen: the layout of a first run, made for this screen.
+    windows.Place(kWinControl, s.ControlPos);
     ArrangeWindows(state, windows, 3, false);
   } else {
     // Positions from another screen or a hand-edited file must not put a window out of reach.
@@ -166,7 +171,6 @@ int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
     if (s.EditorShown == kShown) windows.Show(kWinEditor);
   }
   ApplyEditorStyle(s, windows);
-  LoadExtSettings(state);
   return result;
 }
 
@@ -223,6 +227,7 @@ bool SaveSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) 
   // Only the window fields are taken over: assigning the whole record would write the line
   // and watch settings that the serial worker reads meanwhile.
   TakeWindowState(state.settings, windows);
+  if (extSettings) extSettings->Erase(kLayoutKey);  // the positions are the user's now
   return SaveExtSettings(state, prompts);
 }
 
@@ -247,7 +252,10 @@ void ArrangeWindows(ProgramState& state, WindowSystem& windows, int type, bool a
       windows.Place(ch, a.channel[ch]);
       windows.Show(ch);
     }
-    for (int ch = 0; ch < kChannels; ++ch) windows.Activate(ch);
+    // The monitor, then sessions 4 to 1: session 1 ends in front, where the overlapping
+    // arrangement has its title bar free.
+    windows.Activate(kWinMonitor);
+    for (int ch = kChannels - 1; ch >= 1; --ch) windows.Activate(ch);
   }
   windows.Activate(kWinEditor);
 }

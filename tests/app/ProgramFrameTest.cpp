@@ -83,7 +83,7 @@ TEST_F(ProgramFrameTest, FirstRunAsksForThePortAndACallsignOfAtLeastFourCharacte
   const auto summary = prompts.Summary();
   ASSERT_GE(summary.size(), 6u);
   EXPECT_EQ(summary[0], "Message:Installation von Quorvex/2 - Version: 24.4.1994  (ß-V 0.206)");
-  EXPECT_EQ(summary[1], "PortParameters:Schnittstellenparameter einstellen");
+  EXPECT_EQ(summary[1], "FirstRunPortParameters:Schnittstellenparameter einstellen");
   EXPECT_EQ(summary[2], "LineInput:MYCALL eingeben");  // 3 characters: asked again
   EXPECT_EQ(summary[3], "LineInput:MYCALL eingeben");  // cancelled: asked again
   EXPECT_EQ(summary[4], "LineInput:MYCALL eingeben");

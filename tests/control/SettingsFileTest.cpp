@@ -176,10 +176,10 @@ TEST(SetDefaults, PerChannelTableAndOverlappingGeometry) {
     EXPECT_EQ(c.TextFont, FontAttrs{});
   }
   EXPECT_EQ(s.ControlPos, (FrameRect{16, 624, 376, 128}));
-  EXPECT_EQ(s.Channel[0].FramePos, (FrameRect{392, 448, 408, 304}));
-  EXPECT_EQ(s.Channel[1].FramePos, (FrameRect{16, 219, 656, 405}));
-  EXPECT_EQ(s.Channel[4].FramePos, (FrameRect{352, 18, 656, 405}));
-  EXPECT_EQ(s.EditorPos, (FrameRect{600, 448, 408, 304}));
+  EXPECT_EQ(s.Channel[0].FramePos, (FrameRect{392, 448, 304, 304}));
+  EXPECT_EQ(s.Channel[1].FramePos, (FrameRect{16, 16, 656, 288}));
+  EXPECT_EQ(s.Channel[4].FramePos, (FrameRect{352, 160, 656, 288}));
+  EXPECT_EQ(s.EditorPos, (FrameRect{704, 448, 304, 304}));
   EXPECT_EQ(s.EditorShown, 8);
   EXPECT_EQ(s.QrvCall[0], "fm NOCALL");
   EXPECT_EQ(s.MyCall, "");

@@ -52,11 +52,11 @@ TEST_F(SettingsStoreTest, NoFileGivesTheWelcomeAndTheDefaultLayout) {
   // The control window starts at 100,100 and is moved to the top left corner.
   EXPECT_EQ(windows.log[0], "Place 5 100,100,376,128");
   EXPECT_EQ(windows.rect[kWinControl], (FrameRect{16, 624, 376, 128}));
-  EXPECT_EQ(windows.rect[kWinEditor], (FrameRect{600, 448, 408, 304}));
+  EXPECT_EQ(windows.rect[kWinEditor], (FrameRect{704, 448, 304, 304}));
   EXPECT_TRUE(windows.visible[kWinEditor]);
   EXPECT_EQ(windows.log.back(), "Activate 6");
-  EXPECT_EQ(state.settings.Channel[0].FramePos, (FrameRect{392, 448, 408, 304}));
-  EXPECT_EQ(state.settings.Channel[4].FramePos, (FrameRect{352, 18, 656, 405}));
+  EXPECT_EQ(state.settings.Channel[0].FramePos, (FrameRect{392, 448, 304, 304}));
+  EXPECT_EQ(state.settings.Channel[4].FramePos, (FrameRect{352, 160, 656, 288}));
   for (int ch = 0; ch < 5; ++ch) EXPECT_EQ(state.settings.Channel[ch].FrameShown, kShown);
 }
 
@@ -371,14 +371,15 @@ TEST_F(SettingsStoreTest, AFullDiskKeepsTheOldFileAndTheBoxNamesTheReason) {
 TEST_F(SettingsStoreTest, ArrangeAppliedShowsAllAndBringsThemForwardInOrder) {
   windows.rect[kWinControl] = {100, 100, 376, 128};
   ArrangeWindows(state, windows, 1, true);
-  EXPECT_EQ(windows.rect[1], (FrameRect{16, 320, 496, 304}));
-  EXPECT_EQ(windows.rect[4], (FrameRect{512, 16, 496, 304}));
+  EXPECT_EQ(windows.rect[1], (FrameRect{16, 232, 496, 216}));
+  EXPECT_EQ(windows.rect[4], (FrameRect{512, 16, 496, 216}));
   std::vector<std::string> activations;
   for (const auto& l : windows.log) {
     if (l.rfind("Activate", 0) == 0) activations.push_back(l);
   }
-  EXPECT_EQ(activations, (std::vector<std::string>{"Activate 0", "Activate 1", "Activate 2",
-                                                   "Activate 3", "Activate 4", "Activate 6"}));
+  // Session 1 ends in front of the sessions, the editor on top.
+  EXPECT_EQ(activations, (std::vector<std::string>{"Activate 0", "Activate 4", "Activate 3",
+                                                   "Activate 2", "Activate 1", "Activate 6"}));
   EXPECT_EQ(state.settings.Channel[3].FramePos, windows.rect[3]);
 }
 
@@ -406,9 +407,9 @@ TEST_F(SettingsStoreTest, TheArrangeDialogsAnswerPicksTheArrangement) {
     int choice;
     FrameRect session1;
   } cases[] = {
-      {705, {16, 320, 496, 304}},  // side by side
-      {707, {16, 472, 992, 152}},  // one below the other
-      {706, {16, 219, 656, 405}},  // overlapping
+      {705, {16, 232, 496, 216}},  // side by side
+      {707, {16, 340, 992, 108}},  // one below the other
+      {706, {16, 16, 656, 288}},   // overlapping
   };
   for (const Case& c : cases) {
     windows.rect[kWinControl] = {100, 100, 376, 128};

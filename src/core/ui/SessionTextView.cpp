@@ -507,8 +507,10 @@ void SessionTextView::FollowCursorSideways() {
   const Line& line = store_.LineAt(index);
   const int x = static_cast<int>(XOf(line, store_.Cursor() - store_.PosOf(index)));
   const int width = viewport()->width();
+  // A character cut by the left edge of the text counts as not shown: the picture moves, and
+  // reaches its left end for one near the start of the line.
   const int shownAt = kMargin + x - xOffset_;
-  if (shownAt >= 0 && shownAt < width) return;
+  if (shownAt >= kMargin && shownAt < width) return;
   SetXOffset(x - width / 2);
 }
 
