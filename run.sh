@@ -27,15 +27,39 @@ source scripts/setup.sh
 qvrx_install_packages
 qvrx_build
 
-# Marks a station whose QVRX.INI is the demo's (fictitious MYCALL, port COM2).
+# Marks a station whose QVRX.INI is the demo's (made-up MYCALL, port COM2).
 demo_mark=.demo-settings
 
-# Copies the sample files that are not there yet; files already there are never replaced.
+# Copies the files of folder $1 that are not in folder $2 yet; files already there are never
+# replaced. data/station holds a new station's files (no callsign in them), data/demo the
+# demo's settings, lists and texts (the made-up DL1AAA and its neighbours).
 copy_samples() {
   local f
-  for f in "$top"/data/station/*; do
-    [ -e "$1/${f##*/}" ] || cp "$f" "$1/"
+  for f in "$1"/*; do
+    [ -e "$2/${f##*/}" ] || cp "$f" "$2/"
   done
+}
+
+# Leaving the demo for a real TNC: the demo's settings, and each of its texts and lists still
+# as the demo brought it, are kept as NAME.demo; the station's own samples take their place,
+# so that no made-up callsign goes on the air. Files changed since stay as they are.
+leave_demo() {
+  local f name kept=""
+  mv "$1/QVRX.INI" "$1/QVRX.INI.demo"
+  for f in "$top"/data/demo/*; do
+    name=${f##*/}
+    [ "$name" = QVRX.INI ] && continue
+    if cmp -s "$f" "$1/$name"; then
+      mv "$1/$name" "$1/$name.demo"
+      [ -e "$top/data/station/$name" ] && cp "$top/data/station/$name" "$1/"
+      kept="$kept $name"
+    fi
+  done
+  rm -f "$1/$demo_mark"
+  echo "The demo settings are kept as $1/QVRX.INI.demo; the program now asks for"
+  echo "the port and your callsign (MYCALL)."
+  [ -z "$kept" ] || echo "The demo's files$kept are kept as NAME.demo; the samples of data/station/"
+  [ -z "$kept" ] || echo "take their place."
 }
 
 # --help and --version only print.
@@ -45,15 +69,11 @@ if [ $# -gt 0 ]; then
   station=${QVRX_STATION:-$top/station}
   if [ ! -d "$station" ]; then
     mkdir -p "$station"
-    copy_samples "$station"
+    copy_samples "$top/data/station" "$station"
     echo "New station directory $station with the sample files from data/station/."
   fi
   if [ -e "$station/$demo_mark" ] && [ -e "$station/QVRX.INI" ]; then
-    # The demo's settings carry a made-up callsign that must not go on the air.
-    mv "$station/QVRX.INI" "$station/QVRX.INI.demo"
-    rm -f "$station/$demo_mark"
-    echo "The demo settings are kept as $station/QVRX.INI.demo; the program now asks for"
-    echo "the port and your callsign (MYCALL)."
+    leave_demo "$station"
   fi
   cd "$station"
   exec "$QVRX_BUILD/quorvex" "$@"
@@ -62,11 +82,11 @@ fi
 station=$top/station
 link=$station/tnc-pty
 mkdir -p "$station"
-copy_samples "$station"
 if [ ! -e "$station/QVRX.INI" ] && [ -e "$top/data/demo/QVRX.INI" ]; then
-  cp "$top/data/demo/QVRX.INI" "$station/"
   touch "$station/$demo_mark"
+  copy_samples "$top/data/demo" "$station"
 fi
+copy_samples "$top/data/station" "$station"
 
 # A symlink left behind by a simulator that was killed would be taken for the new one.
 [ -L "$link" ] && rm -f "$link"

@@ -4,7 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/scripts/setup.sh"
 # direwolf: the soundcard modem that the agw: line test runs against
-qvrx_install_packages clang-format dpkg-dev file direwolf
+qvrx_install_packages clang-format dpkg-dev file lintian appstream direwolf
 "$QVRX_TOP/scripts/check-includes.sh"
 "$QVRX_TOP/scripts/check-format.sh"
 qvrx_build

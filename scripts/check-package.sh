@@ -30,6 +30,8 @@ declare -A want=(
   [usr/share/man/man1/quorvex.1.gz]=- [usr/share/man/man1/quorvex-tncsim.1.gz]=-
   [usr/share/man/man1/quorvex-station.1.gz]=l
   [usr/share/quorvex/demo.scn]=- [usr/share/doc/quorvex/README.md]=-
+  [usr/share/doc/quorvex/copyright]=- [usr/share/doc/quorvex/changelog.gz]=-
+  [usr/share/metainfo/de.quorvex.Quorvex.metainfo.xml]=-
 )
 for f in "$top"/data/station/*; do want[usr/share/quorvex/station/${f##*/}]=-; done
 for path in "${!want[@]}"; do
@@ -70,9 +72,32 @@ grep -qx "Exec=quorvex-station" "$root/usr/share/applications/de.quorvex.Quorvex
 for f in "$top"/data/station/*; do
   cmp -s "$f" "$root/usr/share/quorvex/station/${f##*/}" || fail "sample ${f##*/} differs"
 done
+# The README is the users' one, not the developers' scripts; the changelog is of this version.
+cmp -s "$top/data/doc/README.md" "$root/usr/share/doc/quorvex/README.md" || fail "installed README"
+! grep -Eq '\./(run|test|package)\.sh' "$root/usr/share/doc/quorvex/README.md" ||
+  fail "the installed README names the developers' scripts"
+zcat "$root/usr/share/doc/quorvex/changelog.gz" | head -1 | grep -qx "quorvex ($version) unstable; urgency=medium" ||
+  fail "changelog does not start with $version"
+[ "$(dpkg-deb -f "$deb" Recommends)" = "cups-client, qt6-translations-l10n | qttranslations5-l10n" ] ||
+  fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 
-# The launcher, first start: the station directory is made from the samples and the real
-# program, the one beside the launcher, runs.
+# lintian finds no error but the made-up maintainer address; the AppStream metadata is valid
+# (appstreamcli fails on errors and warnings) and names the desktop entry that is installed.
+lintian --no-tag-display-limit "$deb" >"$tmp/lintian" 2>&1 || true
+grep -E '^E: ' "$tmp/lintian" | grep -Ev ' bogus-mail-host(-in-debian-changelog)? ' >"$tmp/errors" &&
+  fail "lintian: $(cat "$tmp/errors")"
+for tag in hardening-no-fortify-functions hardening-no-bindnow binary-has-unneeded-section; do
+  lintian -I --no-tag-display-limit "$deb" 2>/dev/null | grep -q " $tag " && fail "lintian: $tag"
+done
+appstreamcli validate-tree --no-net "$root" >"$tmp/appstream" 2>&1 ||
+  fail "appstreamcli: $(cat "$tmp/appstream")"
+grep -q '<launchable type="desktop-id">de.quorvex.Quorvex.desktop</launchable>' \
+  "$root/usr/share/metainfo/de.quorvex.Quorvex.metainfo.xml" || fail "metainfo without its launchable"
+grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/de.quorvex.Quorvex.metainfo.xml" ||
+  fail "metainfo without release $version"
+
+# The launcher runs the real program, the one beside it; --help and --version only print and
+# make no folder.
 launcher=$root/usr/bin/quorvex-station
 home=$tmp/home
 mkdir "$home"
@@ -80,6 +105,25 @@ station=$home/.local/share/quorvex/station
 out=$(env -u XDG_DATA_HOME -u QVRX_STATION HOME="$home" PATH=/usr/bin:/bin "$launcher" --version 2>&1) ||
   fail "launcher: $out"
 grep -qx "Quorvex/2 $version" <<<"$out" || fail "launcher did not run quorvex: $out"
+env -u XDG_DATA_HOME -u QVRX_STATION HOME="$home" "$launcher" --help 2>&1 | grep -q "^Usage: quorvex" ||
+  fail "launcher --help"
+env -u XDG_DATA_HOME HOME="$home" QVRX_STATION="$tmp/named" "$launcher" --com1 /dev/null --version \
+  >/dev/null 2>&1 || fail "launcher --com1 DEVICE --version"
+[ -z "$(find "$home" -mindepth 1)" ] && [ ! -e "$tmp/named" ] ||
+  fail "--help or --version made a folder: $(find "$home" "$tmp/named" 2>/dev/null)"
+
+# From here on a stand-in program prints where it runs and with which arguments.
+cat >"$root/usr/bin/quorvex" <<'STUB'
+#!/bin/sh
+pwd
+printf '<%s>' "$@"
+echo
+STUB
+
+# First start: the station directory is made from the samples.
+out=$(env -u XDG_DATA_HOME -u QVRX_STATION HOME="$home" PATH=/usr/bin:/bin "$launcher" 2>&1) ||
+  fail "launcher: $out"
+grep -qx "$station" <<<"$out" || fail "launcher did not run in $station: $out"
 for f in "$top"/data/station/*; do
   cmp -s "$f" "$station/${f##*/}" || fail "first start: ${f##*/} not copied"
 done
@@ -89,18 +133,12 @@ done
 # are not brought back.
 printf 'operator\r\n' >"$station/TNC.INI"
 rm "$station/QVRX.CTX"
-env -u XDG_DATA_HOME -u QVRX_STATION HOME="$home" "$launcher" --version >/dev/null 2>&1 ||
+env -u XDG_DATA_HOME -u QVRX_STATION HOME="$home" "$launcher" >/dev/null 2>&1 ||
   fail "launcher, second start"
 [ "$(cat "$station/TNC.INI")" = $'operator\r' ] || fail "second start replaced TNC.INI"
 [ ! -e "$station/QVRX.CTX" ] || fail "second start brought QVRX.CTX back"
 
-# Where it runs the program, and with which arguments: a stand-in program prints both.
-cat >"$root/usr/bin/quorvex" <<'STUB'
-#!/bin/sh
-pwd
-printf '<%s>' "$@"
-echo
-STUB
+# Where it runs the program, and with which arguments.
 cases=(
   # HOME | XDG_DATA_HOME | QVRX_STATION | expected directory
   "$tmp/h1|||$tmp/h1/.local/share/quorvex/station"

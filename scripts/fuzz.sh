@@ -13,7 +13,8 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
-  targets=(answer_reader settings_reader command_file capture callsign_list log_extract)
+  targets=(answer_reader settings_reader command_file capture callsign_list callsign_index
+    log_extract)
 jobs=${JOBS:-4}
 out=$(realpath -m "${QVRX_FUZZ_BUILD:-$QVRX_TOP/build-fuzz}")
 

@@ -8,7 +8,8 @@ QVRX_BUILD=${QVRX_BUILD:-$QVRX_TOP/build}
 
 qvrx_install_packages() {
   local wanted=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libasound2-dev
-                libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core "$@")
+                libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+                qt6-translations-l10n "$@")
   local missing=()
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

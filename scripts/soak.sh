@@ -27,7 +27,7 @@ cleanup() {
 trap cleanup EXIT
 
 cp "$QVRX_TOP"/data/station/* "$work/"
-cp "$QVRX_TOP/data/demo/QVRX.INI" "$work/"
+cp "$QVRX_TOP"/data/demo/* "$work/"
 # The monitor shows UI frames only, so that its buffer holds the numbered beacons rather than
 # the acknowledgements of the four links.
 printf 'M UC\r\n' >"$work/TNC.INI"

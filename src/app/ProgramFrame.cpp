@@ -1,5 +1,8 @@
 #include "app/ProgramFrame.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "control/MyCallCommand.h"
@@ -7,6 +10,7 @@
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
+#include "files/CallsignList.h"
 #include "hostlink/Port.h"
 #include "platform/Thread.h"
 #include "session/Capture.h"
@@ -27,6 +31,13 @@ constexpr DataFileNotice kDataFiles[] = {
     {"QVRX.RMI", "HINWEIS:\nDie Remote-Infodatei (Fernsteuerbefehl //I) ist nicht verfügbar!\n\n"},
     {"QVRX.RMH", "HINWEIS:\nDie Hilfedatei (Fernsteuerbefehl //H) ist nicht verfügbar!\n\n"},
 };
+
+// A callsign insert cut off before its rename leaves the new list beside the old one, which is
+// still whole; the next insert starts from the list. The list's copy QVRXUSR.$$$ stays.
+void RemoveInsertLeftover() {
+  struct stat st;
+  if (::lstat(kCallsignNewFile, &st) == 0 && S_ISREG(st.st_mode)) ::unlink(kCallsignNewFile);
+}
 
 }  // namespace
 
@@ -99,8 +110,9 @@ bool ProgramFrame::Startup() {
 
   host_.CreateEditorWindow();
 
+  RemoveInsertLeftover();
   if (LoadSettings(s, prompts_, host_.Windows()) == 0) {
-    prompts_.PortParameters(s.settings);
+    prompts_.FirstRunPortParameters(s.settings);
     std::string call;
     // Asked until the entry has 4 characters, unless the program is being ended meanwhile.
     do {
@@ -143,6 +155,8 @@ int ProgramFrame::Shutdown() {
   for (int ch = 0; ch < kChannels; ++ch) {
     if (s.channels[ch].LogActive) EndCapture(s, ch);
   }
+  // Writes that failed since the last tick still get their box (or, unattended, their line).
+  for (const WriteFailure& f : s.WriteFailures.Take()) ShowWriteError(prompts_, f.file, f.error);
 
   // LinkRunning drops, the abort is raised and the queue wakes the worker.
   StopWorker();

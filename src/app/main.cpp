@@ -9,6 +9,7 @@
 #include "app/ui/SignalBridge.h"
 #include "app/ui/Station.h"
 #include "core/ui/PaintThreads.h"
+#include "core/ui/QtGerman.h"
 #include "platform/ComNames.h"
 #include "platform/Tones.h"
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quorvex/2");
   QApplication::setDesktopFileName("de.quorvex.Quorvex");
+  qvrx::LoadQtGerman(app);
   qvrx::UseOnePaintHelperThread();
 
   std::unique_ptr<qvrx::Tones> tones = qvrx::MakeAlsaTones();

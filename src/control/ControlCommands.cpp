@@ -182,6 +182,10 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
       Toggle(state.settings.KeepCursor);
       Call(hooks.refreshMenuStates);
       break;
+    case cmd::kAdifLog:
+      Toggle(state.WriteAdif);
+      Call(hooks.refreshMenuStates);
+      break;
     case cmd::kSessionTiming:
       Call(hooks.sessionTiming);
       break;

@@ -50,6 +50,7 @@ inline constexpr int kTncAnswer = kCmdTncAnswer;
 inline constexpr int kLinkStatusLine = menu::kLinkStatusLine;
 inline constexpr int kNoScrollInMenu = menu::kNoScrollInMenu;
 inline constexpr int kKeepCursor = menu::kKeepCursor;
+inline constexpr int kAdifLog = menu::kAdifLog;
 inline constexpr int kSevenPlusParameters = 202;
 inline constexpr int kProductInfo = 211;
 inline constexpr int kLicenceInfo = 214;

@@ -160,6 +160,11 @@ void StoreComDevices(const ComNames& names, ExtSettings& ext) {
   }
 }
 
+bool LayoutToFit(const ExtSettings& ext) {
+  const std::optional<std::string> value = ext.Get(kLayoutKey);
+  return value && *value == "fit";
+}
+
 void ApplyCharsets(const ExtSettings& ext, ProgramState& state) {
   for (int ch = 0; ch < kChannels; ++ch) state.channels[ch].StationCharset = StoredCharset(ext, ch);
 }
@@ -189,5 +194,18 @@ bool FetchNowOn(const ExtSettings& ext) {
 }
 
 void StoreFetchNow(ExtSettings& ext, bool on) { ext.Set(kFetchNowKey, on ? "1" : "0"); }
+
+namespace {
+bool AdifOn(const ExtSettings& ext) {
+  const std::optional<std::string> value = ext.Get(kAdifKey);
+  return !value || *value != "0";
+}
+}  // namespace
+
+void ApplyAdif(const ExtSettings& ext, ProgramState& state) { state.WriteAdif = AdifOn(ext); }
+
+void StoreAdif(const ProgramState& state, ExtSettings& ext) {
+  if (AdifOn(ext) != (state.WriteAdif != 0)) ext.Set(kAdifKey, state.WriteAdif ? "1" : "0");
+}
 
 }  // namespace qvrx

@@ -5,7 +5,8 @@
 // Keys: com1..com4, the device picked for COM1..COM4 in the port dialog; fetchnow, 1 or 0,
 // "Daten sofort nachholen" of dialog 603 (on when the key is missing); charset0..charset4, the
 // charset of the monitor and of sessions 1..4 (auto, cp850, cp437, latin1, utf8; a channel left
-// at auto has no line).
+// at auto has no line); adif, 1 or 0, the ADIF logbook QVRX.ADI (on when the key is missing);
+// layout=fit, window positions in QVRX.INI that were never saved here.
 #pragma once
 
 #include <optional>
@@ -61,6 +62,18 @@ void StoreFetchNow(ExtSettings& ext, bool on);
 // StationCharset (a missing or unknown value is Auto), and back.
 void ApplyCharsets(const ExtSettings& ext, ProgramState& state);
 void StoreCharsets(const ProgramState& state, ExtSettings& ext);
+
+// The ADIF logbook QVRX.ADI: adif=0 turns it off, anything else or no line leaves it on. Stored
+// only when it differs from what the file says, so a station that never switches it gets no line.
+inline constexpr const char* kAdifKey = "adif";
+void ApplyAdif(const ExtSettings& ext, ProgramState& state);
+void StoreAdif(const ProgramState& state, ExtSettings& ext);
+
+// "layout=fit": the window positions in QVRX.INI were not saved on this screen (the demo's
+// settings, made for another one): the start fits the windows to its screen instead, and the
+// next save of the settings takes the line out, so a layout the user saves stays.
+inline constexpr const char* kLayoutKey = "layout";
+bool LayoutToFit(const ExtSettings& ext);
 
 // "QVRX.EXT: Zeile 3 fehlerhaft, übergangen" / "QVRX.EXT: Zeilen 3, 7 fehlerhaft, übergangen".
 std::string DamagedLinesText(const std::vector<int>& lines);

@@ -45,36 +45,45 @@ bool BringOnScreen(FrameRect& f, int W, int H) {
 
 Arrangement ComputeArrangement(int type, int screenW, int screenH, const FrameRect& control) {
   const int W = screenW, H = screenH;
-  const int Wm = W - 2 * m, Hm = H - 2 * m;
+  const int Wm = W - 2 * m;
   Arrangement a;
 
   a.control = {m, H - m - control.cy, control.cx, control.cy};
-  const int Y0 = a.control.y, cx0 = a.control.cx, cy0 = a.control.cy;
+  const int Y0 = a.control.y, cx0 = a.control.cx;
 
-  // Monitor to the right of the control window, editor at the right edge, both in the top half.
+  // Monitor and editor share the band right of the control window, half of the height below
+  // it, side by side: neither lies on the other's title bar.
   int rowH = (Y0 - m) / 2;
-  const int monCx = Down8(UnsignedTwoThirds(Wm - cx0));
-  a.channel[0] = {m + cx0, H - m - rowH, monCx, rowH};
-  a.editor = {W - m - monCx, H - m - rowH, monCx, rowH};
+  const int bandCx = Down8(std::max(0, Wm - cx0) / 2);
+  a.channel[0] = {m + cx0, H - m - rowH, bandCx, rowH};
+  a.editor = {W - m - bandCx, H - m - rowH, bandCx, rowH};
 
+  // The sessions fill the space below that band, so that no session's title bar lies under
+  // the monitor or the editor.
+  const int top = H - m - rowH;
+  const int area = top - m;
   if (type == kArrangeSideBySide) {
     const int colW = Down8(Wm / 2);
-    const int upperH = Y0 - m - rowH;  // one pixel taller than rowH when Y0 - m is odd
-    a.channel[1] = {m, m + rowH, colW, upperH};
-    a.channel[2] = {m + colW, m + rowH, colW, upperH};
-    a.channel[3] = {m, m, colW, rowH};
-    a.channel[4] = {m + colW, m, colW, upperH};
+    const int lowerH = area / 2;
+    const int upperH = area - lowerH;  // one pixel taller than the lower row when area is odd
+    a.channel[1] = {m, m + lowerH, colW, upperH};
+    a.channel[2] = {m + colW, m + lowerH, colW, upperH};
+    a.channel[3] = {m, m, colW, lowerH};
+    a.channel[4] = {m + colW, m, colW, lowerH};
   } else if (type == kArrangeOneBelowOther) {
     const int colW = Down8(Wm);
-    rowH = (Y0 - m) / 4;
-    for (int s = 1; s <= 4; ++s) a.channel[s] = {m, Y0 - s * rowH, colW, rowH};
+    rowH = area / 4;
+    for (int s = 1; s <= 4; ++s) a.channel[s] = {m, top - s * rowH, colW, rowH};
   } else {
     const int colW = Down8(UnsignedTwoThirds(Wm));
-    rowH = ((Y0 - m) * 2) / 3;
+    rowH = (area * 2) / 3;
     const int dx = UnsignedThird(Wm - colW);
-    const int dy = UnsignedThird(Hm - cy0 - rowH);
+    const int dy = UnsignedThird(area - rowH);
+    // Session 1 in front at the bottom left, each following one further right and higher,
+    // behind it: the program starts with session 1 on top, and no title bar lies under the
+    // sessions in front of it.
     for (int s = 1; s <= 4; ++s)
-      a.channel[s] = {m + (s - 1) * dx, Y0 - rowH - (s - 1) * dy, colW, rowH};
+      a.channel[s] = {m + (s - 1) * dx, top - rowH - (4 - s) * dy, colW, rowH};
   }
   return a;
 }

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "core/Bounds.h"
+#include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
 #include "core/RxRing.h"
@@ -52,6 +53,7 @@ void PollClock::PollClockTick() {
   linkIdle_ = state_.TxQueue.Idle();
   recentSlots_ = (recentSlots_ << 1) & ((1u << kFetchNowWindow) - 1);
   for (int w = 0; w < kChannels; ++w) PollChannel(w);
+  ShowWriteFailures();
 
   SampleRates();
 
@@ -183,11 +185,20 @@ void PollClock::Check() {
     if (changed == 0) continue;
     if (changed == 1 && c.ConnectBell) PlayConnectBell();
     if (hooks_.setTitle) hooks_.setTitle(w, c.ConnectStatusText.Get());
-    if (changed == 1 && hooks_.logConnect) hooks_.logConnect(w);
     if (hooks_.labelButtons) hooks_.labelButtons();
   }
+  // Every message since the last check, in the order the TNC sent them.
+  for (const ConnectLogEntry& e : state_.ConnectLog.Take())
+    if (hooks_.logConnect) hooks_.logConnect(e.channel, e.text);
 
   if (hooks_.editorStatus) hooks_.editorStatus();
+}
+
+void PollClock::ShowWriteFailures() {
+  for (WriteFailure& f : state_.WriteFailures.Take()) {
+    Prompts& prompts = prompts_;
+    Post([&prompts, f] { ShowWriteError(prompts, f.file, f.error); });
+  }
 }
 
 void PollClock::PlayConnectBell() { ::qvrx::PlayConnectBell(tones_); }

@@ -44,9 +44,9 @@ struct PollClockHooks {
   // A connect event: the channel frame's title becomes `title` (code page 850, the
   // channel's ConnectStatusText).
   std::function<void(int channel, const std::string& title)> setTitle;
-  // A connect or disconnect message of the TNC (ConnectStatusChanged was 1): the logbook
-  // entry AppendLogEntry(MyCall, QrgText, ConnectStatusText of `channel`).
-  std::function<void(int channel)> logConnect;
+  // A connect or disconnect message of the TNC on `channel` (each of ConnectLog, in order): the
+  // logbook entry AppendLogEntry(MyCall, QrgText, `statusText`).
+  std::function<void(int channel, const std::string& statusText)> logConnect;
   // Relabels the four session buttons of the control window (LabelSessionButtons).
   std::function<void()> labelButtons;
   // User message 5: the editor refreshes its title, once a second.
@@ -107,6 +107,8 @@ class PollClock {
   void Check();
   void PlayConnectBell();
   void ShowPassiveNotice(int channel);
+  // The boxes of the channel files that could not be written (WriteFailures), after the tick.
+  void ShowWriteFailures();
   void Post(std::function<void()> work);
 
   ProgramState& state_;

@@ -21,37 +21,54 @@ inline constexpr std::size_t kQrvCallMax = 28;
 inline constexpr std::size_t kIniLineMax = 4095;
 
 // Reads the values of QVRX.INI in file order and returns how many were read successfully: a
-// number line counts when it converts, a string line counts when the line is there. Reading stops
-// at the end of the file or at the first number line that does not convert. 204 means success;
-// only then is `out` assigned (fields the file does not hold, such as the monitor's AsciiRate,
-// keep the values `out` had). With fewer, `out` is left unchanged and the caller puts the defaults
-// in force. After reading, AsciiFrameMax above 255 becomes 250 and the monitor's RemoteAllowed 0.
-// Face names are cut to 31 characters, QRV texts to 28; a CR inside a string line reads as "?",
-// as the writer writes it. `opened` (optional) is false when the file
-// could not be opened for reading (missing, unreadable, a directory); the result is then 0.
+// number line counts when it converts, a string line counts when the line is there. A number
+// that does not fit its field (a uint16 field holds 0 to 65535, an int32 field -2^31 to 2^31 - 1,
+// a colour either form of 32 bits) or is no id of its radio buttons (port, baud rate, data bits,
+// parity, stop bits, handshake) still counts, but its field takes the value of a fresh record
+// and the line goes into IniKeptLines, so that the writer writes its text back unchanged. Reading
+// stops at the end of the file or at the first number line that does not convert. 204 means
+// success; only then is `out` assigned (fields the file does not hold, such as the monitor's
+// AsciiRate, keep the values `out` had). With fewer, `out` is left unchanged and the caller puts
+// the defaults in force. After reading, AsciiFrameMax above 255 becomes 250 and the monitor's
+// RemoteAllowed 0. Face names are cut to 31 characters, QRV texts to 28; a CR inside a string line
+// reads as "?", as the writer writes it. `opened` (optional) is false when the file could not be
+// opened for reading (missing, unreadable, a directory); the result is then 0.
 int ReadSettingsFile(const std::string& path, Settings& out, bool* opened = nullptr);
 
 // Writes the 204 lines. The text goes to a new file beside `path`, is flushed to the disk and then
 // renamed over `path`, so QVRX.INI is either the old file or the complete new one. Returns false
-// on any failure, with a short reason in `error` (optional); the old file is then untouched. A
+// on any failure, with a short reason in `error` and its errno in `errorNumber` (both
+// optional); the old file is then untouched. A
 // write-protected file is not replaced. Through a symbolic link the file it names is replaced.
 // Colour indexes are written as unsigned 32-bit decimals (-1 as 4294967295), other int32 fields
 // as signed decimals, uint16 fields as their decimal value. Strings are converted to code page 850
 // (characters it lacks become "?"); a line end inside a string would break the layout and is
 // written as "?".
-bool WriteSettingsFile(const std::string& path, const Settings& s, std::string* error = nullptr);
+bool WriteSettingsFile(const std::string& path, const Settings& s, std::string* error = nullptr,
+                       int* errorNumber = nullptr);
 
 // Replaces `path` with `text` the way WriteSettingsFile does: a new file beside it, flushed and
 // renamed over it; a write-protected file stays, a symbolic link's target is replaced.
 bool ReplaceFileSafely(const std::string& path, const std::string& text,
-                       std::string* error = nullptr);
+                       std::string* error = nullptr, int* errorNumber = nullptr);
+
+// Removes what an interrupted ReplaceFileSafely of `path` left beside it: the files named
+// `path` + ".tmp<pid>.<n>" of a process that no longer runs (or of this one). Returns how many
+// went; other names and files of a process still running stay.
+int RemoveReplaceLeftovers(const std::string& path);
 
 // The 204 lines of `s` in code page 850 with CR LF line ends, as WriteSettingsFile writes them.
 std::string FormatSettingsFile(const Settings& s);
 
 // A number line: optional blanks, an optional sign, at least one decimal digit, optional blanks,
-// nothing else. The value is taken modulo 2^32 ("-1" gives 0xFFFFFFFF). A line with anything
-// else in it (a letter, "12abc", an empty line) does not convert.
+// nothing else. Ok for a value from -2^31 to 2^32 - 1 (what any 32-bit field of the file can
+// hold), TooBig for a number beyond that, Bad for a line with anything else in it (a letter,
+// "12abc", an empty line). `value` is set only for Ok.
+enum class IniNumber { Bad, Ok, TooBig };
+inline constexpr std::int64_t kIniNumberMax = 999'999'999'999'999'999;
+IniNumber ParseIniValue(std::string_view line, std::int64_t& value);
+// The same as a 32-bit word: a negative value is taken modulo 2^32 ("-1" gives 0xFFFFFFFF);
+// false unless Ok.
 bool ParseIniNumber(std::string_view line, std::uint32_t& value);
 
 // Reads a text file line by line. A line ends at LF, at CR LF or at a CR that ends the file; the

@@ -1,12 +1,16 @@
 #include "control/SettingsStore.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "control/ExtSettings.h"
 #include "control/Layout.h"
 #include "control/SettingsDefaults.h"
 #include "control/SettingsFile.h"
+#include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
 #include "core/TextView.h"
@@ -32,6 +36,11 @@ constexpr const char* kReadErrorText =
 constexpr const char* kCreateErrorText =
     "Sorry - Konfigurationsdatei kann nicht angelegt werden,\ndie Konfigurationsdaten werden "
     "nicht gespeichert.\n\n";
+constexpr const char* kKeptAsBadText =
+    "Die fehlerhafte Datei bleibt als QVRX.INI.BAD erhalten.\n\n";
+constexpr const char* kNotKeptText =
+    "Die fehlerhafte Datei kann nicht als QVRX.INI.BAD gesichert werden und wird daher nicht "
+    "überschrieben.\n";
 constexpr const char* kOffScreenText = "QVRX.INI: Fenster außerhalb des Bildschirms verschoben";
 constexpr int kNeutral = 7;
 constexpr const char* kExtReadErrorText = "QVRX.EXT kann nicht gelesen werden";
@@ -41,9 +50,34 @@ constexpr const char* kExtWriteErrorText =
 // Set by the station for its life; GUI thread only.
 ExtSettings* extSettings = nullptr;
 ComNames* extNames = nullptr;
+// QVRX.INI could not be read as settings and its copy could not be made: no save may replace it
+// until the copy is there. GUI thread only.
+bool damagedNotKept = false;
+
+// Keeps the file as it is under QVRX.INI.BAD, replacing an older one; false with the errno in
+// `error` when it cannot be read or the copy cannot be written. A file that has gone meanwhile
+// needs no copy.
+bool KeepDamagedSettings(int& error) {
+  error = 0;
+  std::error_code ec;
+  if (!std::filesystem::exists(kSettingsFile, ec) && !ec) return true;
+  std::ifstream in(kSettingsFile, std::ios::binary);
+  if (!in) {
+    error = errno ? errno : EIO;
+    return false;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  if (in.bad()) {
+    error = EIO;
+    return false;
+  }
+  std::string text;
+  return ReplaceFileSafely(kDamagedSettingsFile, bytes, &text, &error);
+}
 
 void LoadExtSettings(ProgramState& state) {
   if (!extSettings) return;
+  RemoveReplaceLeftovers(kExtSettingsFile);
   std::vector<int> damaged;
   if (extSettings->Load(kExtSettingsFile, &damaged) == ExtSettings::LoadResult::Unreadable)
     state.status.SetText(kExtReadErrorText);
@@ -51,17 +85,28 @@ void LoadExtSettings(ProgramState& state) {
     state.status.SetText(DamagedLinesText(damaged));
   if (extNames) ApplyComDevices(*extSettings, *extNames);
   ApplyCharsets(*extSettings, state);
+  ApplyAdif(*extSettings, state);
 }
 
 bool SaveExtSettings(const ProgramState& state, Prompts& prompts) {
   if (!extSettings) return true;
   if (extNames) StoreComDevices(*extNames, *extSettings);
   StoreCharsets(state, *extSettings);
+  StoreAdif(state, *extSettings);
   std::error_code ec;
   if (!extSettings->HasEntries() && !std::filesystem::exists(kExtSettingsFile, ec)) return true;
   if (extSettings->Save(kExtSettingsFile)) return true;
   prompts.Message(kExtSettingsFile, kExtWriteErrorText, BoxIcon::Error);
   return false;
+}
+
+// Numbers that did not fit: the first is named with its line, the others counted.
+void ReportKeptLines(ProgramState& state) {
+  const std::vector<KeptIniLine>& kept = state.settings.IniKeptLines;
+  if (kept.empty()) return;
+  std::string text = std::string(kSettingsFile) + ": " + kept[0].name;
+  if (kept.size() > 1) text += " und " + std::to_string(kept.size() - 1) + " weitere";
+  state.status.ReportInternalError(text + " außerhalb des Bereichs, Zeile", kept[0].line);
 }
 
 void ApplyEditorStyle(const Settings& s, WindowSystem& windows) {
@@ -77,6 +122,8 @@ void ApplyEditorStyle(const Settings& s, WindowSystem& windows) {
 
 int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
   Settings& s = state.settings;
+  RemoveReplaceLeftovers(kSettingsFile);
+  damagedNotKept = false;
   bool opened = false;
   const int count = ReadSettingsFile(kSettingsFile, s, &opened);
   int result = 1;
@@ -86,19 +133,31 @@ int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
     prompts.Message(kWelcomeTitle, kWelcomeText, BoxIcon::Information);
     result = 0;
   } else if (!opened || !std::filesystem::is_regular_file(kSettingsFile, ec)) {
-    // There but unreadable (a directory, no read right): not a first run.
+    // There but unreadable (a directory, no read right): not a first run. A file we cannot read
+    // cannot be copied either, so no save replaces it until it can be.
+    damagedNotKept = std::filesystem::is_regular_file(kSettingsFile, ec);
     prompts.Message(kSettingsFile, kReadErrorText, BoxIcon::Error);
     result = 0;
   } else if (count < kSettingsLines) {
+    // The user's file is kept before anything can replace it with the defaults.
+    int error = 0;
+    damagedNotKept = !KeepDamagedSettings(error);
+    const std::string kept =
+        damagedNotKept ? std::string(kNotKeptText) + ReasonLine(error) : kKeptAsBadText;
     prompts.Message(std::string(kSettingsFile) + " (" + std::to_string(count) + " Zeilen)",
-                    kFormatErrorText, BoxIcon::Error);
+                    std::string(kFormatErrorText) + kept, BoxIcon::Error);
     result = 0;
   }
 
+  LoadExtSettings(state);
   if (result == 0) {
     SetDefaults(s, windows.ScreenWidth(), windows.ScreenHeight());
     windows.Place(kWinControl, FrameRect{100, 100, 376, 128});
     windows.Show(kWinControl);
+    ArrangeWindows(state, windows, 3, false);
+  } else if (extSettings && LayoutToFit(*extSettings)) {
+    // Positions never saved on this screen: the layout of a first run, made for this screen.
+    windows.Place(kWinControl, s.ControlPos);
     ArrangeWindows(state, windows, 3, false);
   } else {
     // Positions from another screen or a hand-edited file must not put a window out of reach.
@@ -106,12 +165,12 @@ int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
     int moved = BringOnScreen(s.ControlPos, W, H) + BringOnScreen(s.EditorPos, W, H);
     for (ChannelSettings& c : s.Channel) moved += BringOnScreen(c.FramePos, W, H);
     if (moved > 0) state.status.ReportInternalError(kOffScreenText, moved);
+    ReportKeptLines(state);
     windows.Place(kWinControl, s.ControlPos);
     windows.Place(kWinEditor, s.EditorPos);
     if (s.EditorShown == kShown) windows.Show(kWinEditor);
   }
   ApplyEditorStyle(s, windows);
-  LoadExtSettings(state);
   return result;
 }
 
@@ -145,16 +204,30 @@ void TakeWindowState(Settings& s, WindowSystem& windows) {
 }  // namespace
 
 bool SaveSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
+  int number = 0;
+  if (damagedNotKept) {
+    if (!KeepDamagedSettings(number)) {
+      prompts.Message(kSettingsFile,
+                      std::string(kCreateErrorText) + kNotKeptText + ReasonLine(number),
+                      BoxIcon::Error);
+      return false;
+    }
+    damagedNotKept = false;
+  }
   Settings s = state.settings;
   TakeWindowState(s, windows);
   std::string error;
-  if (!WriteSettingsFile(kSettingsFile, s, &error)) {
-    prompts.Message(kSettingsFile, kCreateErrorText, BoxIcon::Error);
+  if (!WriteSettingsFile(kSettingsFile, s, &error, &number)) {
+    // The system's reason follows: a full disk is no matter of the file's name.
+    prompts.Message(kSettingsFile,
+                    std::string(kCreateErrorText) + (number ? ReasonLine(number) : ""),
+                    BoxIcon::Error);
     return false;
   }
   // Only the window fields are taken over: assigning the whole record would write the line
   // and watch settings that the serial worker reads meanwhile.
   TakeWindowState(state.settings, windows);
+  if (extSettings) extSettings->Erase(kLayoutKey);  // the positions are the user's now
   return SaveExtSettings(state, prompts);
 }
 
@@ -179,7 +252,10 @@ void ArrangeWindows(ProgramState& state, WindowSystem& windows, int type, bool a
       windows.Place(ch, a.channel[ch]);
       windows.Show(ch);
     }
-    for (int ch = 0; ch < kChannels; ++ch) windows.Activate(ch);
+    // The monitor, then sessions 4 to 1: session 1 ends in front, where the overlapping
+    // arrangement has its title bar free.
+    windows.Activate(kWinMonitor);
+    for (int ch = kChannels - 1; ch >= 1; --ch) windows.Activate(ch);
   }
   windows.Activate(kWinEditor);
 }

@@ -10,10 +10,15 @@ class WindowSystem;
 struct ProgramState;
 
 inline constexpr const char* kSettingsFile = "QVRX.INI";
+// Where a QVRX.INI that could not be read as settings is kept before anything replaces it.
+inline constexpr const char* kDamagedSettingsFile = "QVRX.INI.BAD";
 inline constexpr int kSettingsLines = 204;
 
 // Reads QVRX.INI (or puts the defaults in force, with the welcome or format-error box) and
-// applies the control window's and the editor's geometry, colours and font.
+// applies the control window's and the editor's geometry, colours and font. Leftovers of an
+// interrupted save of QVRX.INI and QVRX.EXT go first. A file with a format error is copied to
+// QVRX.INI.BAD at once, and the box says so; when that copy fails, no save replaces the file
+// until it succeeds.
 // 1 when the values came from the file, 0 when the defaults are in force.
 int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows);
 

@@ -76,6 +76,12 @@ struct ChannelState {
   SharedText ConnectStatusText{132};
   // Written by the worker, taken by the GUI thread's once-a-second check.
   std::atomic<int> ConnectStatusChanged{0};
+  // A title made from bytes no TNC sends in a status text (a line fault): written by the
+  // worker with every new title. TitleRestoreDue: set by the worker when a link-status answer
+  // shows the link in a steady state while the title is damaged, taken by the GUI thread's
+  // request rhythm, which then asks for the connect status, whose answer is the new title.
+  std::atomic<int> TitleDamaged{0};
+  std::atomic<int> TitleRestoreDue{0};
   int CntDisableCTEXT = 0;
   int PassiveNoticeCount = 0;
   int PollTick;
@@ -90,6 +96,9 @@ struct ChannelState {
   std::FILE* LogFile = nullptr;
   std::string LogName;
   std::int32_t LogBytes = 0;
+  // A write into the slot's file failed and was reported; the next report waits for the next
+  // file.
+  int LogWriteFailed = 0;
 
   // 7plus and GoText capture.
   int SevenPlusActive = 0;
@@ -110,7 +119,8 @@ struct ChannelState {
   // Line assembly of the received-text scanner (session/Capture). Written and read by the GUI
   // thread only, inside the text fetch; CaptureLine, the capture fields above and the file slot
   // are used the same way while a capture runs.
-  int CaptureCut = 0;  // CaptureLine continues a received line that was cut at 255 characters
+  int CaptureCut = 0;       // CaptureLine continues a received line that was cut at 255 characters
+  int CaptureInStatus = 0;  // the bytes now scanned are a link status message of the TNC
 
   // ASCII file send (control/AsciiSend), sessions 1..4 only. GUI thread only: written by
   // StartAsciiSend, the pacing step of the poll clock, the send and parameter dialogs and the

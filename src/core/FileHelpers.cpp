@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
 #include "core/TextView.h"
 #include "platform/Cp850.h"
+#include "platform/FileWrite.h"
 
 namespace qvrx {
 
@@ -21,6 +23,38 @@ void ShowCreateError(Prompts& prompts, const std::string& fileName) {
   ShowError(prompts, fileName,
             "Sorry - diese Datei konnte nicht angelegt werden. Bitte den Dateinamen prüfen und "
             "die Eingabe wiederholen.\n\n");
+}
+
+void ShowCreateError(Prompts& prompts, const std::string& fileName, int error) {
+  if (IsNameError(error)) {
+    ShowCreateError(prompts, fileName);
+    return;
+  }
+  ShowError(prompts, fileName,
+            "Sorry - diese Datei konnte nicht angelegt werden.\n" + ReasonLine(error));
+}
+
+void ShowWriteError(Prompts& prompts, const std::string& fileName, int error) {
+  ShowError(prompts, fileName,
+            "Sorry - diese Datei konnte nicht geschrieben werden.\n" + ReasonLine(error));
+}
+
+std::string ReasonLine(int error) { return "Grund: " + ErrorReason(error) + "\n\n"; }
+
+bool IsNameError(int error) {
+  switch (error) {
+    case 0:
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case ENAMETOOLONG:
+    case EINVAL:
+    case ELOOP:
+    case EEXIST:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void ShowReadError(Prompts& prompts, const std::string& fileName) {
@@ -107,15 +141,18 @@ int RunFileDlg(Prompts& prompts, std::string& result, const std::string& title, 
   return 1;
 }
 
-// Text files keep LF in memory and CR LF on disk.
-bool WriteWithCrLf(std::FILE* f, std::string_view text) {
+// Text files keep LF in memory and CR LF on disk. The first failure's errno stays in `error`.
+bool WriteWithCrLf(std::FILE* f, std::string_view text, int& error) {
   std::string out;
   out.reserve(text.size() + text.size() / 16 + 2);
   for (char c : text) {
     if (c == '\n') out.push_back('\r');
     out.push_back(c);
   }
-  return std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  int failed = 0;
+  if (WriteFully(::fileno(f), out, &failed)) return true;
+  if (error == 0) error = failed;
+  return false;
 }
 
 }  // namespace
@@ -150,12 +187,14 @@ int WriteSelection(ProgramState& state, Prompts& prompts, TextView& control,
 
   std::FILE* f = std::fopen(name.c_str(), append ? "ab" : "wb");
   if (!f) {
+    const int error = errno;
     prompts.BusyPointer(false);
-    ShowCreateError(prompts, name);
+    ShowCreateError(prompts, name, error);
     return 0;
   }
   bool ok = true;
-  if (append) ok = WriteWithCrLf(f, "\n");
+  int error = 0;
+  if (append) ok = WriteWithCrLf(f, "\n", error);
 
   std::string& buffer = state.editTransferBuffer;
   int p = first;
@@ -165,14 +204,18 @@ int WriteSelection(ProgramState& state, Prompts& prompts, TextView& control,
     control.SetSelection(p, end);
     buffer = control.ExportSelection();
     StripCR(buffer);
-    ok = WriteWithCrLf(f, buffer) && ok;
+    ok = WriteWithCrLf(f, buffer, error) && ok;
     p += static_cast<int>(kTransferChunk);
   } while (end < last);
 
-  ok = std::fclose(f) == 0 && ok;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
   prompts.BusyPointer(false);
   if (!ok) {
-    ShowCreateError(prompts, name);
+    // The file was there to be written: a full disk is named, not the name questioned.
+    ShowWriteError(prompts, name, error ? error : EIO);
     return 0;
   }
   return 1;

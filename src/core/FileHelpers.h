@@ -22,6 +22,16 @@ inline constexpr std::size_t kTransferBufferSize = 63501;
 void ShowError(Prompts& prompts, const std::string& title, const std::string& text);
 void ShowCreateError(Prompts& prompts, const std::string& fileName);
 void ShowReadError(Prompts& prompts, const std::string& fileName);
+// The create-error box for a failure whose errno is known: a name the system refused (missing
+// directory, no such name, a directory of that name) keeps the request to check the name; any
+// other reason (a full disk, a read-only medium, no right to write) is named instead.
+void ShowCreateError(Prompts& prompts, const std::string& fileName, int error);
+// A file that was open but could not be written: the file name as title and the reason.
+void ShowWriteError(Prompts& prompts, const std::string& fileName, int error);
+// "Grund: <the system's reason>\n\n", the line the boxes above end with.
+std::string ReasonLine(int error);
+// True for the errors that come from the name itself rather than from the disk.
+bool IsNameError(int error);
 
 // Code page 850 strings.
 void UpperCase(std::string& text);

@@ -1,52 +1,47 @@
-// A text view held in a plain string: the same behaviour as the Qt view without a window, for
-// logic that works on a text view and for its tests.
+// A text view without a window, its text in the line store the session view shows: the same
+// behaviour as the Qt views, for logic that works on a text view and for its tests.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "core/LineStore.h"
 #include "core/TextView.h"
 
 namespace qvrx {
-
-// The text limit of a new view, for either kind: callers set their own.
-inline constexpr int kDefaultTextLimit = 65535;
 
 // CR LF and a lone CR become LF, e.g. to compare a view's text line by line.
 std::string NormalizeLineEnds(std::string_view text);
 // LF -> CR LF, as a text file is written.
 std::string ToCrLf(std::string_view text);
 
-// Line ends in a text view. Every byte given to a view stays one character position: a CR, a
-// LF or the pair CR LF each end one line, and the LF of a pair is kept as a position of its own
-// that shows nothing. Text() gives the bytes back with LF line ends, keeping the CR of a pair
-// (so StripCR leaves one LF per line); ExportSelection() gives CR LF once per line end.
-std::string ViewText(std::string_view stored);
-std::string ExportLineEnds(std::string_view stored, bool afterCr);
-
 class MemoryTextView : public TextView {
  public:
   MemoryTextView() = default;
 
-  int TextLimit() const override { return limit_; }
-  void SetTextLimit(int limit) override;
-  int Length() const override { return static_cast<int>(text_.size()); }
+  int TextLimit() const override { return store_.TextLimit(); }
+  void SetTextLimit(int limit) override { store_.SetTextLimit(limit); }
+  int Length() const override { return store_.Length(); }
 
-  int InsertionPoint() const override { return cursor_; }
+  int InsertionPoint() const override { return store_.Cursor(); }
   void SetInsertionPoint(int pos) override;
   void GetSelection(int& anchor, int& cursor) const override;
   void SetSelection(int anchor, int cursor) override;
-  // Only remembered: a string has no window to scroll.
+  // Only remembered: there is no window to scroll.
   int FirstVisibleChar() const override { return firstVisible_; }
   void SetFirstVisibleChar(int pos) override;
 
-  void Insert(std::string_view text) override;
+  void Insert(std::string_view text) override { InsertAs(text, Charset::Cp850); }
+  // The bytes shown as `charset` reads them, each still one position, as the session view
+  // shows them.
+  void InsertAs(std::string_view text, Charset charset) override;
   void SetText(std::string_view text) override;
-  std::string Text() const override { return ViewText(text_); }
-  std::string ExportSelection() const override;
+  std::string Text() const override { return store_.Text(); }
+  std::string ExportSelection() const override { return store_.ExportSelection(); }
+  std::string SelectionAsShown() const override { return store_.SelectionAsShown(); }
 
-  bool Changed() const override { return changed_; }
-  void SetChanged(bool changed) override { changed_ = changed; }
+  bool Changed() const override { return store_.Changed(); }
+  void SetChanged(bool changed) override { store_.SetChanged(changed); }
   bool ReadOnly() const override { return readOnly_; }
   void SetReadOnly(bool readOnly) override { readOnly_ = readOnly; }
 
@@ -57,14 +52,8 @@ class MemoryTextView : public TextView {
   std::int32_t BackColor() const override { return backColor_; }
 
  private:
-  int Clamp(int pos) const;
-
-  std::string text_;
-  int limit_ = kDefaultTextLimit;
-  int anchor_ = 0;
-  int cursor_ = 0;
+  LineStore store_;
   int firstVisible_ = 0;
-  bool changed_ = false;
   bool readOnly_ = false;
   FontAttrs font_;
   std::int32_t textColor_ = -3;

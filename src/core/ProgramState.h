@@ -11,11 +11,13 @@
 
 #include "core/Bounds.h"
 #include "core/ChannelState.h"
+#include "core/ConnectLog.h"
 #include "core/SessionState.h"
 #include "core/Settings.h"
 #include "core/SharedText.h"
 #include "core/StatusLine.h"
 #include "core/TxFrameQueue.h"
+#include "core/WriteFailures.h"
 
 namespace qvrx {
 
@@ -42,6 +44,10 @@ struct ProgramState {
   // The settings' values out of range named so far; locked inside, used by both threads.
   qvrx::RangeNotices RangeNotices;
   TxFrameQueue TxQueue;  // locked inside: filled by the GUI thread, taken by the worker
+  // Connect-status messages for the logbook: added by the worker, taken by the GUI thread.
+  ConnectLogQueue ConnectLog;
+  // Failed writes of the channels' files, waiting for their box; locked inside.
+  WriteFailureQueue WriteFailures;
 
   // Thread flags.
   std::atomic<int> V24Alive{0};  // written by the worker, read by the GUI thread's shutdown
@@ -92,9 +98,13 @@ struct ProgramState {
   std::string LastBlockFileName = "*.BLK";
   int ConnectEcho = 0;                    // the connect list's "~Echo", kept for the run
   std::string ConnectTextMask = "*.CTX";  // start mask of the connect text's file dialog
+  int WriteAdif = 1;  // QVRX.EXT adif: links are written to the ADIF logbook QVRX.ADI
   std::array<std::string, 16> CmdHistory;
   std::array<std::string, kChannels> TextHistory;
   SessionState session;  // input dialog, fetch buffer, dialog-open flags
+  // The last logbook entry could not be written and that was reported: the next failure is
+  // not reported again until an entry has been written.
+  int LogbookWriteFailed = 0;
 
   // Shared buffers of the file helpers.
   std::string editTransferBuffer;  // 63501 reserved at start-up

@@ -44,6 +44,8 @@ class Prompts {
   virtual bool LineInput(const std::string& title, std::string& text) = 0;
   // Dialog 508: the port parameters. True when the working copy was taken over into `settings`.
   virtual bool PortParameters(Settings& settings) = 0;
+  // The same dialog on a first run, which may offer a device found for the chosen port.
+  virtual bool FirstRunPortParameters(Settings& settings) { return PortParameters(settings); }
 
   // The wait pointer around loading and writing files.
   virtual void BusyPointer(bool busy) = 0;

@@ -89,7 +89,8 @@ void WriteRBuf(ProgramState& state, int channel, char byte, int mark) {
 }
 
 std::size_t ReadRBuf(ProgramState& state, int channel, std::span<char> dest,
-                     const std::function<void(int, char)>& scan) {
+                     const std::function<void(int, char)>& scan,
+                     const std::function<void(int)>& statusMessage) {
   if (dest.empty()) return 0;
   dest[0] = '\0';
   if (!ValidChannel(state, channel, "ReadRBuf")) return 0;
@@ -105,6 +106,7 @@ std::size_t ReadRBuf(ProgramState& state, int channel, std::span<char> dest,
   while (length < limit && ring.TakeByte(byte, mark)) {
     if (byte != 0) dest[length++] = static_cast<char>(byte);
     if (mark == kMarkReceived && scan) scan(channel, static_cast<char>(byte));
+    if (mark == kMarkStatusLf && statusMessage) statusMessage(channel);
   }
   dest[length] = '\0';
   return length;

@@ -91,10 +91,12 @@ void WriteRBuf(ProgramState& state, int channel, char byte, int mark);
 // Takes the waiting bytes of `channel` into `dest` as a zero-terminated text and returns the
 // number of characters: at most dest.size() - 1 and at most 1000 (the rest stays in the ring).
 // Bytes stored during the drain are taken as well. A zero byte adds nothing to the text.
-// Every byte marked as received is passed with the channel to `scan`, in order.
+// Every byte marked as received is passed with the channel to `scan`, in order; at the line
+// feed stored before a link status message `statusMessage` is called with the channel instead.
 // An empty ring is answered without taking the lock.
 std::size_t ReadRBuf(ProgramState& state, int channel, std::span<char> dest,
-                     const std::function<void(int, char)>& scan = {});
+                     const std::function<void(int, char)>& scan = {},
+                     const std::function<void(int)>& statusMessage = {});
 
 // Number of bytes waiting in the ring of `channel`.
 int CheckRBuf(ProgramState& state, int channel);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace qvrx {
 
@@ -34,6 +35,10 @@ struct FrameRect {
 };
 
 inline constexpr int kShown = 8;  // FrameShown / EditorShown value of a visible frame
+// The capture directories of a new station: subfolders of the station directory, so that a
+// block never lands among the program's own files; created at the first capture.
+inline constexpr const char* kDefaultSevenPlusDir = "7plus";
+inline constexpr const char* kDefaultGoTextDir = "gotext";
 
 struct ChannelSettings {
   FrameRect FramePos;
@@ -83,6 +88,16 @@ struct LineSettings {
   std::int32_t DcbFlags2 = 64;
   std::int32_t DcbFlags3 = 2;
   bool operator==(const LineSettings&) const = default;
+};
+
+// A number line of QVRX.INI whose value did not fit its field: the default that took its place
+// and the line's text (code page 850), written back as it was while the field holds `used`.
+struct KeptIniLine {
+  int line;  // 1..204
+  std::string name;
+  std::string text;
+  std::int64_t used;
+  bool operator==(const KeptIniLine&) const = default;
 };
 
 struct Settings {
@@ -141,8 +156,10 @@ struct Settings {
   std::string LogFileMask = "*.LOG";
   std::string BlockFileMask = "*.BLK";
   std::string PrinterDevice = "LPT1";
-  std::string SevenPlusDir = ".";
-  std::string GoTextDir = ".";
+  std::string SevenPlusDir = kDefaultSevenPlusDir;
+  std::string GoTextDir = kDefaultGoTextDir;
+  // Number lines read out of range, in file order (ReadSettingsFile). GUI thread only.
+  std::vector<KeptIniLine> IniKeptLines;
   SettingsLock LineLock;  // guards the line settings and the watch entries against the worker
   bool operator==(const Settings&) const = default;
 };

@@ -81,4 +81,10 @@ bool UnattendedPrompts::PortParameters(Settings& settings) {
   return false;
 }
 
+bool UnattendedPrompts::FirstRunPortParameters(Settings& settings) {
+  if (!unattended_) return inner_.FirstRunPortParameters(settings);
+  Tell("Schnittstelle", "abgebrochen");
+  return false;
+}
+
 }  // namespace qvrx

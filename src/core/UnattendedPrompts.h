@@ -34,6 +34,7 @@ class UnattendedPrompts : public Prompts {
                 int& saveWordWrap) override;
   bool LineInput(const std::string& title, std::string& text) override;
   bool PortParameters(Settings& settings) override;
+  bool FirstRunPortParameters(Settings& settings) override;
   void BusyPointer(bool busy) override { inner_.BusyPointer(busy); }
 
  private:

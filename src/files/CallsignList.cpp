@@ -9,6 +9,7 @@
 
 #include "core/FileHelpers.h"
 #include "core/Texts.h"
+#include "files/SeekableTextReader.h"
 #include "files/TextFile.h"
 
 namespace qvrx {
@@ -42,6 +43,31 @@ std::string* FieldFor(CallsignRecord& record, char prefix) {
     default:
       return nullptr;
   }
+}
+
+// Record `record` from its record line `line` on: the field lines that follow it, up to the
+// next record line or the end of the file.
+template <class Reader>
+void ReadFields(Reader& file, std::string line, CallsignRecord& record) {
+  StripLineEnd(line);
+  record.callsignAtBox = line.substr(1);
+  while (file.ReadLine(line, kCallsignLineBuffer) && !IsRecordLine(line)) {
+    StripLineEnd(line);
+    if (line.empty()) continue;
+    if (std::string* field = FieldFor(record, line[0])) *field = line.substr(1);
+  }
+}
+
+// The number of record lines before the first line that holds `key`, or -1.
+template <class Reader>
+int FindIn(Reader& file, const std::string& key) {
+  int count = 0;
+  std::string line;
+  while (file.ReadLine(line, kCallsignLineBuffer)) {
+    if (FindNoCase(line, key)) return count;
+    if (IsRecordLine(line)) ++count;
+  }
+  return -1;
 }
 
 std::string RecordText(const CallsignRecord& r, const std::string& upperCall) {
@@ -91,13 +117,7 @@ bool ReadCallsignRecord(Prompts& prompts, int index, CallsignRecord& record) {
     if (IsRecordLine(line)) ++seen;
   }
   if (seen < index) return true;  // fewer records than the index asks for
-  StripLineEnd(line);
-  record.callsignAtBox = line.substr(1);
-  while (file.ReadLine(line, kCallsignLineBuffer) && !IsRecordLine(line)) {
-    StripLineEnd(line);
-    if (line.empty()) continue;
-    if (std::string* field = FieldFor(record, line[0])) *field = line.substr(1);
-  }
+  ReadFields(file, line, record);
   return true;
 }
 
@@ -108,13 +128,7 @@ int FindCallsign(Prompts& prompts, std::string_view text) {
     ShowReadError(prompts, kCallsignFile);
     return -1;
   }
-  int count = 0;
-  std::string line;
-  while (file.ReadLine(line, kCallsignLineBuffer)) {
-    if (FindNoCase(line, key)) return count;
-    if (IsRecordLine(line)) ++count;
-  }
-  return -1;
+  return FindIn(file, key);
 }
 
 int CopyCallsignFile() {
@@ -167,6 +181,88 @@ int InsertToFile(Prompts& prompts, const CallsignRecord& record) {
     return InsertFailed(prompts, "InsertToFile.rename failed.", true);
   SyncCurrentDirectory();
   return 1;
+}
+
+CallsignIndex::~CallsignIndex() { Close(); }
+
+void CallsignIndex::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  count_ = 0;
+  checkpoints_.clear();
+  cache_.clear();
+}
+
+bool CallsignIndex::Open(const char* name) {
+  Close();
+  fd_ = ::open(name, O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  SeekableTextReader file(fd_, 0);
+  std::string line;
+  while (file.ReadLine(line, kCallsignLineBuffer)) {
+    if (!IsRecordLine(line)) continue;
+    if (count_ % kBlock == 0) checkpoints_.push_back(file.Start());
+    ++count_;
+  }
+  if (file.Failed()) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+const CallsignIndex::Block* CallsignIndex::BlockOf(std::size_t index) {
+  if (fd_ < 0 || index >= count_) return nullptr;
+  const std::size_t number = index / kBlock;
+  for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+    if (it->number != number) continue;
+    cache_.splice(cache_.begin(), cache_, it);
+    return &cache_.front();
+  }
+  Block block{number, {}, {}};
+  SeekableTextReader file(fd_, checkpoints_[number]);
+  std::string line;
+  while (block.entries.size() < kBlock && file.ReadLine(line, kCallsignLineBuffer)) {
+    if (!IsRecordLine(line)) continue;
+    StripLineEnd(line);
+    block.entries.push_back(line.substr(1));
+    block.starts.push_back(file.Start());
+  }
+  if (file.Failed()) return nullptr;
+  cache_.push_front(std::move(block));
+  if (cache_.size() > kCachedBlocks) cache_.pop_back();
+  return &cache_.front();
+}
+
+std::string CallsignIndex::Entry(std::size_t index) {
+  const Block* block = BlockOf(index);
+  const std::size_t at = index % kBlock;
+  return block && at < block->entries.size() ? block->entries[at] : std::string();
+}
+
+bool CallsignIndex::ReadRecord(std::size_t index, CallsignRecord& record) {
+  record = CallsignRecord{};
+  if (fd_ < 0) return false;
+  if (index >= count_) return true;  // as past the last record
+  const Block* block = BlockOf(index);
+  if (!block) return false;
+  const std::size_t at = index % kBlock;
+  // Fewer records than indexed: the file was changed in place since.
+  if (at >= block->starts.size()) return true;
+  SeekableTextReader file(fd_, block->starts[at]);
+  std::string line;
+  if (!file.ReadLine(line, kCallsignLineBuffer)) return !file.Failed();
+  if (!IsRecordLine(line)) return true;
+  ReadFields(file, line, record);
+  return !file.Failed();
+}
+
+std::optional<int> CallsignIndex::Find(std::string_view text) {
+  if (fd_ < 0) return std::nullopt;
+  SeekableTextReader file(fd_, 0);
+  const int found = FindIn(file, "=" + std::string(text));
+  if (file.Failed()) return std::nullopt;
+  return found;
 }
 
 }  // namespace qvrx

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,5 +57,50 @@ int CopyCallsignFile();
 // QVRX.USR and takes its place only when complete: on any failure QVRX.USR is as it was and a
 // box names the failing step. 1 on success, 0 on failure.
 int InsertToFile(Prompts& prompts, const CallsignRecord& record);
+
+// The list for browsing a large QVRX.USR: one pass over the file notes where every kBlock-th
+// record line starts; entries and records are read from there when they are asked for, the
+// entries of a few blocks kept. The file stays open while the index lives, so what is read
+// is the list as it was when the index was made, even once the file has been replaced.
+// Entries, records and searches are those of CallsignEntries, ReadCallsignRecord and
+// FindCallsign on that list.
+class CallsignIndex {
+ public:
+  static constexpr std::size_t kBlock = 64;
+  static constexpr std::size_t kCachedBlocks = 16;
+
+  CallsignIndex() = default;
+  ~CallsignIndex();
+  CallsignIndex(const CallsignIndex&) = delete;
+  CallsignIndex& operator=(const CallsignIndex&) = delete;
+
+  // Indexes `name` afresh. False when it cannot be opened or read: the index is then empty.
+  bool Open(const char* name = kCallsignFile);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  std::size_t Size() const { return count_; }
+  // The text after "=" of record `index`; empty past the last one or when the file cannot be
+  // read.
+  std::string Entry(std::size_t index);
+  // As ReadCallsignRecord; false when the file cannot be read.
+  bool ReadRecord(std::size_t index, CallsignRecord& record);
+  // As FindCallsign: the index or -1; nothing when the file cannot be read.
+  std::optional<int> Find(std::string_view text);
+
+ private:
+  struct Block {
+    std::size_t number;
+    std::vector<std::string> entries;
+    std::vector<std::int64_t> starts;  // where each record line starts
+  };
+  // The block holding record `index`, read when it is not kept; nullptr past the end or when
+  // the file cannot be read.
+  const Block* BlockOf(std::size_t index);
+
+  int fd_ = -1;
+  std::size_t count_ = 0;
+  std::vector<std::int64_t> checkpoints_;  // the start of records 0, kBlock, 2 * kBlock, ...
+  std::list<Block> cache_;                 // the most recently used first
+};
 
 }  // namespace qvrx

@@ -61,20 +61,29 @@ bool AppendLogEntry(ProgramState& state, Prompts& prompts, std::string_view myca
     ShowError(prompts, kLogbookFile,
               "Das Logbuch ist leider nicht aufzufinden.\nEs wird daher neu angelegt.\n\n");
   }
-  TextFileWriter log(kLogbookFile, true);
-  if (!log.IsOpen()) {
-    state.status.ReportInternalError("AppendLogEntry.fopen failed.", log.Error());
+  // One box for a run of failures: a full disk would otherwise give one for every connect.
+  auto failed = [&](const char* what, int error, bool created) {
+    state.status.ReportInternalError(what, error);
+    if (!state.LogbookWriteFailed) {
+      state.LogbookWriteFailed = 1;
+      if (created)
+        ShowCreateError(prompts, kLogbookFile, error);
+      else
+        ShowWriteError(prompts, kLogbookFile, error);
+    }
     return false;
-  }
+  };
+  TextFileWriter log(kLogbookFile, true);
+  if (!log.IsOpen()) return failed("AppendLogEntry.fopen failed.", log.Error(), true);
   std::string text = headerDue ? LogbookHeader() : std::string();
   text += LogEntryText(mycall, qrg, statusText);
   log.Write(text);
   if (!log.CloseOrRevert()) {
     // A logbook made just now goes again, so that the next entry starts it with its header.
     if (headerDue && log.StartSize() == 0) std::remove(kLogbookFile);
-    state.status.ReportInternalError("AppendLogEntry.fwrite failed.", log.Error());
-    return false;
+    return failed("AppendLogEntry.fwrite failed.", log.Error(), false);
   }
+  state.LogbookWriteFailed = 0;
   return true;
 }
 
@@ -92,15 +101,13 @@ std::optional<std::string> ReadLogExtract(const std::string& name, int lines) {
   return text;
 }
 
-std::function<void(int channel)> LogConnectHook(
+std::function<void(int channel, const std::string& statusText)> LogConnectHook(
     ProgramState& state, Prompts& prompts, std::function<void(std::function<void()> work)> post) {
   auto queue = std::make_shared<LogQueue>(LogQueue{state, prompts, std::move(post), {}, false});
-  return [queue](int channel) {
+  return [queue](int, const std::string& statusText) {
     ProgramState& s = queue->state;
-    // MyCall belongs to the GUI thread, which runs this; QrgText and the status text are read
-    // whole under their locks.
-    queue->pending.push_back({Utf8ToCp850(s.settings.MyCall), s.QrgText.Get(),
-                              s.channels[channel].ConnectStatusText.Get()});
+    // MyCall belongs to the GUI thread, which runs this; QrgText is read whole under its lock.
+    queue->pending.push_back({Utf8ToCp850(s.settings.MyCall), s.QrgText.Get(), statusText});
     if (queue->scheduled) return;
     queue->scheduled = true;
     if (queue->post) {

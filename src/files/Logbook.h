@@ -32,7 +32,9 @@ std::string LogEntryText(std::string_view mycall, std::string_view qrg,
 
 // Appends one entry to QVRX.LOG in the current directory (all texts code page 850). A missing
 // logbook is announced with a box and created with its header. A logbook that cannot be opened
-// or written is reported in the status line and left as it was. True when the entry was written.
+// or written is reported in the status line and left as it was; the first such failure after
+// an entry was written also gets a box with the system's reason. True when the entry was
+// written.
 bool AppendLogEntry(ProgramState& state, Prompts& prompts, std::string_view mycall,
                     std::string_view qrg, std::string_view statusText);
 
@@ -41,11 +43,11 @@ bool AppendLogEntry(ProgramState& state, Prompts& prompts, std::string_view myca
 std::optional<std::string> ReadLogExtract(const std::string& name = kLogbookFile,
                                           int lines = kLogExtractLines);
 
-// The poll clock's logbook hook: for a connect event on `channel` it takes MyCall, QrgText and
-// the channel's ConnectStatusText at once and appends the entry through `post` (after the tick),
+// The poll clock's logbook hook: for a connect-status message on `channel` it takes MyCall,
+// QrgText and the message at once and appends the entry through `post` (after the tick),
 // so that the box about a missing logbook does not hold up the clock. Entries that arrive while
 // that box is open are written after it, in their order. All on the GUI thread.
-std::function<void(int channel)> LogConnectHook(
+std::function<void(int channel, const std::string& statusText)> LogConnectHook(
     ProgramState& state, Prompts& prompts,
     std::function<void(std::function<void()> work)> post = {});
 

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/FileWrite.h"
+
 namespace qvrx {
 
 TextFileReader::TextFileReader(const std::string& name) : file_(std::fopen(name.c_str(), "rb")) {}
@@ -64,17 +66,8 @@ void TextFileWriter::Write(std::string_view text) {
 }
 
 void TextFileWriter::Flush() {
-  std::size_t done = 0;
-  while (done < pending_.size() && !error_) {
-    const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      Fail(n < 0 ? errno : ENOSPC);
-    }
-  }
+  int error = 0;
+  if (!error_ && !WriteFully(fd_, pending_, &error)) Fail(error);
   pending_.clear();
 }
 

@@ -118,6 +118,11 @@ int FrameReader::ReadFrame(ByteSource& source) {
 
   if (code == kCodeLinkStatus) {
     ch.ConnectStatusText.Set(frameText_);
+    // Queued before the flag, so the check that sees the flag finds the message too.
+    if (!state_.ConnectLog.Add(channel, frameText_.substr(0, ch.ConnectStatusText.Capacity() - 1)))
+      state_.status.ReportInternalError("ConnectLog: queue full", channel);
+    ch.TitleDamaged = StatusTextDamaged(frameText_) ? 1 : 0;
+    ch.TitleRestoreDue = 0;
     ch.ConnectStatusChanged = 1;
   }
   if (code == kCodeOkText || code == kCodeError) {
@@ -144,13 +149,19 @@ void FrameReader::RouteCommandAnswer(int channel) {
     // The answer to the connect-status request becomes the session's title.
     ch.ConnStatusRequested = 0;
     ch.ConnectStatusText.Set("(" + std::to_string(channel) + ") " + frameText_);
+    ch.TitleDamaged = StatusTextDamaged(frameText_) ? 1 : 0;
+    ch.TitleRestoreDue = 0;
     ch.ConnectStatusChanged = 2;
     return;
   }
+  const int stateBefore = ch.LinkState.load();
   const bool sixNumbers = ParseLinkStatus(frameText_, ch);
   if (sixNumbers && ch.UserAskedStatus == 0) {
     // The periodic link-status request: only the status line takes it.
     ch.LinkStatusText.Set(frameText_.substr(0, kLinkStatusKeep));
+    // A clean answer that shows the same state as the one before: the link is steady, so the
+    // TNC's connect status now tells what a damaged title should say.
+    if (ch.TitleDamaged && ch.LinkState.load() == stateBefore) ch.TitleRestoreDue = 1;
     return;
   }
   if (sixNumbers) ch.UserAskedStatus = 0;

@@ -49,4 +49,12 @@ bool ParseLinkStatus(std::string_view text, ChannelState& channel) {
   return true;
 }
 
+bool StatusTextDamaged(std::string_view text) {
+  for (char ch : text) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (u < 0x20 || u > 0x7E) return true;
+  }
+  return false;
+}
+
 }  // namespace qvrx

@@ -15,4 +15,9 @@ struct ChannelState;
 // ignored. Returns whether six numbers were read.
 bool ParseLinkStatus(std::string_view text, ChannelState& channel);
 
+// True when a status or connect-status text holds a byte the TNC never sends in one: its texts
+// (calls, paths, time stamps) are printable ASCII, so a control byte or one above 126 came from
+// a fault on the line.
+bool StatusTextDamaged(std::string_view text);
+
 }  // namespace qvrx

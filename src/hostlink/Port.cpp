@@ -138,12 +138,13 @@ int Port::Open(Prompts* prompts) {
     // Which device stands behind the port name, and why it failed, goes to the status line
     // (the reason names the device itself). The serial worker reopens a vanished port again
     // and again while it resynchronises; of those opens only the first failure is reported.
-    if (prompts || !failureReported_.exchange(true)) {
-      state_.status.SetText(portName + ": " + (error.empty() ? device : error));
-    }
+    const std::string reason = error.empty() ? device : error;
+    if (prompts || !failureReported_.exchange(true))
+      state_.status.SetText(portName + ": " + reason);
+    // The box names the device and the reason too, below its checklist.
     if (prompts) {
-      prompts->Message("Quorvex/2: Problem beim Initialisieren von " + portName, kPortProblemText,
-                       BoxIcon::Error);
+      prompts->Message("Quorvex/2: Problem beim Initialisieren von " + portName,
+                       std::string(kPortProblemText) + reason, BoxIcon::Error);
     }
     return 0;
   }

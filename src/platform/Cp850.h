@@ -15,6 +15,9 @@ char16_t Cp850ToUnicode(unsigned char byte);
 // The code page 850 byte for a Unicode character, or -1 when code page 850 has none.
 int UnicodeToCp850(char32_t ch);
 
+// Appends the UTF-8 bytes of a character (any code point up to U+10FFFF).
+void AppendUtf8(std::string& out, char32_t ch);
+
 // Whole texts: code page 850 <-> UTF-8. Characters that code page 850 lacks become `replacement`.
 std::string Cp850ToUtf8(std::string_view cp850);
 std::string Utf8ToCp850(std::string_view utf8, char replacement = '?');

@@ -152,4 +152,13 @@ std::string SerialStateText(const SerialDevice& device) {
   return {};
 }
 
+std::string FirstRunDevice(const ComNames& names, int com,
+                           const std::vector<SerialDevice>& devices) {
+  if (com < 1 || com > 4 || devices.empty() || names.Source(com) != ComSource::Default) return {};
+  const std::string standard = names.Device(com);
+  for (const SerialDevice& d : devices)
+    if (d.path == standard || d.target == standard) return {};
+  return devices.front().path;
+}
+
 }  // namespace qvrx

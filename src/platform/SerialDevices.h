@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ComNames.h"
+
 namespace qvrx {
 
 enum class SerialState {
@@ -34,5 +36,11 @@ std::vector<SerialDevice> ListSerialDevices(const std::string& devRoot = "/dev")
 std::string NoPermissionText(const std::string& group);
 // "frei", "belegt ...", the permission hint, or the reason of a failure.
 std::string SerialStateText(const SerialDevice& device);
+
+// The device a first run offers for COM`com` (1..4): when COM`com` still stands for its built-in
+// device and that device is not among `devices` (no such node, or a port without a UART), the
+// first of `devices` (by-id links come first); "" when there is none or a device was chosen.
+std::string FirstRunDevice(const ComNames& names, int com,
+                           const std::vector<SerialDevice>& devices);
 
 }  // namespace qvrx

@@ -204,7 +204,7 @@ std::unique_ptr<SerialLine> OpenTtyLine(const std::string& path, std::string& er
   if (fd < 0) {
     const int err = errno;
     error = err == EBUSY ? path + ": wird von einem anderen Programm benutzt"
-                         : Describe(path, "open", err);
+                         : path + ": " + std::strerror(err);
     return nullptr;
   }
   if (!isatty(fd)) {

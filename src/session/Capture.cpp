@@ -9,6 +9,7 @@
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "platform/Cp850.h"
+#include "session/CaptureGuard.h"
 #include "session/Logfile.h"
 
 namespace qvrx {
@@ -73,6 +74,17 @@ void MakeBackup(const std::string& path, const std::string& backup) {
   ::rename(path.c_str(), backup.c_str());
 }
 
+// A block that would write, replace or back up a file of the program's own is not saved; the
+// error line names the file.
+bool RefuseProgramFile(ProgramState& state, int channel, const char* notice,
+                       const std::string& path, const std::string& backup) {
+  std::string hit = ProgramFileAt(state, path);
+  if (hit.empty() && !backup.empty()) hit = ProgramFileAt(state, backup);
+  if (hit.empty()) return false;
+  state.status.ReportInternalError(notice + hit, channel);
+  return true;
+}
+
 // The open step of a capture: the slot takes the file at `path`, truncated (or nothing, when
 // `path` is empty because the header named no usable file).
 bool OpenCaptureSlot(ProgramState& state, int channel, const std::string& path) {
@@ -80,17 +92,22 @@ bool OpenCaptureSlot(ProgramState& state, int channel, const std::string& path) 
   return OpenLogSlot(state, channel, false) != 0;
 }
 
-// Writes `text` (and a line end) into the running block's file and flushes it, so that what was
-// received is on disk at once.
-void WriteCapture(ProgramState& state, int channel, std::string_view text, bool lineEnd) {
+// Writes `text` (and a line end) into the running block's file at once. A block that cannot be
+// written is given up there: its file is closed as far as it got, the failure waits for its box
+// and the status line says the block was broken off. False then.
+bool WriteCapture(ProgramState& state, int channel, std::string_view text, bool lineEnd) {
   ChannelState& c = state.channels[channel];
-  if (!c.LogFile) return;
-  bool ok = std::fwrite(text.data(), 1, text.size(), c.LogFile) == text.size();
-  if (lineEnd)
-    ok = std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), c.LogFile) == kLineEnd.size() && ok;
-  ok = std::fflush(c.LogFile) == 0 && ok;
-  if (!ok) state.status.ReportInternalError("ScanReceivedChar.fwrite failed.", channel);
-  c.LogBytes += static_cast<std::int32_t>(text.size());
+  if (!c.LogFile) return false;
+  std::string bytes(text);
+  if (lineEnd) bytes += kLineEnd;
+  if (WriteLogSlot(state, channel, bytes)) {
+    c.LogBytes += static_cast<std::int32_t>(text.size());
+    return true;
+  }
+  const char* notice = c.SevenPlusActive ? kSevenPlusAbortNotice : kGoTextAbortNotice;
+  EndCapture(state, channel);
+  state.status.ReportInternalError(notice, channel);
+  return false;
 }
 
 bool Capturing(const ChannelState& c) { return c.SevenPlusActive || c.GoTextActive; }
@@ -112,9 +129,10 @@ int CompleteLine(ProgramState& state, int channel, const RemoteCommandHook& remo
     result = kScanBlockStarted;
   }
   if (c.SevenPlusActive && FindNoCase(line, kSevenPlusStop)) {
-    WriteCapture(state, channel, line, true);
-    EndCapture(state, channel);
-    state.status.ReportInternalError(kSevenPlusEndNotice, channel);
+    if (WriteCapture(state, channel, line, true)) {
+      EndCapture(state, channel);
+      state.status.ReportInternalError(kSevenPlusEndNotice, channel);
+    }
     result = kScanBlockEnded;
   }
   if (IsSession(channel) && s.GoTextAutoSave && IsHeader(line, kGoTextStart) &&
@@ -123,9 +141,10 @@ int CompleteLine(ProgramState& state, int channel, const RemoteCommandHook& remo
     result = kScanBlockStarted;
   }
   if (c.GoTextActive && FindNoCase(line, kGoTextStop)) {
-    WriteCapture(state, channel, line, true);
-    EndCapture(state, channel);
-    state.status.ReportInternalError(kGoTextEndNotice, channel);
+    if (WriteCapture(state, channel, line, true)) {
+      EndCapture(state, channel);
+      state.status.ReportInternalError(kGoTextEndNotice, channel);
+    }
     result = kScanBlockEnded;
   }
   if (c.RemoteAllowed && line.starts_with("//") && remoteCommand) remoteCommand(channel, line);
@@ -147,6 +166,11 @@ std::string SafeCaptureName(std::string_view name) { return Cp850ToUtf8(Neutrali
 int ScanReceivedChar(ProgramState& state, int channel, char ch,
                      const RemoteCommandHook& remoteCommand) {
   ChannelState& c = state.channels[channel];
+  if (c.CaptureInStatus) {
+    // A status message holds no line end; one ends it as well, should its zero byte be lost.
+    if (ch == '\0' || ch == '\r' || ch == '\n') c.CaptureInStatus = 0;
+    return kScanNothing;
+  }
   if (ch == '\n' || ch == '\a') return kScanNothing;
   if (ch != '\r') {
     if (c.CaptureLine.size() >= kCaptureLineMax) {
@@ -167,6 +191,14 @@ int ScanReceivedChar(ProgramState& state, int channel, char ch,
   return CompleteLine(state, channel, remoteCommand);
 }
 
+void ScanStatusMessage(ProgramState& state, int channel) {
+  ChannelState& c = state.channels[channel];
+  if (Capturing(c) && !c.CaptureLine.empty()) WriteCapture(state, channel, c.CaptureLine, false);
+  c.CaptureLine.clear();
+  c.CaptureCut = 0;
+  c.CaptureInStatus = 1;
+}
+
 bool StartSevenPlus(ProgramState& state, int channel) {
   ChannelState& c = state.channels[channel];
   if (c.LogActive) return false;
@@ -181,11 +213,14 @@ bool StartSevenPlus(ProgramState& state, int channel) {
 
   std::string path;
   if (!c.SevenPlusName.empty()) {
+    PrepareCaptureDir(state.settings.SevenPlusDir, kDefaultSevenPlusDir);
     const std::string dir = Directory(state.settings.SevenPlusDir) + "/";
     const std::string base = dir + Cp850ToUtf8(c.SevenPlusName) + ".";
     const std::string hex = HexByte(c.SevenPlusPart);
     path = base + "P" + hex;
-    if (state.settings.SevenPlusBackup) MakeBackup(path, base + "$" + hex);
+    const std::string backup = state.settings.SevenPlusBackup ? base + "$" + hex : "";
+    if (RefuseProgramFile(state, channel, kSevenPlusRefusedNotice, path, backup)) return false;
+    if (!backup.empty()) MakeBackup(path, backup);
   }
   c.SevenPlusActive = OpenCaptureSlot(state, channel, path) ? 1 : 0;
   if (!c.SevenPlusActive) state.status.ReportInternalError(kSevenPlusOpenError, 0);
@@ -202,13 +237,17 @@ bool StartGoText(ProgramState& state, int channel) {
 
   std::string path;
   if (!safe.empty()) {
+    PrepareCaptureDir(state.settings.GoTextDir, kDefaultGoTextDir);
     const std::string dir = Directory(state.settings.GoTextDir) + "/";
     path = dir + Cp850ToUtf8(safe);
+    std::string backup;
     if (state.settings.GoTextBackup) {
-      std::string backup = safe;
-      backup.back() = '$';
-      MakeBackup(path, dir + Cp850ToUtf8(backup));
+      std::string name = safe;
+      name.back() = '$';
+      backup = dir + Cp850ToUtf8(name);
     }
+    if (RefuseProgramFile(state, channel, kGoTextRefusedNotice, path, backup)) return false;
+    if (!backup.empty()) MakeBackup(path, backup);
   }
   c.GoTextActive = OpenCaptureSlot(state, channel, path) ? 1 : 0;
   if (!c.GoTextActive) state.status.ReportInternalError(kGoTextOpenError, 0);
@@ -223,6 +262,7 @@ void EndCapture(ProgramState& state, int channel) {
   c.SevenPlusActive = 0;
   c.GoTextActive = 0;
   c.LogBytes = 0;
+  c.LogWriteFailed = 0;
 }
 
 }  // namespace qvrx

@@ -24,9 +24,17 @@ inline constexpr const char* kSevenPlusStartNotice = "7+Save Start";
 inline constexpr const char* kSevenPlusEndNotice = "7+Save Ende";
 inline constexpr const char* kGoTextStartNotice = "GoTextSave Start";
 inline constexpr const char* kGoTextEndNotice = "GoTextSave Ende";
+// A block whose file could not be written (a full disk): it ends there, its file stays as far
+// as it got.
+inline constexpr const char* kSevenPlusAbortNotice = "7+Save abgebrochen";
+inline constexpr const char* kGoTextAbortNotice = "GoTextSave abgebrochen";
 inline constexpr const char* kLogOpenError = "Log Open Error";
 inline constexpr const char* kSevenPlusOpenError = "7+ Open Error";
 inline constexpr const char* kGoTextOpenError = "GTx Open Error";
+// A block named after a file of the program's own is not saved; the name follows (short, so
+// that the name shows in the control window's narrow error line).
+inline constexpr const char* kSevenPlusRefusedNotice = "7+ gesperrt: ";
+inline constexpr const char* kGoTextRefusedNotice = "GTx gesperrt: ";
 
 // RemoteCommand: called with a complete received line that begins with "//" on a channel whose
 // RemoteAllowed is set. An empty hook does nothing (the remote commands fill it in).
@@ -47,6 +55,13 @@ inline constexpr int kScanBlockEnded = 2;
 // (none is that long); its pieces and its final line end keep it whole in the file.
 int ScanReceivedChar(ProgramState& state, int channel, char ch,
                      const RemoteCommandHook& remoteCommand = {});
+
+// A link status message of the TNC begins on `channel` (the line feed stored before it): it
+// ends the station's current line, so the station's next line after a connect is a line of its
+// own. A part of a line still in CaptureLine goes into a running block's file as it is, without
+// a line end, and is not taken for a marker or a remote command. The message's text, up to its
+// zero byte, is the TNC's and not the station's: ScanReceivedChar passes over it.
+void ScanStatusMessage(ProgramState& state, int channel);
 
 // Open the capture file for the header line in CaptureLine; true when the block is now being
 // written. They fail when the channel's file slot is in use.

@@ -136,7 +136,11 @@ int FetchText(ProgramState& state, int channel, TextView& view, FetchFrame& fram
       hooks.scanReceivedChar ? hooks.scanReceivedChar : [&](int ch, char byte) {
         ScanReceivedChar(state, ch, byte, hooks.remoteCommand);
       };
-  const std::size_t n = ReadRBuf(state, channel, std::span<char>(buf), scan);
+  // A custom scanner sees only the station's bytes; the default one also learns where a link
+  // status message of the TNC begins.
+  std::function<void(int)> statusMessage;
+  if (!hooks.scanReceivedChar) statusMessage = [&](int ch) { ScanStatusMessage(state, ch); };
+  const std::size_t n = ReadRBuf(state, channel, std::span<char>(buf), scan, statusMessage);
   const std::string_view text(buf.data(), n);
 
   if (c.LogActive && !c.SevenPlusActive && !c.GoTextActive) {

@@ -102,7 +102,16 @@ void LinkStatusLine::RequestRhythm(int channel, bool pollEnabled) {
   c.CntLinkPoll = 0;
   // The gate left room for this tick's frames; a queue filled up meanwhile is not waited for
   // on the GUI thread: the request is simply made next time.
-  if (!state_.TxQueue.IsFull()) link_.SendHostCmd(channel, "l", 0);
+  if (!state_.TxQueue.IsFull()) {
+    if (c.TitleRestoreDue.exchange(0) != 0) {
+      // The connect-status request takes this turn: its answer replaces a damaged title. Sent
+      // instead of "l", so that no link-status answer can be taken for it.
+      c.ConnStatusRequested = 1;
+      link_.SendHostCmd(channel, "c", 0);
+    } else {
+      link_.SendHostCmd(channel, "l", 0);
+    }
+  }
   if (c.CntDisableCTEXT != 0) --c.CntDisableCTEXT;
 
   const std::string answer = c.LinkStatusText.Get();

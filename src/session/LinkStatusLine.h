@@ -61,9 +61,11 @@ class LinkStatusLine {
 
   // One tick of the request rhythm for session `channel` (1..4). Does nothing unless
   // `pollEnabled` (the tick's gate is open and the channel's ring is not full) and
-  // LinkPollInterval is not 0. Every LinkPollInterval + 2 ticks it queues "l" without echo and
-  // counts CntDisableCTEXT down; when the stored answer has changed since the last request it
-  // refreshes the status area (with LinkStatusLine on) and runs the change detection.
+  // LinkPollInterval is not 0. Every LinkPollInterval + 2 ticks it queues "l" without echo (or,
+  // once the worker found a damaged title restorable, TitleRestoreDue, the connect-status
+  // request "c" in its place) and counts CntDisableCTEXT down; when the stored answer has changed
+  // since the last request it refreshes the status area (with LinkStatusLine on) and runs the
+  // change detection.
   void RequestRhythm(int channel, bool pollEnabled);
 
   // Rebuilds the status area of `channel` from its LinkStatusText. Only one update runs at a

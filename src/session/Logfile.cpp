@@ -13,6 +13,7 @@
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
 #include "core/TextView.h"
+#include "platform/FileWrite.h"
 #include "session/Capture.h"
 #include "session/InfoTexts.h"
 
@@ -23,33 +24,43 @@ namespace {
 // Opens `path` as a regular file for writing: never through a symbolic link and never a device,
 // a pipe or a directory that happens to carry the name. O_NONBLOCK keeps a FIFO from blocking
 // the open before the type test refuses it; O_NOCTTY keeps a terminal from becoming ours.
+// On failure errno tells why; a name that is no regular file counts as EINVAL.
 std::FILE* OpenRegularFile(const std::string& path, bool append) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return nullptr;
+  if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    errno = EINVAL;
+    return nullptr;
+  }
   const int flags =
       O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0);
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return nullptr;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (!append && ::ftruncate(fd, 0) != 0)) {
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (!regular || (!append && ::ftruncate(fd, 0) != 0)) {
+    const int error = regular ? errno : EINVAL;
     ::close(fd);
+    errno = error;
     return nullptr;
   }
   std::FILE* f = ::fdopen(fd, append ? "ab" : "wb");
-  if (!f) ::close(fd);
+  if (!f) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
   return f;
 }
 
-// Writes `text` as a text file takes it (each LF as CR LF) and flushes; false when any of it
-// did not reach the file.
-bool WriteTextMode(std::FILE* f, std::string_view text) {
+// Writes `text` as a text file takes it (each LF as CR LF); false when any of it did not reach
+// the file.
+bool WriteTextMode(ProgramState& state, int channel, std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16 + 2);
   for (char ch : text) {
     if (ch == '\n') out.push_back('\r');
     out.push_back(ch);
   }
-  const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  return std::fflush(f) == 0 && written;
+  return WriteLogSlot(state, channel, out);
 }
 
 // MenuOpen of the channel and the logfile-dialog flag, for the life of the command.
@@ -88,11 +99,27 @@ int OpenLogSlot(ProgramState& state, int channel, bool append) {
   ChannelState& c = state.channels[channel];
   c.LogActive = 1;
   c.LogBytes = 0;
+  c.LogWriteFailed = 0;
   c.LogFile = OpenRegularFile(c.LogName, append);
   if (c.LogFile) return 1;
+  const int error = errno;  // for the caller's box
   state.status.ReportInternalError(kLogOpenError, 0);
   c.LogActive = 0;
+  errno = error;
   return 0;
+}
+
+bool WriteLogSlot(ProgramState& state, int channel, std::string_view bytes) {
+  ChannelState& c = state.channels[channel];
+  if (!c.LogFile) return false;
+  // Unbuffered: what was received is on disk at once, and a full disk is known at once.
+  int error = 0;
+  if (WriteFully(::fileno(c.LogFile), bytes, &error)) return true;
+  if (!c.LogWriteFailed) {
+    c.LogWriteFailed = 1;
+    state.WriteFailures.Add(c.LogName, error);
+  }
+  return false;
 }
 
 int WriteCursorLog(ProgramState& state, int channel, TextView& view) {
@@ -105,8 +132,7 @@ int WriteCursorLog(ProgramState& state, int channel, TextView& view) {
   std::string work = view.ExportSelection();
   if (work.size() > kCursorLogBufSize - 1) work.resize(kCursorLogBufSize - 1);
   StripCR(work);
-  if (c.LogFile && !WriteTextMode(c.LogFile, work))
-    state.status.ReportInternalError("WriteCursorLog.fwrite failed.", channel);
+  if (c.LogFile) WriteTextMode(state, channel, work);
   view.SetInsertionPoint(cursor);
 
   if (locked) c.TextMutex.Release();
@@ -116,10 +142,7 @@ int WriteCursorLog(ProgramState& state, int channel, TextView& view) {
 void WriteReceivedToLog(ProgramState& state, int channel, std::string_view text) {
   ChannelState& c = state.channels[channel];
   if (!c.LogFile || text.empty()) return;
-  if (!WriteTextMode(c.LogFile, text)) {
-    state.status.ReportInternalError("WriteLog.fwrite failed.", channel);
-    return;
-  }
+  if (!WriteTextMode(state, channel, text)) return;
   c.LogBytes += static_cast<std::int32_t>(text.size());
 }
 
@@ -146,7 +169,7 @@ void CreateLogfile(ProgramState& state, Prompts& prompts, int channel, TextView&
 
   c.LogName = name;
   if (!OpenLogSlot(state, channel, append)) {
-    ShowCreateError(prompts, name);
+    ShowCreateError(prompts, name, errno);
     c.LogActive = 0;
     return;
   }

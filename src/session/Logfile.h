@@ -31,14 +31,19 @@ inline constexpr int kCursorLogMutexWaitMs = 10000;
 // reports "Log Open Error" (0), leaves the slot free and returns 0.
 int OpenLogSlot(ProgramState& state, int channel, bool append);
 
+// Writes `bytes` as they are into the channel's open slot file. A failed write is queued for
+// its box (WriteFailures: the file's name and the system's reason), the first time only for the
+// file the slot holds; returns false then.
+bool WriteLogSlot(ProgramState& state, int channel, std::string_view bytes);
+
 // Writes the view's text from the cursor to the end into the open logfile (line ends as CR LF),
 // under the channel's TextMutex; the cursor stays where it was, nothing is selected afterwards.
 // Returns the number of characters written (line ends counted once).
 int WriteCursorLog(ProgramState& state, int channel, TextView& view);
 
 // Appends received `text` as it is to the channel's LogFile and adds its length to LogBytes.
-// A failed write is reported as an internal error; LogBytes then counts only what was written
-// before.
+// A failed write is reported as WriteLogSlot does and the logfile stays open; LogBytes then
+// counts only what was written before.
 void WriteReceivedToLog(ProgramState& state, int channel, std::string_view text);
 
 // Commands 105 ("~Anlegen") and 106 ("Ab ~Cursor anlegen", fromCursor): the file dialog, the

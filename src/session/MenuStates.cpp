@@ -79,6 +79,7 @@ MenuBarStates SetMenuBarStates(const ProgramState& state, const DialogFlags& dia
   c[kLinkStatusLine] = {true, s.LinkStatusLine != 0};
   c[kNoScrollInMenu] = {true, s.NoScrollInMenu != 0};
   c[kKeepCursor] = {true, s.KeepCursor != 0};
+  c[kAdifLog] = {true, state.WriteAdif != 0};
 
   MenuStates& e = bars.editor;
   e[kEditorWordWrap] = {true, editor.wordWrap};

@@ -58,6 +58,7 @@ inline constexpr int kStandardFont = 175;
 inline constexpr int kLinkStatusLine = 200;
 inline constexpr int kNoScrollInMenu = 173;
 inline constexpr int kKeepCursor = 174;
+inline constexpr int kAdifLog = 116;  // "A~DIF-Logbuch schreiben" beside the log extract
 // Editor menu bar and popup menu.
 inline constexpr int kEditorWordWrap = 306;
 inline constexpr int kEditorSave = 301;

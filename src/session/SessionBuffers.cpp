@@ -1,6 +1,9 @@
 #include "session/SessionBuffers.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,6 +15,7 @@
 #include "core/Prompts.h"
 #include "core/TextView.h"
 #include "platform/Charsets.h"
+#include "platform/FileWrite.h"
 
 namespace qvrx {
 
@@ -39,19 +43,25 @@ std::string FileName(int channel, const char* extension) {
 }
 
 // Writes `bytes` to `name` through a temporary file, so that a failed write leaves the
-// previous file as it was.
-bool WriteReplacing(const std::string& name, const std::string& bytes, int channel) {
+// previous file as it was. On failure `error` holds the system's reason.
+bool WriteReplacing(const std::string& name, const std::string& bytes, int channel, int& error) {
   const std::string temp = FileName(channel, ".$$$");
   bool ok = false;
+  error = 0;
   if (File f{std::fopen(temp.c_str(), "wb")}) {
-    ok = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-    ok = std::fflush(f.get()) == 0 && ok;
-    ok = std::fclose(f.release()) == 0 && ok;
+    ok = WriteFully(::fileno(f.get()), bytes, &error);
+    if (std::fclose(f.release()) != 0 && ok) {
+      ok = false;
+      error = errno;
+    }
+  } else {
+    error = errno;
   }
   std::error_code ec;
   if (ok) {
     std::filesystem::rename(temp, name, ec);
     ok = !ec;
+    if (ec) error = ec.value();
   }
   if (!ok) std::filesystem::remove(temp, ec);
   return ok;
@@ -147,8 +157,9 @@ int SaveBuffer(ProgramState& state, Prompts& prompts, int channel) {
   BusyPointer busy(prompts);
   c.TextBuf = c.TextCtl->Text();
   // One CR LF per line end, whether the line came with LF, CR or CR LF.
-  if (!WriteReplacing(name, ToCrLf(NormalizeLineEnds(c.TextBuf)), channel)) {
-    ShowCreateError(prompts, name);
+  int error = 0;
+  if (!WriteReplacing(name, ToCrLf(NormalizeLineEnds(c.TextBuf)), channel, error)) {
+    ShowCreateError(prompts, name, error);
     return 0;
   }
   return 1;

@@ -214,6 +214,13 @@ void Engine::SendAnswer(const Answer& answer, Time t) {
     bytes[at] = static_cast<char>(corrupt_->second);
     corrupt_.reset();
   }
+  if (garbleStatus_ && answer.code == kLinkStatus) {
+    // After the channel and code bytes; an index past the text hits the zero byte.
+    const std::size_t at = std::min<std::size_t>(2 + *garbleStatus_, bytes.size() - 1);
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x80);
+    note = "status byte " + std::to_string(at - 2) + " garbled";
+    garbleStatus_.reset();
+  }
   if (lose_) {
     std::size_t at = *lose_ < 0 || static_cast<std::size_t>(*lose_) >= bytes.size()
                          ? bytes.size() - 1
@@ -308,6 +315,9 @@ std::string Engine::Apply(const Action& a, Time now) {
       break;
     case ActionKind::kLoseByte:
       lose_ = a.index;
+      break;
+    case ActionKind::kGarbleStatus:
+      garbleStatus_ = a.index;
       break;
     case ActionKind::kTerminal:
       if (hostMode_) {

@@ -110,6 +110,7 @@ class Engine {
   Time silenceUntil_ = 0;
   std::optional<std::pair<bool, int>> corrupt_;  // (code byte?, value)
   std::optional<int> lose_;                      // byte index, -1 the last
+  std::optional<int> garbleStatus_;              // text byte of the next code 3 answer
 
   Time scenarioBase_ = 0;
   std::vector<ScenarioLine> waitingForHostMode_;

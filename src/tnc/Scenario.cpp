@@ -232,6 +232,14 @@ bool LineParser::Parse(Action* a) {
     }
     return End();
   }
+  if (lower == "garble-status") {
+    a->kind = ActionKind::kGarbleStatus;
+    std::string word = cursor_.Next();
+    long v = 0;
+    if (!ParseInt(word, 0, 255, &v)) return Fail("'" + word + "' is not a text byte index");
+    a->index = static_cast<int>(v);
+    return End();
+  }
   if (lower == "terminal") {
     a->kind = ActionKind::kTerminal;
     return End();

@@ -13,19 +13,20 @@
 namespace tncsim {
 
 enum class ActionKind {
-  kConnect,      // a station connects to us
-  kDisconnect,   // the station on a channel disconnects
-  kSend,         // the station on a channel sends data
-  kMonitor,      // a frame of other stations' traffic
-  kLinkReset,    // the station resets the link
-  kLinkFailure,  // the link breaks down (retries exhausted)
-  kSilence,      // the TNC reads but answers nothing for a while
-  kCorrupt,      // the next answer goes out with a wrong channel or code byte
-  kLoseByte,     // one byte of the next answer is lost
-  kTerminal,     // the TNC falls back to terminal mode
-  kAnswer,       // how a station answers our connect
-  kOnData,       // what a station does with the data we send
-  kSet,          // a simulator setting
+  kConnect,       // a station connects to us
+  kDisconnect,    // the station on a channel disconnects
+  kSend,          // the station on a channel sends data
+  kMonitor,       // a frame of other stations' traffic
+  kLinkReset,     // the station resets the link
+  kLinkFailure,   // the link breaks down (retries exhausted)
+  kSilence,       // the TNC reads but answers nothing for a while
+  kCorrupt,       // the next answer goes out with a wrong channel or code byte
+  kLoseByte,      // one byte of the next answer is lost
+  kGarbleStatus,  // one byte of the next link status message has its top bit flipped
+  kTerminal,      // the TNC falls back to terminal mode
+  kAnswer,        // how a station answers our connect
+  kOnData,        // what a station does with the data we send
+  kSet,           // a simulator setting
 };
 
 bool IsSetting(ActionKind kind);  // answer, on-data, set: applied at once when loaded
@@ -40,7 +41,7 @@ struct Action {
   Time duration = 0;
   bool corruptCode = false;  // kCorrupt: false the channel byte, true the code byte
   int value = 0;             // kCorrupt: the byte sent instead; kSet: a number
-  int index = -1;            // kLoseByte: which byte, -1 the last
+  int index = -1;            // kLoseByte: which byte, -1 the last; kGarbleStatus: text byte
   AnswerRule answerRule;
   DataRule dataRule;
   std::string setting;  // kSet: ack-delay, disc-delay, paclen, baud, slow

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "app/ProgramFrame.h"
@@ -80,7 +83,7 @@ TEST_F(ProgramFrameTest, FirstRunAsksForThePortAndACallsignOfAtLeastFourCharacte
   const auto summary = prompts.Summary();
   ASSERT_GE(summary.size(), 6u);
   EXPECT_EQ(summary[0], "Message:Installation von Quorvex/2 - Version: 24.4.1994  (ß-V 0.206)");
-  EXPECT_EQ(summary[1], "PortParameters:Schnittstellenparameter einstellen");
+  EXPECT_EQ(summary[1], "FirstRunPortParameters:Schnittstellenparameter einstellen");
   EXPECT_EQ(summary[2], "LineInput:MYCALL eingeben");  // 3 characters: asked again
   EXPECT_EQ(summary[3], "LineInput:MYCALL eingeben");  // cancelled: asked again
   EXPECT_EQ(summary[4], "LineInput:MYCALL eingeben");
@@ -166,6 +169,36 @@ TEST_F(ProgramFrameTest, MissingDataFilesAreReportedInTheirOrder) {
   frame.Shutdown();
 }
 
+// A port number from the file that names no port no longer wraps into one that names nothing:
+// the default port is tried, and a failure names the port that was tried.
+TEST_F(ProgramFrameTest, APortNumberOutOfRangeTriesTheDefaultPort) {
+  WriteValidSettings();
+  std::ifstream in("QVRX.INI", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::size_t pos = 0;
+  for (int i = 1; i < 146; ++i) pos = text.find("\r\n", pos) + 2;
+  text.replace(pos, text.find("\r\n", pos) - pos, "1099511627776");
+  std::ofstream("QVRX.INI", std::ios::binary) << text;
+  ProgramFrame frame = MakeFrame();
+  ASSERT_TRUE(frame.Startup());
+  EXPECT_EQ(state.settings.PortButton, 510);
+  ASSERT_FALSE(prompts.shown.empty());
+  EXPECT_EQ(prompts.Summary()[0], "Message:Quorvex/2: Problem beim Initialisieren von COM2");
+  frame.Shutdown();
+}
+
+TEST_F(ProgramFrameTest, TheNewListOfAnInterruptedInsertGoesAtTheStartAndTheCopyStays) {
+  WriteValidSettings();
+  std::ofstream("QVRXUSR.NEW") << "halb geschrieben";
+  std::ofstream("QVRXUSR.$$$") << "Kopie";
+  ProgramFrame frame = MakeFrame();
+  ASSERT_TRUE(frame.Startup());
+  EXPECT_FALSE(std::filesystem::exists("QVRXUSR.NEW"));
+  EXPECT_TRUE(std::filesystem::exists("QVRXUSR.$$$"));
+  EXPECT_EQ(test::ReadBytes("QVRX.USR"), "x\r\n");
+  frame.Shutdown();
+}
+
 TEST_F(ProgramFrameTest, AFailedControlWindowEndsTheStartup) {
   host.failControl = true;
   ProgramFrame frame = MakeFrame();
@@ -190,6 +223,24 @@ TEST_F(ProgramFrameTest, ShutdownRunsInOrderAndReportsAWindowThreadThatHangs) {
   EXPECT_EQ(prompts.shown[0].title, "Hinweis: Thread-Infoflags z.T. noch aktiv !");
   EXPECT_EQ(prompts.shown[0].text, "V24-Thread: 0,  Monitor: 1,  Sessions: 0");
   EXPECT_EQ(state.LinkRunning, 0);
+}
+
+// A capture that failed in the last moments before the exit still gets its box; after a signal
+// the unattended prompts turn it into a status line and a line on standard error.
+TEST_F(ProgramFrameTest, ShutdownShowsTheWriteFailuresNoTickShowedYet) {
+  WriteValidSettings();
+  ProgramFrame frame = MakeFrame();
+  frame.SetShutdownWait(3, 1);
+  ASSERT_TRUE(frame.Startup());
+  prompts.shown.clear();
+  state.WriteFailures.Add("cap/REPORT.TXT", ENOSPC);
+  EXPECT_EQ(frame.Shutdown(), 0);
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].title, "cap/REPORT.TXT");
+  EXPECT_EQ(prompts.shown[0].text,
+            "Sorry - diese Datei konnte nicht geschrieben werden.\nGrund: No space left on "
+            "device\n\n");
+  EXPECT_TRUE(state.WriteFailures.Take().empty());
 }
 
 TEST_F(ProgramFrameTest, ShutdownClosesEveryOpenLogfileAndCaptureWithItsText) {

@@ -178,6 +178,17 @@ TEST_F(ControlCommandsTest, SwitchesToggleTheirSettingAndRefreshTheMenu) {
   }
 }
 
+TEST_F(ControlCommandsTest, TheAdifSwitchTogglesAndRefreshesTheMenu) {
+  ASSERT_EQ(state->WriteAdif, 1);  // on for a new station
+  for (int expected : {0, 1}) {
+    calls.clear();
+    EXPECT_TRUE(Run(cmd::kAdifLog));
+    EXPECT_EQ(state->WriteAdif, expected);
+    EXPECT_EQ(ControlMenuItem(cmd::kAdifLog).checked, expected != 0);
+    EXPECT_EQ(calls.back(), "menus");
+  }
+}
+
 TEST_F(ControlCommandsTest, MonitorSwitchAndMyCallQueueTheirTncCommands) {
   struct Case {
     int command;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "control/ExtSettings.h"
+#include "control/Layout.h"
+#include "control/SettingsDefaults.h"
 #include "control/SettingsFile.h"
 #include "control/SettingsStore.h"
 #include "core/ProgramState.h"
@@ -116,6 +118,28 @@ TEST_F(ExtSettingsTest, FetchNowIsOnUnlessTheFileSaysZero) {
   EXPECT_TRUE(FetchNowOn(ext));
 }
 
+TEST_F(ExtSettingsTest, TheAdifLogbookIsOnUnlessTheFileSaysZeroAndGetsALineOnlyWhenSwitched) {
+  const struct {
+    const char* file;  // QVRX.EXT as read
+    int on;            // WriteAdif after reading it
+  } cases[] = {{"", 1}, {"adif=1\n", 1}, {"adif=0\n", 0}, {"adif=yes\n", 1}, {"adif = 0\n", 0}};
+  for (const auto& c : cases) {
+    test::WriteBytes(File(), c.file);
+    ExtSettings ext;
+    ext.Load(File());
+    ProgramState state;
+    state.WriteAdif = 1 - c.on;
+    ApplyAdif(ext, state);
+    EXPECT_EQ(state.WriteAdif, c.on) << c.file;
+    // Left as read, the file keeps its text; switched, the line says so.
+    StoreAdif(state, ext);
+    EXPECT_EQ(ext.Text(), c.file);
+    state.WriteAdif = 1 - c.on;
+    StoreAdif(state, ext);
+    EXPECT_EQ(ext.Get(kAdifKey), c.on ? "0" : "1") << c.file;
+  }
+}
+
 TEST_F(ExtSettingsTest, ComDevicesGoBothWays) {
   ExtSettings ext;
   ext.Set("com3", "/dev/ttyACM0");
@@ -175,6 +199,40 @@ TEST_F(ExtSettingsStoreTest, LoadTakesTheDevicesAndNamesDamagedLinesOnce) {
   // The welcome box is QVRX.INI's; QVRX.EXT adds no box.
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].icon, BoxIcon::Information);
+}
+
+// The demo's settings carry a layout made for 1280x1024; on a smaller screen that was never
+// saved on, the start fits the windows to it. Saved once, the layout is the user's and stays.
+TEST_F(ExtSettingsStoreTest, ALayoutNeverSavedIsFittedToTheScreenUntilItIsSaved) {
+  Settings made;
+  SetDefaults(made, 1280, 1024);
+  made.MyCall = "DL1ABC";
+  made.Channel[2].FramePos = {500, 700, 600, 300};  // a place of the 1280x1024 layout
+  ASSERT_TRUE(WriteSettingsFile(kSettingsFile, made, nullptr));
+  test::WriteBytes("QVRX.EXT", "# demo\nlayout=fit\n");
+  windows.width = 1366;
+  windows.height = 768;
+  windows.rect[kWinControl] = made.ControlPos;
+
+  EXPECT_EQ(LoadSettings(state, prompts, windows), 1);
+  const Arrangement fitted = ComputeArrangement(kArrangeOverlapping, 1366, 768, made.ControlPos);
+  EXPECT_EQ(state.settings.ControlPos, fitted.control);
+  EXPECT_EQ(windows.rect[kWinControl], fitted.control);
+  EXPECT_EQ(windows.rect[kWinEditor], fitted.editor);
+  for (int ch = 0; ch < 5; ++ch) EXPECT_EQ(state.settings.Channel[ch].FramePos, fitted.channel[ch]);
+  EXPECT_EQ(state.settings.MyCall, "DL1ABC");  // the rest of the file stays
+
+  ASSERT_TRUE(SaveSettings(state, prompts, windows));
+  EXPECT_EQ(test::ReadBytes("QVRX.EXT"), "# demo\n");
+
+  // The next start keeps the saved layout, even a place the user moved a window to.
+  Settings saved;
+  ASSERT_EQ(ReadSettingsFile(kSettingsFile, saved, nullptr), kSettingsLines);
+  saved.Channel[2].FramePos = {300, 200, 500, 300};
+  ASSERT_TRUE(WriteSettingsFile(kSettingsFile, saved, nullptr));
+  ProgramState next;
+  EXPECT_EQ(LoadSettings(next, prompts, windows), 1);
+  EXPECT_EQ(next.settings.Channel[2].FramePos, (FrameRect{300, 200, 500, 300}));
 }
 
 TEST_F(ExtSettingsStoreTest, SaveWritesThePicksBesideQvrxIni) {

@@ -12,7 +12,8 @@ namespace {
 
 const FrameRect kControl{100, 100, 376, 128};
 
-// 1024 x 768 with the control window's default size: every arrangement.
+// 1024 x 768 with the control window's default size: every arrangement. Monitor and editor
+// share the band beside the control window; the sessions fill the space below it.
 TEST(ComputeArrangement, Screen1024x768) {
   struct Case {
     int type;
@@ -20,29 +21,29 @@ TEST(ComputeArrangement, Screen1024x768) {
   };
   const Case cases[] = {
       {kArrangeSideBySide,
-       {{{16, 320, 496, 304}, {512, 320, 496, 304}, {16, 16, 496, 304}, {512, 16, 496, 304}}}},
+       {{{16, 232, 496, 216}, {512, 232, 496, 216}, {16, 16, 496, 216}, {512, 16, 496, 216}}}},
       {kArrangeOneBelowOther,
-       {{{16, 472, 992, 152}, {16, 320, 992, 152}, {16, 168, 992, 152}, {16, 16, 992, 152}}}},
+       {{{16, 340, 992, 108}, {16, 232, 992, 108}, {16, 124, 992, 108}, {16, 16, 992, 108}}}},
       {kArrangeOverlapping,
-       {{{16, 219, 656, 405}, {128, 152, 656, 405}, {240, 85, 656, 405}, {352, 18, 656, 405}}}},
+       {{{16, 16, 656, 288}, {128, 64, 656, 288}, {240, 112, 656, 288}, {352, 160, 656, 288}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     const Arrangement a = ComputeArrangement(c.type, 1024, 768, kControl);
     EXPECT_EQ(a.control, (FrameRect{16, 624, 376, 128}));
-    EXPECT_EQ(a.channel[0], (FrameRect{392, 448, 408, 304}));
-    EXPECT_EQ(a.editor, (FrameRect{600, 448, 408, 304}));
+    EXPECT_EQ(a.channel[0], (FrameRect{392, 448, 304, 304}));
+    EXPECT_EQ(a.editor, (FrameRect{704, 448, 304, 304}));
     for (int s = 1; s <= 4; ++s) EXPECT_EQ(a.channel[s], c.sessions[s - 1]) << "session " << s;
   }
 }
 
 TEST(ComputeArrangement, SideBySideWithOddHeightGivesTheUpperRowThePixel) {
-  // Y0 - m = 769 - 16 - 128 - 16 = 609: rows of 305 above and 304 below.
+  // Below the band: 769 - 16 - 304 - 16 = 433, rows of 217 above and 216 below.
   const Arrangement a = ComputeArrangement(kArrangeSideBySide, 1024, 769, kControl);
-  EXPECT_EQ(a.channel[1], (FrameRect{16, 320, 496, 305}));
-  EXPECT_EQ(a.channel[2], (FrameRect{512, 320, 496, 305}));
-  EXPECT_EQ(a.channel[3], (FrameRect{16, 16, 496, 304}));
-  EXPECT_EQ(a.channel[4], (FrameRect{512, 16, 496, 305}));
+  EXPECT_EQ(a.channel[1], (FrameRect{16, 232, 496, 217}));
+  EXPECT_EQ(a.channel[2], (FrameRect{512, 232, 496, 217}));
+  EXPECT_EQ(a.channel[3], (FrameRect{16, 16, 496, 216}));
+  EXPECT_EQ(a.channel[4], (FrameRect{512, 16, 496, 216}));
   EXPECT_EQ(a.channel[0].cy, 304);
 }
 
@@ -52,7 +53,46 @@ TEST(ComputeArrangement, OneBelowOtherKeepsTheLowestSessionAboveTheMargin) {
     const FrameRect& low = a.channel[4];
     ASSERT_GE(low.y, kLayoutMargin) << "height " << h;
     ASSERT_LT(low.y, kLayoutMargin + 4) << "height " << h;  // at most the division's remainder
-    ASSERT_EQ(a.channel[1].y + a.channel[1].cy, a.control.y) << "height " << h;
+    ASSERT_EQ(a.channel[1].y + a.channel[1].cy, a.channel[0].y) << "height " << h;
+  }
+}
+
+bool Intersect(const FrameRect& a, const FrameRect& b) {
+  return a.x < b.x + b.cx && b.x < a.x + a.cx && a.y < b.y + b.cy && b.y < a.y + a.cy;
+}
+
+// On the usual screens every window lies on the screen and no title bar (the top of a frame)
+// lies under another window; only the cascade of "Überlappend" puts each session behind the
+// bodies of those before it, its title bar above them.
+TEST(ComputeArrangement, NoTitleBarLiesUnderAnotherWindow) {
+  const std::pair<int, int> screens[] = {{1024, 768},  {1280, 800},  {1366, 768},
+                                         {1280, 1024}, {1920, 1080}, {2560, 1440}};
+  for (const auto& [w, h] : screens) {
+    for (int type = 1; type <= 3; ++type) {
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " type " + std::to_string(type));
+      const Arrangement a = ComputeArrangement(type, w, h, kControl);
+      std::vector<std::pair<std::string, FrameRect>> frames{{"control", a.control},
+                                                            {"editor", a.editor}};
+      for (int ch = 0; ch < 5; ++ch)
+        frames.push_back({"channel " + std::to_string(ch), a.channel[ch]});
+      for (std::size_t i = 0; i < frames.size(); ++i) {
+        const FrameRect& f = frames[i].second;
+        EXPECT_GE(f.x, 0) << frames[i].first;
+        EXPECT_GE(f.y, 0) << frames[i].first;
+        EXPECT_LE(f.x + f.cx, w) << frames[i].first;
+        EXPECT_LE(f.y + f.cy, h) << frames[i].first;
+        EXPECT_GE(f.cy, 3 * kTitleBarHeight) << frames[i].first;
+        const FrameRect titleBar{f.x, f.y + f.cy - kTitleBarHeight, f.cx, kTitleBarHeight};
+        for (std::size_t j = 0; j < frames.size(); ++j) {
+          if (i == j) continue;
+          // In the cascade a session lies behind those before it, its title bar above them.
+          const bool behind = type == kArrangeOverlapping && i >= 3 && j >= 3 && j > i;
+          if (behind) continue;
+          EXPECT_FALSE(Intersect(titleBar, frames[j].second))
+              << frames[i].first << "'s title bar under " << frames[j].first;
+        }
+      }
+    }
   }
 }
 

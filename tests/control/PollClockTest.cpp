@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <string>
@@ -57,7 +58,9 @@ class PollClockTest : public ::testing::Test {
     h.setTitle = [this](int ch, const std::string& t) {
       log.push_back("title " + std::to_string(ch) + " " + t);
     };
-    h.logConnect = [this](int ch) { log.push_back("logbook " + std::to_string(ch)); };
+    h.logConnect = [this](int ch, const std::string& text) {
+      log.push_back("logbook " + std::to_string(ch) + " " + text);
+    };
     h.labelButtons = [this] { log.push_back("labelButtons"); };
     h.editorStatus = [this] { ++editorRefreshes; };
     h.asciiSendStep = [this](int ch) { log.push_back("send " + std::to_string(ch)); };
@@ -380,6 +383,7 @@ TEST_F(PollClockTest, RatesAreSampledEvery401TicksAndShownFromTheFirstSample) {
 TEST_F(PollClockTest, ConnectEventOnceASecondRingsRetitlesLogsAndRelabels) {
   ChannelState& c = state.channels[3];
   c.ConnectStatusText.Set("(3) CONNECTED to DB0XYZ");
+  state.ConnectLog.Add(3, "(3) CONNECTED to DB0XYZ");
   c.ConnectStatusChanged = 1;
   Ticks(40);
   EXPECT_TRUE(tones.Played().empty()) << "the check runs on the 41st tick";
@@ -388,8 +392,8 @@ TEST_F(PollClockTest, ConnectEventOnceASecondRingsRetitlesLogsAndRelabels) {
   const std::vector<std::pair<int, int>> bell{{500, 30},  {1000, 30}, {500, 30},
                                               {1000, 30}, {500, 30},  {1000, 30}};
   EXPECT_EQ(tones.Played(), bell);
-  EXPECT_EQ(log, (std::vector<std::string>{"title 3 (3) CONNECTED to DB0XYZ", "logbook 3",
-                                           "labelButtons"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"title 3 (3) CONNECTED to DB0XYZ", "labelButtons",
+                                           "logbook 3 (3) CONNECTED to DB0XYZ"}));
   EXPECT_EQ(c.ConnectStatusChanged.load(), 0);
   EXPECT_EQ(editorRefreshes, 1);
 
@@ -399,13 +403,29 @@ TEST_F(PollClockTest, ConnectEventOnceASecondRingsRetitlesLogsAndRelabels) {
   c.ConnectStatusChanged = 2;
   state.channels[1].ConnectBell = 0;
   state.channels[1].ConnectStatusText.Set("(1) CONNECTED to DL2AAA");
+  state.ConnectLog.Add(1, "(1) CONNECTED to DL2AAA");
   state.channels[1].ConnectStatusChanged = 1;
   Ticks(41);
   EXPECT_EQ(tones.Played(), bell) << "no new tones";
-  EXPECT_EQ(
-      log, (std::vector<std::string>{"title 1 (1) CONNECTED to DL2AAA", "logbook 1", "labelButtons",
-                                     "title 3 (3) DISCONNECTED fm DB0XYZ", "labelButtons"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"title 1 (1) CONNECTED to DL2AAA", "labelButtons",
+                                           "title 3 (3) DISCONNECTED fm DB0XYZ", "labelButtons",
+                                           "logbook 1 (1) CONNECTED to DL2AAA"}));
   EXPECT_EQ(editorRefreshes, 2);
+}
+
+TEST_F(PollClockTest, AFailedChannelWriteGetsItsBoxAfterTheTick) {
+  state.WriteFailures.Add("cap/REPORT.TXT", ENOSPC);
+  Tick();
+  EXPECT_TRUE(prompts.shown.empty()) << "no box inside the tick";
+  ASSERT_EQ(posted.size(), 1u);
+  RunPosted();
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].title, "cap/REPORT.TXT");
+  EXPECT_EQ(prompts.shown[0].text,
+            "Sorry - diese Datei konnte nicht geschrieben werden.\nGrund: No space left on "
+            "device\n\n");
+  Tick();
+  EXPECT_TRUE(posted.empty()) << "shown once";
 }
 
 TEST_F(PollClockTest, StatusAreaRedrawnOnActivityOrANewStatusText) {

@@ -5,6 +5,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -174,10 +176,10 @@ TEST(SetDefaults, PerChannelTableAndOverlappingGeometry) {
     EXPECT_EQ(c.TextFont, FontAttrs{});
   }
   EXPECT_EQ(s.ControlPos, (FrameRect{16, 624, 376, 128}));
-  EXPECT_EQ(s.Channel[0].FramePos, (FrameRect{392, 448, 408, 304}));
-  EXPECT_EQ(s.Channel[1].FramePos, (FrameRect{16, 219, 656, 405}));
-  EXPECT_EQ(s.Channel[4].FramePos, (FrameRect{352, 18, 656, 405}));
-  EXPECT_EQ(s.EditorPos, (FrameRect{600, 448, 408, 304}));
+  EXPECT_EQ(s.Channel[0].FramePos, (FrameRect{392, 448, 304, 304}));
+  EXPECT_EQ(s.Channel[1].FramePos, (FrameRect{16, 16, 656, 288}));
+  EXPECT_EQ(s.Channel[4].FramePos, (FrameRect{352, 160, 656, 288}));
+  EXPECT_EQ(s.EditorPos, (FrameRect{704, 448, 304, 304}));
   EXPECT_EQ(s.EditorShown, 8);
   EXPECT_EQ(s.QrvCall[0], "fm NOCALL");
   EXPECT_EQ(s.MyCall, "");
@@ -221,13 +223,16 @@ TEST(SettingsFile, RoundTripOfEveryField) {
 
 // A file in the same layout from another program: LF line ends, blanks before and after numbers,
 // explicit signs, no line end after the last line. Numeric line N holds N, string line N holds
-// "text N", so every field shows which line it came from.
+// "text N", so every field shows which line it came from; the radio-button lines 146-151 hold
+// an id of their buttons other than the default.
 TEST(SettingsFile, ReadsEveryLineIntoItsFieldAndWritesItBackInPlace) {
   const std::set<int> stringLines = {21,  44,  67,  90,  113, 129, 138, 180, 181, 193, 194,
                                      195, 196, 197, 198, 199, 200, 201, 202, 203, 204};
+  const std::map<int, int> buttonLines = {{146, 511}, {147, 533}, {148, 521},
+                                          {149, 525}, {150, 527}, {151, 761}};
   std::vector<std::string> foreign, canonical;
   for (int n = 1; n <= 204; ++n) {
-    std::string value = std::to_string(n);
+    std::string value = std::to_string(buttonLines.count(n) ? buttonLines.at(n) : n);
     if (stringLines.count(n)) {
       foreign.push_back("text " + value);
       canonical.push_back("text " + value);
@@ -296,12 +301,13 @@ TEST(SettingsFile, ReadsEveryLineIntoItsFieldAndWritesItBackInPlace) {
   EXPECT_EQ(s.EditorFont, font(127));
   EXPECT_EQ(s.DialogFont, font(136));
   EXPECT_EQ(s.SetLineParams, 145);
-  EXPECT_EQ(s.PortButton, 146);
-  EXPECT_EQ(s.BaudButton, 147);
-  EXPECT_EQ(s.DataBitsButton, 148);
-  EXPECT_EQ(s.ParityButton, 149);
-  EXPECT_EQ(s.StopBitsButton, 150);
-  EXPECT_EQ(s.HandshakeButton, 151);
+  EXPECT_EQ(s.PortButton, 511);
+  EXPECT_EQ(s.BaudButton, 533);
+  EXPECT_EQ(s.DataBitsButton, 521);
+  EXPECT_EQ(s.ParityButton, 525);
+  EXPECT_EQ(s.StopBitsButton, 527);
+  EXPECT_EQ(s.HandshakeButton, 761);
+  EXPECT_TRUE(s.IniKeptLines.empty());
   EXPECT_EQ(s.TextHistoryOn, 156);
   EXPECT_EQ(s.CmdHistoryOn, 157);
   EXPECT_EQ(s.StandbyWaitSec, 158);
@@ -344,6 +350,76 @@ TEST(SettingsFile, ReadsEveryLineIntoItsFieldAndWritesItBackInPlace) {
 
   // Written again, every value lands on its own line in the program's own form.
   EXPECT_EQ(FormatSettingsFile(s), JoinLines(canonical, "\r\n"));
+}
+
+// A number that does not fit its field no longer wraps into it: the field takes the default,
+// the file still counts as read, and the line's text goes back into the file unchanged until
+// the field is set.
+TEST(SettingsFile, ANumberThatDoesNotFitItsFieldGivesTheDefaultAndKeepsItsText) {
+  Settings defaults;
+  SetDefaults(defaults, 1024, 768);
+  defaults.MyCall = "DL1ABC";
+  const std::vector<std::string> good = [&] {
+    std::vector<std::string> lines;
+    const std::string text = FormatSettingsFile(defaults);
+    for (std::size_t pos = 0; pos < text.size();) {
+      const std::size_t end = text.find("\r\n", pos);
+      lines.push_back(text.substr(pos, end - pos));
+      pos = end + 2;
+    }
+    return lines;
+  }();
+  const Settings fresh;
+  struct Case {
+    int line;
+    const char* text;
+    std::function<std::int64_t(const Settings&)> field;
+    std::int64_t expected;
+    const char* name;
+  };
+  const Case cases[] = {
+      {146, "1099511627776", [](const Settings& s) { return s.PortButton; }, 510, "PortButton"},
+      {146, "9999", [](const Settings& s) { return s.PortButton; }, 510, "PortButton"},
+      {146, "-1", [](const Settings& s) { return s.PortButton; }, 510, "PortButton"},
+      {147, "2400", [](const Settings& s) { return s.BaudButton; }, 518, "BaudButton"},
+      {151, "762", [](const Settings& s) { return s.HandshakeButton; }, 760, "HandshakeButton"},
+      {158, "1099511627776", [](const Settings& s) { return s.StandbyWaitSec; }, 25,
+       "StandbyWaitSec"},
+      {158, "2147483648", [](const Settings& s) { return s.StandbyWaitSec; }, 25, "StandbyWaitSec"},
+      {156, "65536", [](const Settings& s) { return s.TextHistoryOn; }, 1, "TextHistoryOn"},
+      {174, " -1 ", [](const Settings& s) { return s.AsciiFrameMax; }, 250, "AsciiFrameMax"},
+      {10, "4294967296", [](const Settings& s) { return s.Channel[0].TextColor; },
+       fresh.Channel[0].TextColor, "TextColor"},
+      {1, "99999999999999999999999999", [](const Settings& s) { return s.ControlPos.x; },
+       fresh.ControlPos.x, "ControlPos"},
+  };
+  TempDir dir;
+  const std::string path = dir.File("QVRX.INI");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.line) + ": " + c.text);
+    std::vector<std::string> lines = good;
+    lines[static_cast<std::size_t>(c.line - 1)] = c.text;
+    const std::string file = JoinLines(lines, "\r\n");
+    WriteBytes(path, file);
+    Settings s;
+    ASSERT_EQ(ReadSettingsFile(path, s), kSettingsValueCount);
+    EXPECT_EQ(c.field(s), c.expected);
+    ASSERT_EQ(s.IniKeptLines.size(), 1u);
+    EXPECT_EQ(s.IniKeptLines[0].line, c.line);
+    EXPECT_EQ(s.IniKeptLines[0].name, c.name);
+    EXPECT_EQ(s.MyCall, "DL1ABC");  // the rest of the file is read as it is
+    // Written back, the file is as it was, byte for byte.
+    EXPECT_EQ(FormatSettingsFile(s), file);
+  }
+  // A field set since writes its own value.
+  std::vector<std::string> lines = good;
+  lines[145] = "1099511627776";
+  WriteBytes(path, JoinLines(lines, "\r\n"));
+  Settings s;
+  ASSERT_EQ(ReadSettingsFile(path, s), kSettingsValueCount);
+  s.PortButton = 511;
+  lines[145] = "511";
+  EXPECT_EQ(FormatSettingsFile(s), JoinLines(lines, "\r\n"));
 }
 
 // A damaged file: the count tells how many values were read, and the record is left alone.
@@ -514,8 +590,10 @@ TEST(ParseIniNumber, Forms) {
       {"\t+7 ", true, 7},
       {"-1", true, 4294967295u},
       {"4294967295", true, 4294967295u},
-      {"4294967296", true, 0},
-      {"4294967297", true, 1},
+      {"4294967296", false, 0},
+      {"1099511627776", false, 0},
+      {"-2147483648", true, 2147483648u},
+      {"-2147483649", false, 0},
       {"-0", true, 0},
       {"", false, 0},
       {"   ", false, 0},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -7,6 +8,7 @@
 #include "core/FileHelpers.h"
 #include "core/MemoryTextView.h"
 #include "core/ProgramState.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
@@ -200,6 +202,45 @@ TEST_F(WriteSelectionTest, AFileThatCannotBeCreatedGivesTheCreateError) {
   EXPECT_EQ(prompts.shown[0].icon, BoxIcon::Error);
   EXPECT_NE(prompts.shown[0].text.find("nicht angelegt"), std::string::npos);
   EXPECT_EQ(prompts.busyDepth, 0);
+}
+
+// A full disk is no matter of the file's name: the box says what the system said.
+TEST_F(WriteSelectionTest, AFullDiskNamesTheReasonInsteadOfAskingToCheckTheName) {
+  view.SetText(std::string(5000, 'x'));
+  view.SetSelection(0, 5000);
+  {
+    test::FullDisk disk({"BLOCK.BLK"}, 1000);
+    EXPECT_EQ(WriteSelection(state, prompts, view, "BLOCK.BLK", true), 0);
+  }
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].title, "BLOCK.BLK");
+  EXPECT_EQ(prompts.shown[0].text,
+            "Sorry - diese Datei konnte nicht geschrieben werden.\nGrund: No space left on "
+            "device\n\n");
+  EXPECT_EQ(prompts.busyDepth, 0);
+}
+
+TEST(CreateErrorBox, ANameTheSystemRefusedIsQuestionedAnyOtherReasonIsNamed) {
+  const std::string checkName =
+      "Sorry - diese Datei konnte nicht angelegt werden. Bitte den Dateinamen prüfen und die "
+      "Eingabe wiederholen.\n\n";
+  const std::pair<int, std::string> cases[] = {
+      {ENOENT, checkName},
+      {EISDIR, checkName},
+      {ENAMETOOLONG, checkName},
+      {0, checkName},
+      {ENOSPC,
+       "Sorry - diese Datei konnte nicht angelegt werden.\nGrund: No space left on device\n\n"},
+      {EROFS,
+       "Sorry - diese Datei konnte nicht angelegt werden.\nGrund: Read-only file system\n\n"},
+  };
+  for (const auto& [error, text] : cases) {
+    ScriptedPrompts prompts;
+    ShowCreateError(prompts, "F.TXT", error);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].title, "F.TXT");
+    EXPECT_EQ(prompts.shown[0].text, text) << error;
+  }
 }
 
 TEST_F(WriteSelectionTest, WriteEditorBufferWritesEverythingAndKeepsTheCursor) {

@@ -107,6 +107,21 @@ TEST_F(RxRingTest, AllMarksAreDeliveredButOnlyReceivedBytesAreScanned) {
   EXPECT_EQ(state.RxByteTotal, 7u);  // every stored byte counts, whatever its mark
 }
 
+TEST_F(RxRingTest, TheLineFeedBeforeAStatusMessageIsReportedInItsPlace) {
+  Write(2, "ab");
+  WriteRBuf(state, 2, '\n', kMarkStatusLf);
+  Write(2, "(2) CONNECTED");
+  WriteRBuf(state, 2, '\n', kMarkStatusLf);
+  Write(2, "x");
+  std::string seen;
+  std::array<char, kReadBufSize> buf;
+  const std::size_t n = ReadRBuf(
+      state, 2, buf, [&](int ch, char c) { seen += std::to_string(ch) + c; },
+      [&](int ch) { seen += std::to_string(ch) + "|"; });
+  EXPECT_EQ(std::string(buf.data(), n), "ab\n(2) CONNECTED\nx");
+  EXPECT_EQ(seen, "2a2b2|2(222)2 2C2O2N2N2E2C2T2E2D2|2x");
+}
+
 TEST_F(RxRingTest, WrappedIndexes) {
   RxRing& ring = state.channels[4].Ring;
   Write(4, Pattern(998));

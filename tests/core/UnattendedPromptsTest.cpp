@@ -36,6 +36,10 @@ TEST_F(UnattendedPromptsTest, UntilSwitchedEveryCallReachesTheRealPrompts) {
   EXPECT_FALSE(prompts.YesNo("Frage", "Wirklich?"));
   ASSERT_EQ(inner.shown.size(), 2u);
   EXPECT_EQ(inner.shown[0].title, "QVRX.INI");
+  Settings settings;
+  EXPECT_FALSE(prompts.FirstRunPortParameters(settings));  // the real first-run dialog
+  ASSERT_EQ(inner.shown.size(), 3u);
+  EXPECT_EQ(inner.shown[2].kind, "FirstRunPortParameters");
   EXPECT_EQ(Errors(), "");
 }
 
@@ -66,6 +70,8 @@ TEST_F(UnattendedPromptsTest, OnceSwitchedNoBoxWaitsAndEachTextIsTold) {
       {"file name cancelled", [&] { return !prompts.FileName("Datei", result, true, wrap); }},
       {"line input cancelled", [&] { return !prompts.LineInput("Suchen", result); }},
       {"port parameters cancelled", [&] { return !prompts.PortParameters(settings); }},
+      {"first run's port parameters cancelled",
+       [&] { return !prompts.FirstRunPortParameters(settings); }},
   };
   for (const auto& c : cases) EXPECT_TRUE(c.call()) << c.what;
   EXPECT_TRUE(inner.shown.empty()) << "a box reached the real prompts";

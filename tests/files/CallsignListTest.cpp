@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -224,6 +225,102 @@ TEST_F(CallsignListTest, ANewListThatCannotBeCreatedLeavesTheOldOne) {
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].text, "InsertToFile.fopen w failed.");
   EXPECT_EQ(List(), kList);
+}
+
+// A list over several index blocks, written by hand: comments, field lines in any order, LF
+// alone, a long note line whose later piece starts with "=", and lower-case callsigns.
+std::string LargeList(int records) {
+  std::string list = "# Kopf\r\n\r\n";
+  for (int i = 0; i < records; ++i) {
+    const std::string n = std::to_string(i);
+    list += (i % 7 == 3 ? "=dl" : "=DL") + std::string(5 - n.size(), '0') + n + " @ DB0BOX\r\n";
+    if (i % 5 == 0) list += ">Notiz " + n + "\n# Kommentar\n";
+    list += "!Name " + n + "\r\n&JO" + n + "\r\n";
+    if (i % 11 == 0) list += ">" + std::string(kCallsignLineBuffer - 2, 'n') + "=DX" + n + "\r\n";
+    list += "\r\n";
+  }
+  return list;
+}
+
+class CallsignIndexTest : public CallsignListTest {};
+
+TEST_F(CallsignIndexTest, EntriesRecordsAndSearchesAreThoseOfTheLineReaders) {
+  test::WriteBytes(kCallsignFile, LargeList(1000));
+  const std::vector<std::string> entries = CallsignEntries();
+  ASSERT_GT(entries.size(), CallsignIndex::kBlock * CallsignIndex::kCachedBlocks);
+  CallsignIndex index;
+  ASSERT_TRUE(index.Open());
+  ASSERT_EQ(index.Size(), entries.size());
+  // Forwards, backwards and jumping, so that blocks are read, kept and dropped again.
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < entries.size(); ++i) order.push_back(i);
+  for (std::size_t i = entries.size(); i-- > 0;) order.push_back(i);
+  for (std::size_t i = 0; i < entries.size(); ++i) order.push_back((i * 389) % entries.size());
+  for (std::size_t i : order) ASSERT_EQ(index.Entry(i), entries[i]) << i;
+  EXPECT_EQ(index.Entry(entries.size()), "");
+  for (std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64},
+                        std::size_t{500}, std::size_t{999}, entries.size() - 1, entries.size()}) {
+    SCOPED_TRACE(i);
+    CallsignRecord fromIndex, fromFile;
+    ASSERT_TRUE(index.ReadRecord(i, fromIndex));
+    ASSERT_TRUE(ReadCallsignRecord(prompts, static_cast<int>(i), fromFile));
+    EXPECT_EQ(fromIndex, fromFile);
+  }
+  // The long note's later piece starts a record of its own: record 55 comes after five more.
+  const auto at = [&](const std::string& entry) {
+    return std::find(entries.begin(), entries.end(), entry) - entries.begin();
+  };
+  ASSERT_EQ(at("DL00055 @ DB0BOX"), 55 + 5);
+  CallsignRecord r;
+  ASSERT_TRUE(index.ReadRecord(55 + 5, r));
+  EXPECT_EQ(r, (CallsignRecord{"DL00055 @ DB0BOX", "Name 55", "", "JO55", "", "",
+                               std::string(kCallsignLineBuffer - 2, 'n')}));
+  for (const char* key : {"dl00999", "DL00003", "dl0050", "dx11", "DX990", "Name 5", "", "XY"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(index.Find(key), FindCallsign(prompts, key));
+  }
+  EXPECT_EQ(index.Find("dx990"), at("DX990"));  // the piece counts as a record line
+  EXPECT_TRUE(prompts.shown.empty());
+}
+
+// The index reads the list it was made from, also once the file has been replaced; it shows
+// the new list only when it is made again.
+TEST_F(CallsignIndexTest, ReadsTheListItWasMadeFromUntilOpenedAgain) {
+  test::WriteBytes(kCallsignFile, kList);
+  CallsignIndex index;
+  ASSERT_TRUE(index.Open());
+  Insert("DB0AAA", "Neu");  // a new file in place of the old
+  CallsignRecord r;
+  ASSERT_TRUE(index.ReadRecord(1, r));
+  EXPECT_EQ(r.callsignAtBox, "DL2BBB @ DB0BOX");
+  EXPECT_EQ(r.name, "Bernd");
+  EXPECT_EQ(index.Find("DL4"), 2);
+  ASSERT_TRUE(index.Open());
+  EXPECT_EQ(index.Size(), 4u);
+  EXPECT_EQ(index.Entry(0), "DB0AAA");
+  EXPECT_EQ(index.Find("DL4"), 3);
+}
+
+TEST_F(CallsignIndexTest, AListThatCannotBeReadGivesAnEmptyIndex) {
+  CallsignIndex index;
+  ASSERT_EQ(::mkdir(kCallsignFile, 0755), 0);  // opens, but every read fails
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_FALSE(index.Open());
+    EXPECT_FALSE(index.IsOpen());
+    EXPECT_EQ(index.Size(), 0u);
+    EXPECT_EQ(index.Entry(0), "");
+    CallsignRecord r{"x", "", "", "", "", "", ""};
+    EXPECT_FALSE(index.ReadRecord(0, r));
+    EXPECT_EQ(r, CallsignRecord{});
+    EXPECT_EQ(index.Find("DL1"), std::nullopt);
+    if (attempt == 0) {
+      ASSERT_EQ(::rmdir(kCallsignFile), 0);  // and then missing
+    }
+  }
+  test::WriteBytes(kCallsignFile, "");
+  EXPECT_TRUE(index.Open());
+  EXPECT_EQ(index.Size(), 0u);
+  EXPECT_EQ(index.Find("DL1"), -1);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,13 +15,19 @@
 #include "control/SettingsDefaults.h"
 #include "core/ProgramState.h"
 #include "files/Logbook.h"
+#include "hostlink/FrameReader.h"
 #include "session/LinkStatusLine.h"
+#include "support/BytesSource.h"
+#include "support/FullDisk.h"
+#include "support/RecordingLinkEvents.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 namespace qvrx {
 namespace {
+
+using test::BytesSource;
 
 const std::string kRule(77, '-');
 const std::string kHeaderOnDisk =
@@ -55,17 +63,22 @@ TEST_F(LogbookTest, ThreeConnectEventsAfterDeletingTheLogbookGiveHeaderRuleAndEn
 
   SetDefaults(state.settings, 1024, 768);
   state.settings.MyCall = "DL1ABC";
-  state.channels[1].ConnectStatusText.Set("(1) CONNECTED to DB0BOX");
-  state.channels[1].ConnectStatusChanged = 1;
-  state.channels[2].ConnectStatusText.Set("(2) LINK RESET from DL2BBB");
-  state.channels[2].ConnectStatusChanged = 1;
-  state.channels[3].ConnectStatusText.Set("(3) DISCONNECTED fm DL3CCC");
-  state.channels[3].ConnectStatusChanged = 2;  // the answer to a status request: no entry
+  RecordingLinkEvents events;
+  FrameReader reader(state, tones, events);
+  auto answer = [&](int channel, int code, const std::string& text) {
+    BytesSource source(std::string{static_cast<char>(channel), static_cast<char>(code)} + text +
+                       '\0');
+    ASSERT_EQ(reader.ReadFrame(source), 1);
+  };
+  answer(1, 3, "(1) CONNECTED to DB0BOX");
+  answer(2, 3, "(2) LINK RESET from DL2BBB");
+  // The answer to a status request: a title, no entry.
+  state.channels[3].ConnStatusRequested = 1;
+  answer(3, 1, "DISCONNECTED fm DL3CCC");
   for (int i = 0; i < kCheckTicks + 1; ++i) clock.PollClockTick();
   // The QRG of a later event is the one of that moment.
   state.QrgText.Set("438.300");
-  state.channels[1].ConnectStatusText.Set("(1) DISCONNECTED fm DB0BOX");
-  state.channels[1].ConnectStatusChanged = 1;
+  answer(1, 3, "(1) DISCONNECTED fm DB0BOX");
   for (int i = 0; i < kCheckTicks + 1; ++i) clock.PollClockTick();
 
   // Nothing is written inside the tick; the queued work writes all three in their order.
@@ -85,11 +98,9 @@ TEST_F(LogbookTest, EntriesWhileTheMissingLogbookBoxIsOpenComeAfterItOnce) {
   // The box runs a nested event loop; a connect event handled meanwhile only joins the queue.
   prompts.onShown = [&](const ScriptedPrompts::Shown& s) {
     if (s.text != kMissingText) return;
-    state.channels[2].ConnectStatusText.Set("(2) CONNECTED to DL2BBB");
-    hook(2);
+    hook(2, "(2) CONNECTED to DL2BBB");
   };
-  state.channels[1].ConnectStatusText.Set("(1) CONNECTED to DB0BOX");
-  hook(1);
+  hook(1, "(1) CONNECTED to DB0BOX");
   ASSERT_EQ(posted.size(), 1u);
   posted[0]();
   EXPECT_EQ(posted.size(), 1u);
@@ -184,7 +195,10 @@ TEST_F(LogbookTest, AnEntryThatCannotBeWrittenLeavesTheLogbookAsItWas) {
     if (AppendLogEntry(state, prompts, "DL1ABC", " - ", "(1) DISCONNECTED fm DB0BOX")) return 1;
     if (state.status.Text().rfind("AppendLogEntry.fwrite failed. (", 0) != 0) return 2;
     if (test::ReadBytes("QVRX.LOG") != before) return 3;  // no half entry
-    if (!prompts.shown.empty()) return 4;
+    // One box, with the system's reason.
+    if (prompts.shown.size() != 1 || prompts.shown[0].title != "QVRX.LOG" ||
+        !prompts.shown[0].text.ends_with("Grund: " + std::string(std::strerror(EFBIG)) + "\n\n"))
+      return 4;
     // Once there is room again the next entry follows the old ones directly.
     if (!test::LiftFileSizeLimit()) return 5;
     if (!AppendLogEntry(state, prompts, "DL1ABC", " - ", "(1) CONNECTED to DB0XYZ")) return 6;
@@ -192,6 +206,53 @@ TEST_F(LogbookTest, AnEntryThatCannotBeWrittenLeavesTheLogbookAsItWas) {
   });
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(Log(), before + "\r\n DL1ABC     -       (1) CONNECTED to DB0XYZ");
+}
+
+TEST_F(LogbookTest, TwelveStatusMessagesBetweenTwoChecksGiveTwelveEntriesInTheirOrder) {
+  RecordingTones tones;
+  LinkStatusLine links(state, tones, {});
+  PollClock clock(state, tones, prompts, links, {});
+  clock.Hooks().logConnect = LogConnectHook(state, prompts);
+  test::WriteBytes("QVRX.LOG", kHeaderOnDisk);
+  RecordingLinkEvents events;
+  FrameReader reader(state, tones, events);
+  // Connects and disconnects on two channels, all answered between two checks.
+  std::string expected = kHeaderOnDisk;
+  for (int n = 0; n < 12; ++n) {
+    const int channel = 1 + n % 2;
+    const std::string text = "(" + std::to_string(channel) + ") " +
+                             (n % 4 < 2 ? "CONNECTED to DB" : "DISCONNECTED fm DB") +
+                             std::to_string(n) + "BOX";
+    BytesSource source(std::string{static_cast<char>(channel), 3} + text + '\0');
+    ASSERT_EQ(reader.ReadFrame(source), 1);
+    expected += "\r\n DL1ABC     -       " + text;
+  }
+  for (int i = 0; i < kCheckTicks + 1; ++i) clock.PollClockTick();
+  EXPECT_EQ(Log(), expected);
+}
+
+TEST_F(LogbookTest, AFullDiskGivesOneBoxForARunOfLostEntriesAndAnotherAfterAWrittenOne) {
+  test::WriteBytes("QVRX.LOG", kHeaderOnDisk);
+  const std::string writeError =
+      "Sorry - diese Datei konnte nicht geschrieben werden.\nGrund: No space left on device\n\n";
+  {
+    test::FullDisk disk({"QVRX.LOG"});
+    for (int n = 0; n < 3; ++n)
+      EXPECT_FALSE(AppendLogEntry(state, prompts, "DL1ABC", " - ", "(1) CONNECTED to DB0BOX"));
+  }
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].title, "QVRX.LOG");
+  EXPECT_EQ(prompts.shown[0].text, writeError);
+  EXPECT_EQ(Log(), kHeaderOnDisk);
+
+  EXPECT_TRUE(AppendLogEntry(state, prompts, "DL1ABC", " - ", "(1) CONNECTED to DB0XYZ"));
+  {
+    test::FullDisk disk({"QVRX.LOG"});
+    EXPECT_FALSE(AppendLogEntry(state, prompts, "DL1ABC", " - ", "(1) DISCONNECTED fm DB0XYZ"));
+  }
+  ASSERT_EQ(prompts.shown.size(), 2u);
+  EXPECT_EQ(prompts.shown[1].text, writeError);
+  EXPECT_EQ(Log(), kHeaderOnDisk + "\r\n DL1ABC     -       (1) CONNECTED to DB0XYZ");
 }
 
 TEST_F(LogbookTest, ANewLogbookThatCannotBeWrittenIsStartedAgainWithItsHeader) {

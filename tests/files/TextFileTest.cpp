@@ -1,10 +1,15 @@
 // The text-file layer: CR LF and LF alone read the same, a last line without a line end is a
 // line, long lines come in buffer-sized pieces, and the writer puts CR LF on disk.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "files/SeekableTextReader.h"
 #include "files/TextFile.h"
 #include "support/TempDir.h"
 
@@ -51,6 +56,69 @@ TEST(TextFileReaderTest, ALoneCrStaysAndAMissingFileIsNotOpen) {
   std::string line = "old";
   EXPECT_FALSE(missing.ReadLine(line, 132));
   EXPECT_EQ(line, "");
+}
+
+// The seekable reader gives the pieces of TextFileReader, also where a CR LF or a piece is cut
+// by the end of its 64 KiB read, and each piece read again from its start is the same piece.
+TEST(SeekableTextReaderTest, GivesThePiecesOfTheLineReaderAndWhereEachStarts) {
+  test::TempDir dir;
+  const std::size_t kRead = 64 * 1024;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t buffer;
+  };
+  const std::vector<Case> cases{
+      {"crlf, lf, lone cr, open end", "=DL1\r\n!a\rb\n\r\n\r>x\r", 132},
+      {"cr lf across the read", std::string(kRead - 1, 'a') + "\r\nb\r\n", 132},
+      {"lone cr at the end of the read", std::string(kRead - 1, 'a') + "\rb", 132},
+      {"cr at the end of the file", std::string(kRead - 1, 'a') + "\r", 132},
+      {"long lines in pieces", std::string(300, 'l') + "\r\n" + std::string(131, 'm') + "\r\n",
+       132},
+      {"cr lf right after a full piece", std::string(130, 'p') + "\r\nq\r\r\n", 132},
+      {"many short lines over several reads",
+       [] {
+         std::string s;
+         for (int i = 0; i < 30000; ++i) s += "=" + std::to_string(i) + (i % 3 ? "\r\n" : "\n");
+         return s;
+       }(),
+       100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Write("s.txt", c.bytes);
+    const std::vector<std::string> expected = Pieces(path, c.buffer);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    SeekableTextReader in(fd, 0);
+    std::vector<std::string> got;
+    std::vector<std::int64_t> starts;
+    std::string line;
+    while (in.ReadLine(line, c.buffer)) {
+      got.push_back(line);
+      starts.push_back(in.Start());
+    }
+    EXPECT_FALSE(in.Failed());
+    EXPECT_EQ(got, expected);
+    for (std::size_t i = 0; i < starts.size(); i += std::max<std::size_t>(1, starts.size() / 50)) {
+      SeekableTextReader again(fd, starts[i]);
+      ASSERT_TRUE(again.ReadLine(line, c.buffer));
+      EXPECT_EQ(again.Start(), starts[i]);
+      EXPECT_EQ(line, expected[i]) << i;
+    }
+    ::close(fd);
+  }
+}
+
+TEST(SeekableTextReaderTest, AReadThatFailsIsNoEndOfFile) {
+  test::TempDir dir;
+  const int fd = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);  // read() gives EISDIR
+  ASSERT_GE(fd, 0);
+  SeekableTextReader in(fd, 0);
+  std::string line;
+  EXPECT_FALSE(in.ReadLine(line, 132));
+  EXPECT_TRUE(in.Failed());
+  ::close(fd);
 }
 
 TEST(TextFileWriterTest, WritesCrLfAndAppends) {

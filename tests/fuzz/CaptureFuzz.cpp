@@ -1,9 +1,11 @@
 // The received-text scanner: the input (after one option byte) is the text stations send, fed
-// character by character as the fetch does; a zero byte followed by a digit byte switches the
-// channel. Option byte: bits 0-2 the first channel (modulo 5), bit 3 7plus auto-save, bit 4
-// GoText auto-save, bit 5 7plus backups, bit 6 GoText backups, bit 7 remote commands allowed.
-// The capture files go into a directory of their own, emptied for every input; nothing may be
-// written anywhere else, and every file closes again.
+// character by character as the fetch does; a zero byte followed by a byte below 0x80 switches
+// the channel, followed by one from 0x80 up it marks where a link status message of the TNC
+// begins on the channel (its text and zero byte follow as ordinary input). Option byte: bits 0-2
+// the first channel (modulo 5), bit 3 7plus auto-save, bit 4 GoText auto-save, bit 5 7plus backups,
+// bit 6 GoText backups, bit 7 remote commands allowed. The capture files go into a directory of
+// their own, emptied for every input; nothing may be written anywhere else, and every file closes
+// again.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -44,7 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = in.Rest();
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\0' && i + 1 < text.size()) {
-      channel = static_cast<unsigned char>(text[++i]) % kChannels;
+      const auto next = static_cast<unsigned char>(text[++i]);
+      if (next >= 0x80) {
+        ScanStatusMessage(*state, channel);
+        FUZZ_CHECK(state->channels[channel].CaptureLine.empty());
+      } else {
+        channel = next % kChannels;
+      }
       continue;
     }
     const int result = ScanReceivedChar(*state, channel, text[i], remote);

@@ -1,6 +1,6 @@
 // The settings reader on an arbitrary file: the input is QVRX.INI. A file that reads completely
-// must come back the same after the writer's round trip; the stored window positions, brought
-// onto a screen, must then lie on it.
+// must come back the same after the writer's round trip, each number line out of range written
+// back as it stood; the stored window positions, brought onto a screen, must then lie on it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,7 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Settings back;
     FUZZ_CHECK(ReadSettingsFile(copy, back) == kSettingsValueCount);
     FUZZ_CHECK(back == read);
-    FUZZ_CHECK(FormatSettingsFile(back) == FormatSettingsFile(read));
+    const std::string text = FormatSettingsFile(read);
+    FUZZ_CHECK(FormatSettingsFile(back) == text);
+    int line = 1;
+    std::size_t pos = 0;
+    for (const KeptIniLine& k : read.IniKeptLines) {
+      FUZZ_CHECK(k.line >= line && k.line <= kSettingsValueCount);
+      for (; line < k.line; ++line) pos = text.find("\r\n", pos) + 2;
+      FUZZ_CHECK(text.compare(pos, k.text.size() + 2, k.text + "\r\n") == 0);
+    }
   }
 
   StoredPositions positions;

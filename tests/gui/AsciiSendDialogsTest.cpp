@@ -8,12 +8,14 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTextCursor>
+#include <memory>
 
 #include "GuiTestSupport.h"
 #include "control/AsciiSend.h"
 #include "control/SettingsDefaults.h"
 #include "control/ui/AsciiSendDialogs.h"
 #include "core/ProgramState.h"
+#include "core/ui/QtTextView.h"
 #include "core/ui/UiText.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
@@ -42,7 +44,7 @@ class AsciiSendDialogsTest : public ::testing::Test {
 TEST_F(AsciiSendDialogsTest, SendDialogShowsTheFileItsSizeAndAPreviewCutAtAHundredLines) {
   test::WriteBytes("BAKE.TXT", Lines(120));
   state.channels[3].SendName = "BAKE.TXT";
-  AsciiSendDialog d(state, prompts, 3);
+  AsciiSendDialog d(state, prompts, 3, nullptr);
   const auto size = static_cast<std::int32_t>(Lines(120).size());
   EXPECT_EQ(d.windowTitle(), "Asciifile versenden an Kanal 3");
   EXPECT_EQ(state.channels[3].SendSize, size);
@@ -61,17 +63,33 @@ TEST_F(AsciiSendDialogsTest, SendDialogShowsTheFileItsSizeAndAPreviewCutAtAHundr
   EXPECT_EQ(d.Preview()->font().family(), FontFromAttrs(state.settings.EditorFont).family());
 }
 
+// The preview shows the editor's text in the font it has now, which a "~Textfont" may have
+// changed since the settings were read.
+TEST_F(AsciiSendDialogsTest, ThePreviewTakesTheEditorsCurrentFont) {
+  test::WriteBytes("K.TXT", "kurz\n");
+  state.channels[3].SendName = "K.TXT";
+  std::unique_ptr<QtTextView> editor = QtTextView::Create();
+  FontAttrs changed = state.settings.EditorFont;
+  changed.lMaxBaselineExt = 27;
+  changed.fsSelection |= 0x0020;  // bold
+  editor->SetFont(changed);
+  ASSERT_NE(FontFromAttrs(changed), FontFromAttrs(state.settings.EditorFont));
+  AsciiSendDialog d(state, prompts, 3, editor.get());
+  EXPECT_EQ(d.Preview()->font(), editor->Edit()->font());
+  EXPECT_TRUE(d.Preview()->font().bold());
+}
+
 TEST_F(AsciiSendDialogsTest, SendDialogWithExactlyAHundredLinesHasNoCutNote) {
   test::WriteBytes("H.TXT", Lines(100));
   state.channels[3].SendName = "H.TXT";
-  AsciiSendDialog d(state, prompts, 3);
+  AsciiSendDialog d(state, prompts, 3, nullptr);
   EXPECT_FALSE(d.Preview()->toPlainText().contains("Abgeschnitten"));
   EXPECT_EQ(d.Preview()->toPlainText().count('\n'), 100);
 }
 
 TEST_F(AsciiSendDialogsTest, SendDialogOnAFileThatCannotBeOpenedLeavesThePreviewEmpty) {
   state.channels[3].SendName = "WEG.TXT";
-  AsciiSendDialog d(state, prompts, 3);
+  AsciiSendDialog d(state, prompts, 3, nullptr);
   EXPECT_TRUE(d.Preview()->toPlainText().isEmpty());
   EXPECT_EQ(state.channels[3].SendSize, 0);
 }
@@ -94,7 +112,7 @@ TEST_F(AsciiSendDialogsTest, SendDialogWaysOut) {
   };
   for (const auto& c : cases) {
     state.settings.Channel[3].AsciiRate = 42;
-    AsciiSendDialog d(state, prompts, 3);
+    AsciiSendDialog d(state, prompts, 3, nullptr);
     d.RateSpin()->setValue(7);
     EXPECT_EQ(test::ExecWith(d, [&] { c.act(d); }), c.result) << c.name;
     EXPECT_EQ(state.settings.Channel[3].AsciiRate, c.storedRate) << c.name;

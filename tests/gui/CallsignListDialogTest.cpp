@@ -6,7 +6,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <filesystem>
 
@@ -25,12 +25,12 @@ class CallsignListDialogTest : public ::testing::Test {
  protected:
   CallsignListDialogTest() {
     test::EnsureApp();
-    std::filesystem::copy_file(std::string(QVRX_SOURCE_DIR) + "/data/station/QVRX.USR",
+    std::filesystem::copy_file(std::string(QVRX_SOURCE_DIR) + "/data/demo/QVRX.USR",
                                dir.File(kCallsignFile));
   }
   static QStringList Entries(const CallsignListDialog& d) {
     QStringList out;
-    for (int i = 0; i < d.List()->count(); ++i) out << d.List()->item(i)->text();
+    for (int i = 0; i < d.Count(); ++i) out << d.EntryText(i);
     return out;
   }
 
@@ -46,8 +46,9 @@ TEST_F(CallsignListDialogTest, OpensWithTheListAndNothingSelected) {
   for (const std::string& e : CallsignEntries()) expected << FromCp850(e);
   ASSERT_GE(expected.size(), 5);
   EXPECT_EQ(Entries(d), expected);
-  EXPECT_EQ(FindControl<QListWidget>(&d, 578), d.List());
-  EXPECT_TRUE(d.List()->selectedItems().isEmpty());
+  EXPECT_EQ(FindControl<QListView>(&d, 578), d.List());
+  EXPECT_FALSE(d.HasSelection());
+  EXPECT_EQ(d.CurrentRow(), -1);
   EXPECT_FALSE(d.Button(501)->isEnabled());
   EXPECT_FALSE(d.Button(504)->isEnabled());
   EXPECT_TRUE(d.Button(513)->isDefault());
@@ -66,7 +67,7 @@ TEST_F(CallsignListDialogTest, SelectingShowsTheRecordAndCopyPutsTheCallsignOnTh
   CallsignListDialog d(state, prompts);
   const int dieter = Entries(d).indexOf("DL4DDD @ DB0BOX");
   ASSERT_GE(dieter, 0);
-  d.List()->setCurrentRow(dieter);
+  d.SetCurrentRow(dieter);
   EXPECT_EQ(d.Field(610)->text(), "DL4DDD @ DB0BOX");
   EXPECT_EQ(d.Field(551)->text(), "Dieter");
   EXPECT_EQ(d.Field(612)->text(), QString::fromUtf8("Hauptstraße 2, 12346 Beispielhausen"));
@@ -82,12 +83,12 @@ TEST_F(CallsignListDialogTest, EnterOnAnEntryCopiesAndEscapeCloses) {
   QApplication::clipboard()->clear();
   EXPECT_EQ(test::ExecWith(d,
                            [&] {
-                             d.List()->setCurrentRow(1);
+                             d.SetCurrentRow(1);
                              d.List()->setFocus();
                              test::SendKey(d.List(), Qt::Key_Return);
                            }),
             1);
-  EXPECT_EQ(QApplication::clipboard()->text(), d.List()->item(1)->text());
+  EXPECT_EQ(QApplication::clipboard()->text(), d.EntryText(1));
   CallsignListDialog esc(state, prompts);
   EXPECT_EQ(test::ExecWith(esc, [&] { test::SendKey(&esc, Qt::Key_Escape); }), 0);
 }
@@ -100,19 +101,19 @@ TEST_F(CallsignListDialogTest, SearchSelectsTheFoundRecordOrSaysItIsNotThere) {
   EXPECT_EQ(prompts.shown[0].kind, "LineInput");
   EXPECT_EQ(prompts.shown[0].title, "Rufzeichen suchen");
   EXPECT_EQ(prompts.shown[0].text, "");  // the entry starts empty
-  EXPECT_EQ(d.List()->currentItem()->text(), "DL3CCC @ DB0BOX");
+  EXPECT_EQ(d.EntryText(d.CurrentRow()), "DL3CCC @ DB0BOX");
   EXPECT_EQ(d.Field(551)->text(), "Claudia");
   d.Search();
   ASSERT_EQ(prompts.shown.size(), 3u);
   EXPECT_EQ(prompts.shown[2].title, "xy9zz");
   EXPECT_EQ(prompts.shown[2].text, "Sorry - dieses Rufzeichen konnte nicht gefunden werden.");
-  EXPECT_EQ(d.List()->currentItem()->text(), "DL3CCC @ DB0BOX");
+  EXPECT_EQ(d.EntryText(d.CurrentRow()), "DL3CCC @ DB0BOX");
 }
 
 TEST_F(CallsignListDialogTest, NewEntryModeAddsTheRecordAndSelectsTheSecondEntry) {
   CallsignListDialog d(state, prompts);
-  d.List()->setCurrentRow(0);
-  const int before = d.List()->count();
+  d.SetCurrentRow(0);
+  const int before = d.Count();
   d.Button(661)->click();
   EXPECT_TRUE(d.NewEntryMode());
   EXPECT_EQ(d.Button(661)->text(), "Eingabe");
@@ -134,10 +135,10 @@ TEST_F(CallsignListDialogTest, NewEntryModeAddsTheRecordAndSelectsTheSecondEntry
   EXPECT_EQ(d.Button(661)->text(), "Neu");
   EXPECT_FALSE(d.List()->isHidden());
   EXPECT_TRUE(d.NewEntryLabel()->isHidden());
-  EXPECT_EQ(d.List()->count(), before + 1);
+  EXPECT_EQ(d.Count(), before + 1);
   EXPECT_EQ(Entries(d).last(), "DL9ZZZ");
-  EXPECT_EQ(d.List()->currentRow(), 1);
-  EXPECT_EQ(d.Field(610)->text(), d.List()->item(1)->text());
+  EXPECT_EQ(d.CurrentRow(), 1);
+  EXPECT_EQ(d.Field(610)->text(), d.EntryText(1));
   EXPECT_TRUE(d.Button(501)->isEnabled());
   CallsignRecord added;
   ASSERT_TRUE(ReadCallsignRecord(prompts, before, added));
@@ -157,6 +158,84 @@ TEST_F(CallsignListDialogTest, CancelInNewEntryModeWritesNothing) {
                            }),
             0);
   EXPECT_EQ(test::ReadBytes(kCallsignFile), before);
+}
+
+// A list much longer than what the view shows: every entry is there in file order, the last
+// one is shown and found, and adding a record lists it.
+TEST_F(CallsignListDialogTest, ALongListIsBrowsedSearchedAndExtendedWhole) {
+  std::string list;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(10000 + i);
+    list += "=DL" + n + "\r\n!Name " + n + "\r\n&JO" + n + "\r\n\r\n";
+  }
+  test::WriteBytes(kCallsignFile, list);
+  CallsignListDialog d(state, prompts);
+  d.show();
+  ASSERT_EQ(d.Count(), 3000);
+  for (int row : {0, 1, 63, 64, 1500, 2998, 2999})
+    EXPECT_EQ(d.EntryText(row), QString("DL%1").arg(10000 + row)) << row;
+  d.SetCurrentRow(2999);
+  EXPECT_EQ(d.Field(610)->text(), "DL12999");
+  EXPECT_EQ(d.Field(551)->text(), "Name 12999");
+  EXPECT_TRUE(d.Button(501)->isEnabled());
+  prompts.lineInputs = {"dl1150"};
+  d.Search();
+  EXPECT_EQ(d.CurrentRow(), 1500);
+  EXPECT_EQ(d.Field(615)->text(), "JO11500");
+  d.Button(661)->click();
+  d.Field(610)->setText("DL11499A");
+  d.Button(661)->click();
+  ASSERT_EQ(d.Count(), 3001);
+  EXPECT_EQ(d.EntryText(1500), "DL11499A");
+  EXPECT_EQ(d.EntryText(3000), "DL12999");
+  EXPECT_EQ(d.CurrentRow(), 1);
+  EXPECT_EQ(test::ReadBytes(kCallsignCopyFile), list);  // the list before the insertion
+  EXPECT_EQ(prompts.shown.size(), 1u);                  // the search's line input only
+}
+
+// A list longer than the list box may show: its first entries are shown and the box says so;
+// a search that finds a record beyond them says where it is.
+TEST_F(CallsignListDialogTest, AListBeyondTheShownLimitShowsItsFirstEntriesAndSaysSo) {
+  std::string list;
+  for (int i = 0; i < 250; ++i) list += "=DL" + std::to_string(1000 + i) + "\r\n!N\r\n\r\n";
+  test::WriteBytes(kCallsignFile, list);
+  CallsignListDialog d(state, prompts, nullptr, 100);
+  EXPECT_EQ(d.Count(), 100);
+  EXPECT_EQ(d.EntryText(99), "DL1099");
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].title, "QVRX.USR");
+  EXPECT_EQ(prompts.shown[0].text,
+            "Die Rufzeichenliste hat 250 Einträge; angezeigt werden nur die ersten 100.\n\n");
+  prompts.lineInputs = {"DL1200", "DL1050"};
+  d.Search();
+  ASSERT_EQ(prompts.shown.size(), 3u);
+  EXPECT_EQ(prompts.shown[2].title, "DL1200");
+  EXPECT_EQ(prompts.shown[2].text,
+            "Das Rufzeichen steht als Eintrag 201 hinter den angezeigten Einträgen der Liste.\n\n");
+  EXPECT_EQ(d.CurrentRow(), -1);
+  d.Search();
+  EXPECT_EQ(d.CurrentRow(), 50);
+  EXPECT_EQ(prompts.shown.size(), 4u);
+  CallsignListDialog whole(state, prompts, nullptr, 250);
+  EXPECT_EQ(whole.Count(), 250);
+  EXPECT_EQ(prompts.shown.size(), 4u);
+}
+
+// The list box is the list as it was when the dialog opened: a record chosen from it is that
+// entry's record, even when QVRX.USR has been replaced since.
+TEST_F(CallsignListDialogTest, TheRecordShownIsTheOneOfTheEntryChosen) {
+  test::WriteBytes(kCallsignFile, "=DL1AAA\r\n!Anna\r\n\r\n=DL2BBB\r\n!Bernd\r\n\r\n");
+  CallsignListDialog d(state, prompts);
+  test::WriteBytes("QVRX.NEU", "=DB0XYZ\r\n!Box\r\n\r\n=DL1AAA\r\n!Anna\r\n\r\n");
+  std::filesystem::rename("QVRX.NEU", kCallsignFile);
+  d.SetCurrentRow(1);
+  EXPECT_EQ(d.EntryText(1), "DL2BBB");
+  EXPECT_EQ(d.Field(610)->text(), "DL2BBB");
+  EXPECT_EQ(d.Field(551)->text(), "Bernd");
+  prompts.lineInputs = {"DL1"};
+  d.Search();
+  EXPECT_EQ(d.CurrentRow(), 0);
+  EXPECT_EQ(d.Field(551)->text(), "Anna");
 }
 
 TEST_F(CallsignListDialogTest, WithoutTheListFileTheCommandOnlySaysSo) {

@@ -177,6 +177,21 @@ TEST_F(CaptureSettingsDialogTest, AnUnusableDirectoryKeepsTheDialogOpenWithItsMe
   EXPECT_EQ(settings.GoTextAutoSave, 0);
 }
 
+TEST_F(CaptureSettingsDialogTest, ANewStationsDefaultFoldersAreMadeWhenConfirmed) {
+  Settings fresh;  // a station without QVRX.INI
+  D d(fresh, prompts);
+  EXPECT_EQ(d.Entry(D::kSevenPlusDir)->text(), kDefaultSevenPlusDir);
+  EXPECT_EQ(d.Entry(D::kGoTextDir)->text(), kDefaultGoTextDir);
+  EXPECT_EQ(Enter(d, kDefaultSevenPlusDir, kDefaultGoTextDir), 1);
+  EXPECT_TRUE(prompts.shown.empty());
+  EXPECT_TRUE(fs::is_directory(kDefaultSevenPlusDir));
+  EXPECT_TRUE(fs::is_directory(kDefaultGoTextDir));
+  // Another missing folder is still refused, and not made.
+  D e(fresh, prompts);
+  EXPECT_EQ(Enter(e, "sieben2", kDefaultGoTextDir), -1);
+  EXPECT_FALSE(fs::exists("sieben2"));
+}
+
 TEST_F(CaptureSettingsDialogTest, AbbruchChangesNothing) {
   const Settings before = settings;
   D d(settings, prompts);

@@ -34,7 +34,8 @@ class DireWolfStationTest : public test::StationFixture {
   }
   std::optional<tncsim::AgwFrame> BobFrame(char kind) {
     std::optional<tncsim::AgwFrame> f;
-    QTest::qWaitFor([&] { return (f = bob.WaitForKind(kind, 5ms)).has_value(); }, kDeadlineMs);
+    if (!QTest::qWaitFor([&] { return (f = bob.WaitForKind(kind, 5ms)).has_value(); }, kDeadlineMs))
+      return std::nullopt;
     return f;
   }
 
@@ -64,14 +65,14 @@ TEST_F(DireWolfStationTest, AStationOnTheOtherModemConnectsTalksAsksAndLeaves) {
   ASSERT_TRUE(registered && registered->data == std::string(1, '\1'));
   ASSERT_TRUE(bob.Put('C', "DL2BBB", "DL1ABC"));
   std::optional<tncsim::AgwFrame> connected;
-  QTest::qWaitFor(
+  const bool answered = QTest::qWaitFor(
       [&] {
         connected = bob.WaitFor(
             [](const tncsim::AgwFrame& f) { return f.kind == 'C' || f.kind == 'd'; }, 5ms);
         return connected.has_value();
       },
       kDeadlineMs);
-  ASSERT_TRUE(connected.has_value()) << modems.Log('A');
+  ASSERT_TRUE(answered && connected.has_value()) << modems.Log('A');
   ASSERT_EQ(connected->kind, 'C') << connected->data;
   EXPECT_TRUE(Contains(connected->data, "CONNECTED With Station DL1ABC"));
 

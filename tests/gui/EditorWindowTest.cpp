@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QMenuBar>
 #include <QTest>
 #include <filesystem>
@@ -13,7 +16,9 @@
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "control/SettingsStore.h"
 #include "core/ProgramState.h"
+#include "core/ui/Fonts.h"
 #include "files/ui/EditorWindow.h"
 #include "support/FakeWindows.h"
 #include "support/ScriptedPrompts.h"
@@ -185,6 +190,58 @@ TEST_F(EditorWindowTest, BlockToClipboardAndPasteGoThroughTheClipboard) {
   w.View().SetInsertionPoint(0);
   w.MenuBarAction(310)->trigger();
   EXPECT_EQ(w.View().Text(), "zweieins zwei");
+}
+
+// The editor's windows as the settings see them: its text is the editor window's own.
+class EditorOnlyWindows : public test::FakeWindows {
+ public:
+  explicit EditorOnlyWindows(TextView& editor) : editor_(editor) { exists.fill(true); }
+  TextView* Text(int win) override { return win == kWinEditor ? &editor_ : FakeWindows::Text(win); }
+
+ private:
+  TextView& editor_;
+};
+
+// "~Textfont" from the editor's menu bar: the font dialog opens over the editor text, marked
+// open meanwhile; the chosen font is the editor's and reaches QVRX.INI, so that the next start
+// shows it.
+TEST_F(EditorWindowTest, TextFontOpensTheFontDialogAndTheChosenFontIsKept) {
+  SetFontPointSize(0);
+  EditorOnlyWindows settingsWindows(w.View());
+  ASSERT_EQ(LoadSettings(state, prompts, settingsWindows), 0);  // first run: the defaults
+  const FontAttrs before = w.View().Font();
+  const QString family = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+  bool opened = false, markedOpen = false;
+  test::WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFontDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    opened = true;
+    markedOpen = state.session.Dialogs.FontDlgOpen;
+    QFont pick(family, 14);
+    pick.setBold(true);
+    dialog->setCurrentFont(pick);
+    dialog->accept();
+  });
+  w.RefreshMenuStates();
+  ASSERT_TRUE(w.MenuBarAction(184)->isEnabled());
+  w.MenuBarAction(184)->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !state.session.Dialogs.FontDlgOpen; }, kDeadlineMs));
+  EXPECT_TRUE(markedOpen);
+  const FontAttrs chosen = w.View().Font();
+  EXPECT_NE(chosen, before);
+  EXPECT_EQ(QString::fromUtf8(chosen.szFacename), family);
+  EXPECT_EQ(w.Edit()->font().family(), QFontInfo(w.Edit()->font()).family());
+  EXPECT_TRUE(w.Edit()->font().bold());
+
+  ASSERT_TRUE(SaveSettings(state, prompts, settingsWindows));
+  ProgramState next;
+  test::FakeWindows nextWindows;
+  nextWindows.exists.fill(true);
+  ASSERT_EQ(LoadSettings(next, prompts, nextWindows), 1);
+  EXPECT_EQ(next.settings.EditorFont, chosen);
+  EXPECT_EQ(nextWindows.text[kWinEditor].Font(), chosen);
+  SetFontPointSize(0);
 }
 
 }  // namespace

@@ -157,5 +157,50 @@ TEST(Executable, RunsAgainstTheSimulatorAndOnSigtermLeavesHostModeAndSavesItsFil
   EXPECT_NE(monitor.find("Gruss vom Simulator"), std::string::npos) << monitor;
 }
 
+// A damaged QVRX.INI: the program keeps it as QVRX.INI.BAD while it shows the format error, and
+// a SIGTERM then (or at any later point) cannot lose those bytes.
+TEST(Executable, ADamagedSettingsFileSurvivesAsBadThroughSigterm) {
+  test::ScopedTempDir dir;
+  const std::string damaged = std::string("12\r\n\x01\x02 kaputt \xff\r\n", 16) + "30\r\n";
+  std::ofstream("QVRX.INI", std::ios::binary) << damaged;
+  std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen", "QVRX_NO_SOUND=1",
+                               "QVRX_COM2=/nonexistent/qvrx-tty"};
+  for (char** e = environ; *e; ++e) {
+    const std::string v = *e;
+    if (!v.starts_with("QT_QPA_PLATFORM=") && !v.starts_with("QVRX_")) env.push_back(v);
+  }
+  std::vector<char*> envp;
+  for (std::string& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  char* const argv[] = {const_cast<char*>(QVRX_EXE), nullptr};
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devNull, STDERR_FILENO);
+    ::execve(QVRX_EXE, argv, envp.data());
+    ::_exit(127);
+  }
+  struct Reaper {
+    pid_t pid;
+    bool reaped = false;
+    ~Reaper() {
+      if (reaped) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } reaper{pid};
+
+  ASSERT_TRUE(test::WaitFor([] { return std::filesystem::exists("QVRX.INI.BAD"); },
+                            std::chrono::seconds(20)));
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  int status = 0;
+  ASSERT_TRUE(test::WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
+                            std::chrono::seconds(10)));
+  reaper.reaped = true;
+  std::ifstream in("QVRX.INI.BAD", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), damaged);
+}
+
 }  // namespace
 }  // namespace qvrx

@@ -137,7 +137,11 @@ TEST_F(MainMenuTest, MenusHoldTheirItemsInOrder) {
   EXPECT_EQ(Texts(TopMenu(bar, "&TNC")),
             (QStringList{"&Resynchronisieren", "&Initialisieren", "&Monitor an", "M&onitor aus"}));
   EXPECT_EQ(Texts(TopMenu(bar, "&Info")).size(), 4);
-  EXPECT_EQ(Texts(TopMenu(bar, "&Datei")).size(), 6);
+  EXPECT_EQ(Texts(TopMenu(bar, "&Datei")),
+            (QStringList{"Editorfile &laden\tAlt-L", "&Rufzeichenliste\tAlt-R",
+                         "Logbuch&auszug lesen", "A&DIF-Logbuch schreiben",
+                         "&Sessionbuffer sichern", "&Einstellungen sichern", "E&xit\tAlt-X"}));
+  EXPECT_TRUE(MenuActions(bar, 116)[0]->isCheckable());
   EXPECT_EQ(Texts(TopMenu(bar, "&Einstellung")).size(), 12);
 }
 

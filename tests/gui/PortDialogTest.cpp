@@ -327,6 +327,56 @@ TEST_F(PortDialogDevicesTest, NoDevicesSaysSoAndTheWholeTitleFits) {
   EXPECT_GT(d.width(), title.horizontalAdvance(d.windowTitle()));
 }
 
+TEST_F(PortDialogDevicesTest, AFirstRunPicksTheFirstDeviceFoundWhereTheBuiltInOneIsMissing) {
+  Node("ttyUSB0");
+  const std::string byId = ById("usb-FTDI_TNC2-if00-port0", "ttyUSB0");
+  s.PortButton = 510;  // COM2, whose /dev/ttyS1 is not in the folder
+  PortDialog d(s, &names, nullptr, Root());
+  d.PreselectForFirstRun();
+  int row = -2;
+  QString label;
+  test::ExecWith(d, [&] {
+    row = d.DeviceList()->currentRow();
+    label = d.DeviceLabel(2)->toolTip();
+    d.OkButton()->click();
+  });
+  EXPECT_EQ(row, 0);
+  EXPECT_EQ(label, QString::fromStdString(byId));
+  EXPECT_EQ(names.Stored(2), byId);
+  EXPECT_EQ(names.Device(2), byId);
+  EXPECT_EQ(names.Stored(1), "");
+
+  // Cancelled, the pick is not taken over; a dialog opened later from the menu picks nothing.
+  ComNames fresh;
+  PortDialog cancelled(s, &fresh, nullptr, Root());
+  cancelled.PreselectForFirstRun();
+  test::ExecWith(cancelled, [&] { cancelled.CancelButton()->click(); });
+  EXPECT_EQ(fresh.Stored(2), "");
+  PortDialog later(s, &fresh, nullptr, Root());
+  test::ExecWith(later, [&] {
+    row = later.DeviceList()->currentRow();
+    later.OkButton()->click();
+  });
+  EXPECT_EQ(row, -1);
+  EXPECT_EQ(fresh.Stored(2), "");
+}
+
+TEST_F(PortDialogDevicesTest, AFirstRunKeepsADeviceGivenOnTheCommandLine) {
+  Node("ttyUSB0");
+  s.PortButton = 510;
+  names.Set(2, "/dev/pts/77");
+  PortDialog d(s, &names, nullptr, Root());
+  d.PreselectForFirstRun();
+  int row = -2;
+  test::ExecWith(d, [&] {
+    row = d.DeviceList()->currentRow();
+    d.OkButton()->click();
+  });
+  EXPECT_EQ(row, -1);
+  EXPECT_EQ(names.Stored(2), "");
+  EXPECT_EQ(names.Device(2), "/dev/pts/77");
+}
+
 }  // namespace
 }  // namespace qvrx
 

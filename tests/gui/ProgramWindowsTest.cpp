@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <chrono>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include "app/ProgramFrame.h"
 #include "app/ui/ControlWindow.h"
 #include "app/ui/QtFrameHost.h"
+#include "control/Layout.h"
 #include "control/SettingsDefaults.h"
 #include "control/SettingsFile.h"
 #include "control/SettingsStore.h"
@@ -130,6 +133,51 @@ TEST_F(ProgramWindowsTest, ALayoutLoadedAndSavedComesBackWithTheSameNumbers) {
   Settings again;
   ASSERT_EQ(ReadSettingsFile(kSettingsFile, again, nullptr), kSettingsLines);
   EXPECT_EQ(again, s);
+  QTimer::singleShot(0, [&] { host.Control()->close(); });
+  frame.Run();
+  frame.Shutdown();
+}
+
+// A first run fits its windows to the screen it starts on: every title bar (the top of a frame)
+// lies on the screen and under no other window; only the cascade of the sessions puts each one
+// behind the bodies of those before it, its title bar above them (session 1 is in front). CTest
+// runs this at 1366x768, 1280x800 and 1920x1080 too (QVRX_TEST_SCREEN names the screen the run must
+// have).
+TEST_F(ProgramWindowsTest, AFirstRunPlacesEveryTitleBarOnTheScreenAndUnderNoOtherWindow) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  if (const QByteArray wanted = qgetenv("QVRX_TEST_SCREEN"); !wanted.isEmpty()) {
+    ASSERT_EQ(QString("%1x%2").arg(screen.width()).arg(screen.height()), QString(wanted));
+  }
+  prompts.lineInputs = {"DL1ABC"};
+  QtFrameHost host(state);
+  ProgramFrame frame(state, prompts, host, port, [this] { Worker(); });
+  ASSERT_TRUE(frame.Startup());
+  ASSERT_EQ(prompts.Summary().at(0).rfind("Message:", 0), 0u);  // the welcome: a first run
+
+  struct Shown {
+    std::string name;
+    QRect frame;
+    int session;  // 1..4, 0 for the other windows
+  };
+  std::vector<Shown> windows{{"control", host.Control()->frameGeometry(), 0},
+                             {"editor", host.Editor()->frameGeometry(), 0}};
+  for (int ch = 0; ch <= 4; ++ch) {
+    ASSERT_TRUE(host.ChannelWin(ch)->isVisible()) << ch;
+    windows.push_back({"channel " + std::to_string(ch), host.ChannelWin(ch)->frameGeometry(), ch});
+  }
+  for (const Shown& w : windows) {
+    const QRect titleBar(w.frame.left(), w.frame.top(), w.frame.width(), kTitleBarHeight);
+    EXPECT_TRUE(screen.contains(titleBar)) << w.name;
+    EXPECT_GE(w.frame.height(), 3 * kTitleBarHeight) << w.name;
+    for (const Shown& other : windows) {
+      if (&other == &w) continue;
+      // The sessions after it lie behind it.
+      if (w.session > 0 && other.session > 0 && other.session > w.session) continue;
+      EXPECT_FALSE(titleBar.intersects(other.frame))
+          << w.name << "'s title bar under " << other.name << " on " << screen.width() << "x"
+          << screen.height();
+    }
+  }
   QTimer::singleShot(0, [&] { host.Control()->close(); });
   frame.Run();
   frame.Shutdown();

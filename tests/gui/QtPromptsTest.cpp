@@ -14,6 +14,7 @@
 #include "GuiTestSupport.h"
 #include "app/ui/FileDialogs.h"
 #include "app/ui/QtPrompts.h"
+#include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 #include "hostlink/ui/PortDialog.h"
 #include "session/ui/InfoDialog.h"
@@ -61,6 +62,28 @@ TEST_F(QtPromptsTest, MessageShowsTitleTextAndIcon) {
     });
     prompts.Message("QVRX.INI", "Sorry - <diese> Datei\n\n", c.icon);
     EXPECT_TRUE(seen);
+  }
+}
+
+// A short text under a long title: the box is made as wide as the title bar needs.
+TEST_F(QtPromptsTest, MessageAndQuestionBoxesShowTheirWholeTitle) {
+  const std::string title = "Quorvex/2: Problem beim Initialisieren von COM2";
+  for (bool question : {false, true}) {
+    int width = 0, need = 0;
+    test::WhenModal([&](QWidget* w) {
+      auto* box = As<QMessageBox>(w);
+      if (!box) return;
+      QApplication::processEvents();
+      width = box->width();
+      need = TitleBarWidth(box->windowTitle(), TitleFont(box));
+      box->button(question ? QMessageBox::Yes : QMessageBox::Ok)->click();
+    });
+    if (question)
+      prompts.YesNo(title, "Ja?");
+    else
+      prompts.Message(title, "Kurz.", BoxIcon::Error);
+    EXPECT_GT(need, 300);
+    EXPECT_GE(width, need) << (question ? "question" : "message");
   }
 }
 

@@ -116,8 +116,7 @@ TEST_F(RemoteCommandsStationTest, AStationsCommandsAreAnsweredFrameByFrame) {
       },
       kDeadlineMs))
       << c1.ConnectStatusText.Get();
-  // The station greets first: the connect message runs into the scanner's line without a
-  // carriage return, so the first line after it is never taken for a command.
+  // The station greets first, as stations do (StationOnAirTest has a command as the first line).
   const std::size_t greetAt = ViewText(1).size();
   ASSERT_EQ(sim.SendLine(1, "Hallo, hier ist Dieter."), "");
   ASSERT_TRUE(QTest::qWaitFor(

@@ -536,8 +536,11 @@ TEST_F(SessionTextViewInput, AClickHitsTheColumnUnderItWithTabsAndScrolledSidewa
     int column;
     int xOffset;
   };
+  // The last case scrolls column 110 into the middle of the picture, wherever the font puts it.
+  const int farOffset = std::min(view.horizontalScrollBar()->maximum(),
+                                 XOf(Shown(wide + " Ende"), 110) - view.viewport()->width() / 2);
   const Case cases[] = {{0, 1, 0},  {0, 3, 0},  {0, 4, 0},    {0, 7, 0},
-                        {1, 20, 0}, {0, 4, 30}, {1, 60, 150}, {1, 110, 290}};
+                        {1, 20, 0}, {0, 4, 30}, {1, 60, 150}, {1, 110, farOffset}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);
     view.horizontalScrollBar()->setValue(c.xOffset);

@@ -40,6 +40,7 @@
 #include "control/ui/ProgramStatusDialog.h"
 #include "core/ProgramState.h"
 #include "core/ui/UiText.h"
+#include "files/AdifLog.h"
 #include "files/EditorCommands.h"
 #include "files/ui/ConnectListDialog.h"
 #include "files/ui/ConnectTextDialog.h"
@@ -51,6 +52,7 @@
 #include "session/ui/AnswerDialog.h"
 #include "session/ui/ChannelWindow.h"
 #include "session/ui/InputDialogs.h"
+#include "support/AdiReader.h"
 #include "support/Pty.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
@@ -472,7 +474,9 @@ TEST_F(StationTest, ConnectFromTheListCarriesItsQrgIntoTheLogbookAndStationsThat
     textDialog = true;
     EXPECT_TRUE(d->ActiveBox()->isChecked());
     EXPECT_EQ(d->FileLabel()->text(), "QVRX.CTX");
-    EXPECT_TRUE(d->Preview()->toPlainText().startsWith("Hallo und willkommen"));
+    const std::string ctx = test::ReadBytes("QVRX.CTX");
+    EXPECT_TRUE(d->Preview()->toPlainText().startsWith(FromCp850(ctx.substr(0, ctx.find('\r')))))
+        << d->Preview()->toPlainText().toStdString();
     d->ActiveBox()->setChecked(false);
     d->EnterButton()->click();
   });
@@ -495,6 +499,70 @@ TEST_F(StationTest, ConnectFromTheListCarriesItsQrgIntoTheLogbookAndStationsThat
   EXPECT_EQ(RunAndShutdown(), 0);
 }
 
+// A UTC time of ADIF's QSO_DATE and TIME_ON form as seconds.
+std::time_t AdifTime(const std::string& date, const std::string& time) {
+  std::tm tm{};
+  if (date.size() != 8 || time.size() != 6) return -1;
+  tm.tm_year = std::stoi(date.substr(0, 4)) - 1900;
+  tm.tm_mon = std::stoi(date.substr(4, 2)) - 1;
+  tm.tm_mday = std::stoi(date.substr(6, 2));
+  tm.tm_hour = std::stoi(time.substr(0, 2));
+  tm.tm_min = std::stoi(time.substr(2, 2));
+  tm.tm_sec = std::stoi(time.substr(4, 2));
+  return timegm(&tm);
+}
+
+TEST_F(StationTest, ALinkFromTheSimulatorGivesItsAdifRecordWhenItEndsAndLinksUpAtExitTheirs) {
+  ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
+  Station& st = *station;
+  ChannelWindow* session = st.host.ChannelWin(2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return session->windowTitle() == "(2) CHANNEL NOT CONNECTED"; },
+                              kDeadlineMs));
+  // The QRG of the last connect, as the connect list leaves it.
+  st.state.QrgText.Set("438.300");
+
+  const std::time_t before = std::time(nullptr);
+  ASSERT_EQ(sim.Connect(2, "DL2BBB", {"DB0XYZ"}), "");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return session->windowTitle() == "(2) CONNECTED to DL2BBB via DB0XYZ"; }, kDeadlineMs))
+      << session->windowTitle().toStdString();
+  // Nothing is written while the link is up.
+  EXPECT_FALSE(fs::exists(kAdifFile));
+  ASSERT_EQ(sim.Disconnect(2), "");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(kAdifFile); }, kDeadlineMs));
+  const std::time_t after = std::time(nullptr);
+
+  const test::Adi adi = test::ParseAdi(test::ReadBytes(kAdifFile));
+  EXPECT_EQ(adi.header.at("ADIF_VER"), "3.1.4");
+  EXPECT_EQ(adi.header.at("PROGRAMID"), "Quorvex/2");
+  ASSERT_EQ(adi.records.size(), 1u) << test::ReadBytes(kAdifFile);
+  const test::Fields& r = adi.records[0];
+  EXPECT_EQ(r.size(), 9u);
+  EXPECT_EQ(r.at("CALL"), "DL2BBB");
+  EXPECT_EQ(r.at("MODE"), "PKT");
+  EXPECT_EQ(r.at("FREQ"), "438.300");
+  EXPECT_EQ(r.at("STATION_CALLSIGN"), "DL1ABC");
+  EXPECT_EQ(r.at("COMMENT"), "DL2BBB via DB0XYZ");
+  const std::time_t on = AdifTime(r.at("QSO_DATE"), r.at("TIME_ON"));
+  const std::time_t off = AdifTime(r.at("QSO_DATE_OFF"), r.at("TIME_OFF"));
+  EXPECT_GE(on, before);
+  EXPECT_LE(on, off);
+  EXPECT_LE(off, after);
+
+  // A link still up when the program ends gets its record at the exit.
+  ASSERT_EQ(sim.Connect(3, "DL3CCC"), "");
+  ChannelWindow* three = st.host.ChannelWin(3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return three->windowTitle() == "(3) CONNECTED to DL3CCC"; },
+                              kDeadlineMs));
+  station->host.ConfirmExit();
+  EXPECT_EQ(RunAndShutdown(), 0);
+  const test::Adi atExit = test::ParseAdi(test::ReadBytes(kAdifFile));
+  ASSERT_EQ(atExit.records.size(), 2u) << test::ReadBytes(kAdifFile);
+  EXPECT_EQ(atExit.records[0], r);
+  EXPECT_EQ(atExit.records[1].at("CALL"), "DL3CCC");
+  EXPECT_EQ(atExit.records[1].at("COMMENT"), "DL3CCC");
+}
+
 TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuestion) {
   ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
   Station& st = *station;
@@ -513,6 +581,13 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
   std::string sent;
   for (int i = 0; i < 12; ++i) sent += "Zeile " + std::to_string(i) + " \x84\x94\x81\r";
 
+  // The editor's font as a "~Textfont" leaves it, not yet in the settings: the preview shows it.
+  FontAttrs editorFont = st.state.settings.EditorFont;
+  editorFont.lMaxBaselineExt += 9;
+  editorFont.fsSelection |= 0x0020;  // bold
+  st.host.Editor()->View().SetFont(editorFont);
+  ASSERT_NE(st.state.settings.EditorFont, editorFont);
+
   // 107: the file dialog, then dialog 576, accepted at 255 characters per second.
   prompts.files = {"BAKE.TXT"};
   bool sendDialog = false;
@@ -522,6 +597,7 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
     sendDialog = true;
     EXPECT_EQ(st.state.session.Dialogs.AsciiDlgChannel, 2);
     EXPECT_TRUE(d->Preview()->toPlainText().startsWith(QString::fromUtf8("Zeile 0 äöü\nZeile 1")));
+    EXPECT_EQ(d->Preview()->font(), FontFromAttrs(editorFont));
     d->RateSpin()->setValue(255);
     d->SendButton()->click();
   });

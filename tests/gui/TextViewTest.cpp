@@ -375,7 +375,10 @@ TEST_F(QtTextViewTest, ControlBytesShowNothingAndTheTextAfterThemShows) {
     view.Insert("abc");
     const int ink = InkPixels(edit);
     view.SetText("abc");
-    EXPECT_EQ(ink, InkPixels(edit));
+    // The same letters further right may land on other fractions of a pixel, so their ink
+    // differs by a few pixels; three shown boxes or a hidden "abc" would differ by far more.
+    const int plain = InkPixels(edit);
+    EXPECT_NEAR(ink, plain, plain / 6);
     EXPECT_GT(ink, 20);
     // Typed after the control bytes: shown.
     view.SetText(bytes);

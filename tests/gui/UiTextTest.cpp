@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "GuiTestSupport.h"
+#include "core/Fonts.h"
 #include "core/ui/UiText.h"
 
 namespace qvrx {
@@ -81,18 +82,37 @@ TEST_F(UiTextTest, FontFromAttrsSetsStyleBitsAndCellHeight) {
   const QFontMetrics m(f);  // fixed pitch: narrow and wide letters advance alike
   EXPECT_EQ(m.horizontalAdvance(u'i'), m.horizontalAdvance(u'W'))
       << QFontInfo(f).family().toStdString();
-  const int h = QFontMetrics(f).height();
-  EXPECT_LE(h, 13);
-  EXPECT_GE(h, 9);
+  EXPECT_EQ(QFontInfo(f).pixelSize(), 13);  // the cell's height
+  EXPECT_LE(m.averageCharWidth(), 8);
 
   a.fsSelection = 0x0002 | 0x0010;  // underscore, strikeout
   a.lMaxBaselineExt = 30;
+  a.lAveCharWidth = 0;  // no width: the height alone sets the size
   f = FontFromAttrs(a);
   EXPECT_FALSE(f.bold());
   EXPECT_TRUE(f.underline());
   EXPECT_TRUE(f.strikeOut());
-  EXPECT_GT(QFontMetrics(f).height(), 20);
-  EXPECT_LE(QFontMetrics(f).height(), 30);
+  EXPECT_EQ(QFontInfo(f).pixelSize(), 30);
+
+  a.lAveCharWidth = 8;  // a cell 30 high but only 8 wide: narrowed to fit the width
+  f = FontFromAttrs(a);
+  EXPECT_LE(QFontMetrics(f).averageCharWidth(), 8);
+  EXPECT_LT(QFontInfo(f).pixelSize(), 20);
+}
+
+// The default record of a new station (13 by 8, no outline font) at 96 dpi: a readable text
+// face of 9 to 10 points whose characters are as wide as the cell.
+TEST_F(UiTextTest, TheDefaultFontIsReadableAt96Dpi) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(qRound(screen->logicalDotsPerInchY()), 96);  // the offscreen screen
+  FontAttrs def;
+  SetDefaultFont(def);
+  const QFont f = FontFromAttrs(def);
+  const QFontInfo info(f);
+  EXPECT_GE(info.pointSizeF(), 9.0) << info.family().toStdString();
+  EXPECT_LE(info.pointSizeF(), 10.0) << info.family().toStdString();
+  EXPECT_EQ(QFontMetrics(f).averageCharWidth(), def.lAveCharWidth);
 }
 
 TEST_F(UiTextTest, FontFromAttrsUsesAFaceThisSystemHas) {

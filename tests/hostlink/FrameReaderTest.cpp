@@ -8,7 +8,9 @@
 #include "core/RxRing.h"
 #include "hostlink/FrameReader.h"
 #include "hostlink/LinkEvents.h"
+#include "hostlink/LinkStatus.h"
 #include "platform/Tones.h"
+#include "support/BytesSource.h"
 #include "support/RecordingLinkEvents.h"
 #include "support/RecordingTones.h"
 
@@ -18,24 +20,7 @@ namespace {
 using namespace std::string_literals;
 using Tone = std::pair<int, int>;
 
-// Answer bytes as the TNC sends them; -1 (a read time-out) once they are used up.
-class BytesSource : public ByteSource {
- public:
-  explicit BytesSource(std::string bytes) : bytes_(std::move(bytes)) {}
-  int ReadByte() override {
-    return pos_ < bytes_.size() ? static_cast<unsigned char>(bytes_[pos_++]) : -1;
-  }
-  void FlushInput() override {
-    pos_ = bytes_.size();
-    ++flushes;
-  }
-  std::size_t Left() const { return bytes_.size() - pos_; }
-  int flushes = 0;
-
- private:
-  std::string bytes_;
-  std::size_t pos_ = 0;
-};
+using test::BytesSource;
 
 // "ch code text\0" and "ch code L data" frames.
 std::string TextFrame(int channel, int code, const std::string& text) {
@@ -280,6 +265,75 @@ TEST_F(FrameReaderTest, ConnectStatusRequestGivesTheSessionTitle) {
   EXPECT_EQ(ch.LinkStatusText.Get(), "0 0 0 0 0 4");
   EXPECT_EQ(state.AnswerText.Get(), "");
   EXPECT_TRUE(events.Calls().empty());
+}
+
+TEST(StatusTextDamagedTest, OnlyBytesATncNeverSendsInAStatusText) {
+  for (const char* clean : {"", "(1) CONNECTED to DL2BBB via DL3CCC-15 - 24.12.26 12:00:01",
+                            "(2) FRAME REJECT (0 1 2) fm DL2BBB", "DL2BBB", "~!{}|"})
+    EXPECT_FALSE(StatusTextDamaged(clean)) << clean;
+  for (const char* damaged : {"(1) DL2\xC2"
+                              "BB",
+                              "(1) CONNECTED to DL2BBB\x01\x01"
+                              "0 0 0",
+                              "DL2\x7F"
+                              "BB",
+                              "\x80", "\xFF", "(1) A\tB", "\r"})
+    EXPECT_TRUE(StatusTextDamaged(damaged)) << damaged;
+}
+
+TEST_F(FrameReaderTest, ADamagedTitleIsRestoredOnceTheLinkStatusIsSteady) {
+  ChannelState& ch = state.channels[1];
+  ch.LinkState = 0;
+  // A status message with a bit flipped on the line (0x42 'B' became 0xC2).
+  EXPECT_EQ(Read(TextFrame(1, 3,
+                           "(1) CONNECTED to DL2\xC2"
+                           "BB")),
+            1);
+  EXPECT_EQ(ch.ConnectStatusText.Get(),
+            "(1) CONNECTED to DL2\xC2"
+            "BB");  // kept as received
+  EXPECT_EQ(ch.TitleDamaged, 1);
+  // Link-status answers while the state still changes restore nothing yet.
+  for (const char* answer : {"0 0 0 0 0 1", "0 0 0 0 0 4"}) {
+    EXPECT_EQ(Read(TextFrame(1, 1, answer)), 1);
+    EXPECT_EQ(ch.TitleRestoreDue, 0) << answer;
+  }
+  // The next answer that shows the same state does.
+  EXPECT_EQ(Read(TextFrame(1, 1, "0 0 0 1 0 4")), 1);
+  EXPECT_EQ(ch.TitleRestoreDue, 1);
+  // The request rhythm asks for the connect status; its answer is the new, clean title.
+  ch.TitleRestoreDue = 0;
+  ch.ConnStatusRequested = 1;
+  EXPECT_EQ(Read(TextFrame(1, 1, "DL2BBB")), 1);
+  EXPECT_EQ(ch.ConnectStatusText.Get(), "(1) DL2BBB");
+  EXPECT_EQ(ch.ConnectStatusChanged, 2);
+  EXPECT_EQ(ch.TitleDamaged, 0);
+  EXPECT_EQ(Read(TextFrame(1, 1, "0 0 0 0 0 4")), 1);
+  EXPECT_EQ(ch.TitleRestoreDue, 0);
+
+  // A damaged connect-status answer is a damaged title too; a newer status message replaces
+  // it before any restore.
+  ch.ConnStatusRequested = 1;
+  EXPECT_EQ(Read(TextFrame(1, 1,
+                           "DL2\xC2"
+                           "BB")),
+            1);
+  EXPECT_EQ(ch.TitleDamaged, 1);
+  EXPECT_EQ(Read(TextFrame(1, 1, "0 0 0 0 0 4")), 1);
+  EXPECT_EQ(ch.TitleRestoreDue, 1);
+  EXPECT_EQ(Read(TextFrame(1, 3, "(1) DISCONNECTED fm DL2BBB")), 1);
+  EXPECT_EQ(ch.TitleDamaged, 0);
+  EXPECT_EQ(ch.TitleRestoreDue, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Read(TextFrame(1, 1, "0 0 0 0 0 0")), 1);
+  EXPECT_EQ(ch.TitleRestoreDue, 0);
+  // The user's own link-status command is no steady answer of the rhythm.
+  EXPECT_EQ(Read(TextFrame(1, 3,
+                           "(1) CONNECTED to DL2\xC2"
+                           "BB")),
+            1);
+  ch.UserAskedStatus = 1;
+  EXPECT_EQ(Read(TextFrame(1, 1, "0 0 0 0 0 0")), 1);
+  EXPECT_EQ(ch.TitleRestoreDue, 0);
 }
 
 TEST_F(FrameReaderTest, MonitorHeadersGoThroughTheWatchedCallTest) {

@@ -11,6 +11,7 @@
 #include "platform/ComNames.h"
 #include "support/FastSleeper.h"
 #include "support/ScriptedPrompts.h"
+#include "support/TempDir.h"
 
 namespace qvrx {
 namespace {
@@ -136,6 +137,30 @@ TEST_F(PortTest, ABufferByteThatIsRefusedIsWrittenOnceMoreAfterAPause) {
   port.WriteBuffer(data, sizeof data);
   EXPECT_EQ(tnc->Written(), "abd");
   EXPECT_EQ(sleeper.Pauses(), (std::vector<int>{20, 20}));  // before the second try of b and c
+}
+
+// A port whose device is missing: the box keeps its checklist and names the device and the
+// system's reason below it, as the status line does.
+TEST(PortOpenTest, TheBoxNamesTheDeviceAndTheReason) {
+  const test::TempDir dir;
+  const std::string device = dir.Path().string() + "/ttyS1";
+  ProgramState state;
+  state.settings.PortButton = 510;
+  ComNames names;
+  names.Set(2, device);
+  test::FastSleeper sleeper{1000};
+  Port port{state, names, sleeper};
+  ScriptedPrompts prompts;
+  EXPECT_EQ(port.Open(&prompts), 0);
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  const std::string& text = prompts.shown[0].text;
+  EXPECT_EQ(prompts.shown[0].title, "Quorvex/2: Problem beim Initialisieren von COM2");
+  EXPECT_EQ(text.rfind("Bitte überprüfen Sie folgende Punkte:\n\na) Wird der Port", 0), 0u);
+  const std::string last = "\n\n" + device + ": No such file or directory";
+  ASSERT_GE(text.size(), last.size());
+  EXPECT_EQ(text.substr(text.size() - last.size()), last) << text;
+  EXPECT_NE(text.find("Funktion Einstellungen -> Reset."), std::string::npos);
+  EXPECT_EQ(state.status.Text(), "COM2: " + device + ": No such file or directory");
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ TEST_F(CaptureAgainstSimulator, ASevenPlusPartArrivingInPiecesIsSavedWhole) {
   const std::string stop = " stop_7+. (ARCHIV.P03/0C) 1234 5678 [...]";
   ASSERT_EQ(sim.Send(1, "Hier Teil 3:\r" + header + "\r" + body + stop + "\rEnde\r"), "");
 
+  // A new station's 7plus folder is made at the first capture.
+  ASSERT_FALSE(std::filesystem::exists("7plus"));
   // The program's fetch loop: poll the channel, then drain its ring into the view.
   const ChannelState& c = state.channels[1];
   int fetchesInBlock = 0;
@@ -72,7 +74,7 @@ TEST_F(CaptureAgainstSimulator, ASevenPlusPartArrivingInPiecesIsSavedWhole) {
     if (n > 0 && (before || c.SevenPlusActive)) ++fetchesInBlock;
     if (c.SevenPlusActive && !sawFlushedHeader) {
       // Still open, yet what was received is on disk.
-      sawFlushedHeader = test::ReadBytes("ARCHIV.P03").starts_with(header + "\r\n");
+      sawFlushedHeader = test::ReadBytes("7plus/ARCHIV.P03").starts_with(header + "\r\n");
     }
     return view.Text().find("Ende") != std::string::npos;
   })) << view.Text();
@@ -90,11 +92,11 @@ TEST_F(CaptureAgainstSimulator, ASevenPlusPartArrivingInPiecesIsSavedWhole) {
     at = cr + 1;
   }
   expected += stop + "\r\n";
-  EXPECT_EQ(test::ReadBytes("ARCHIV.P03"), expected);
+  EXPECT_EQ(test::ReadBytes("7plus/ARCHIV.P03"), expected);
   EXPECT_EQ(state.status.Text(), "7+Save Ende (1)");
   // The view shows everything, the block included.
   EXPECT_NE(view.Text().find(header), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists("ARCHIV.$03"));
+  EXPECT_FALSE(std::filesystem::exists("7plus/ARCHIV.$03"));
 }
 
 }  // namespace

@@ -184,5 +184,57 @@ TEST_F(SerialDevicesTest, AMissingFolderListsNothing) {
   EXPECT_TRUE(ListSerialDevices(Root()).empty());  // an empty by-id folder and no nodes
 }
 
+SerialDevice Found(const std::string& path, const std::string& name, const std::string& target) {
+  SerialDevice d;
+  d.path = path;
+  d.name = name;
+  d.target = target;
+  return d;
+}
+
+// What a first run offers for a COM name, from a made-up device list.
+TEST(FirstRunDeviceTest, OffersTheFirstDeviceOnlyWhereTheBuiltInOneIsMissing) {
+  const SerialDevice byId =
+      Found("/dev/serial/by-id/usb-FTDI_TNC-if00-port0", "usb-FTDI_TNC-if00-port0", "/dev/ttyUSB0");
+  const SerialDevice usb = Found("/dev/ttyUSB0", "ttyUSB0", "");
+  const SerialDevice s0 = Found("/dev/ttyS0", "ttyS0", "");
+  const SerialDevice s1 = Found("/dev/ttyS1", "ttyS1", "");
+  const SerialDevice linkToS1 = Found("/dev/serial/by-id/pci-serial", "pci-serial", "/dev/ttyS1");
+  struct Case {
+    const char* what;
+    int com;
+    std::vector<SerialDevice> devices;
+    std::string offered;
+  };
+  const std::vector<Case> cases = {
+      {"COM2 missing: the by-id link first", 2, {byId, s0}, byId.path},
+      {"COM2 missing, only a node", 2, {usb}, usb.path},
+      {"COM2 missing, the first of several nodes", 2, {s0, usb}, s0.path},
+      {"COM2 present", 2, {usb, s1}, ""},
+      {"COM2 present behind a by-id link", 2, {linkToS1, usb}, ""},
+      {"COM1 present", 1, {usb, s0}, ""},
+      {"no devices at all", 2, {}, ""},
+      {"outside COM1..COM4", 5, {usb}, ""},
+  };
+  for (const Case& c : cases) {
+    const ComNames names;
+    EXPECT_EQ(FirstRunDevice(names, c.com, c.devices), c.offered) << c.what;
+  }
+}
+
+TEST(FirstRunDeviceTest, ADeviceChosenBeforeStays) {
+  const std::vector<SerialDevice> devices{Found("/dev/ttyUSB0", "ttyUSB0", "")};
+  ComNames stored;
+  stored.SetStored(2, "/dev/ttyACM3");
+  ComNames option;
+  option.Set(2, "/dev/pts/9");
+  ComNames environment;
+  ::setenv("QVRX_COM2", "/dev/ttyUSB7", 1);
+  environment.ApplyEnvironment();
+  ::unsetenv("QVRX_COM2");
+  for (const ComNames* names : {&stored, &option, &environment})
+    EXPECT_EQ(FirstRunDevice(*names, 2, devices), "") << names->Device(2);
+}
+
 }  // namespace
 }  // namespace qvrx

@@ -405,5 +405,53 @@ TEST_F(CaptureTest, LinesBeginningWithTwoSlashesGoToTheRemoteHook) {
   EXPECT_EQ(Line("//Q"), kScanNothing);
 }
 
+// A link status message of the TNC as the ring delivers it: the line feed marked as coming
+// before a status message, then the text with its zero byte and a line feed.
+void StatusMessage(ProgramState& state, int channel, const std::string& text,
+                   const RemoteCommandHook& remote) {
+  ScanStatusMessage(state, channel);
+  for (char ch : text + std::string(1, '\0') + "\n") ScanReceivedChar(state, channel, ch, remote);
+}
+
+TEST_F(CaptureTest, TheStationsFirstLineAfterAStatusMessageIsALineOfItsOwn) {
+  // The station's first line after the connect: a remote command, a 7plus or a GoText header.
+  StatusMessage(*state, 1, "(1) CONNECTED to DL2BBB", remote);
+  Line("//VER");
+  EXPECT_EQ(remoteLines, (std::vector<std::pair<int, std::string>>{{1, "//VER"}}));
+
+  StatusMessage(*state, 2, "(2) CONNECTED to DL3CCC via DB0AAA - 24.12.26 12:00:01", remote);
+  EXPECT_EQ(Line(SevenPlusHeader(1, 1, "ERSTE.7PL"), 2), kScanBlockStarted);
+  EXPECT_EQ(Line(" stop_7+. (ERSTE.P01/01)"), kScanNothing);  // channel 1 runs nothing
+  EXPECT_EQ(Line(" stop_7+. (ERSTE.P01/01)", 2), kScanBlockEnded);
+  EXPECT_EQ(ReadBytes(Cap("ERSTE.P01")),
+            SevenPlusHeader(1, 1, "ERSTE.7PL") + "\r\n stop_7+. (ERSTE.P01/01)\r\n");
+
+  // A status message whose zero byte was lost still ends at the next line end.
+  ScanStatusMessage(*state, 3);
+  Feed("(3) CONNECTED to DL4DDD", 3);
+  Line("", 3);
+  EXPECT_EQ(Line(" go_text. DRITTE.TXT", 3), kScanBlockStarted);
+  EXPECT_TRUE(fs::exists(Cap("DRITTE.TXT")));
+}
+
+TEST_F(CaptureTest, AStatusMessageInsideABlockKeepsTheStationsTextAsItCame) {
+  ASSERT_EQ(Line(" go_text. REPORT.TXT"), kScanBlockStarted);
+  Line("erste Zeile");
+  // A line the station had half sent when the TNC reported a link reset runs on after it.
+  Feed("zweite ");
+  StatusMessage(*state, 1, "(1) LINK RESET fm DL2BBB", remote);
+  Line("Zeile");
+  // The rest after a status message is a line of its own: a stop word in it ends the block.
+  Feed("ende");
+  StatusMessage(*state, 1, "(1) FRAME REJECT (0 1 2) fm DL2BBB", remote);
+  EXPECT_EQ(Line(" stop_text."), kScanBlockEnded);
+  EXPECT_EQ(ReadBytes(Cap("REPORT.TXT")),
+            " go_text. REPORT.TXT\r\nerste Zeile\r\nzweite Zeile\r\nende stop_text.\r\n");
+  EXPECT_TRUE(remoteLines.empty());
+  // Nothing waits in the line after the block: the next line starts clean.
+  StatusMessage(*state, 1, "(1) DISCONNECTED fm DL2BBB", remote);
+  EXPECT_EQ(state->channels[1].CaptureLine, "");
+}
+
 }  // namespace
 }  // namespace qvrx

@@ -131,6 +131,24 @@ TEST_F(LinkStatusLineTest, RequestsOnlyWhenEnabledAndCountsDownCntDisableCtext) 
   EXPECT_EQ(QueuedL(0), 0) << "the monitor has no link status";
 }
 
+TEST_F(LinkStatusLineTest, ADueTitleRestoreAsksForTheConnectStatusInsteadOfTheLinkStatus) {
+  ChannelState& c = state.channels[3];
+  c.TitleRestoreDue = 1;
+  links.RequestRhythm(3, false);
+  EXPECT_EQ(c.TitleRestoreDue, 1) << "nothing is sent while the gate is closed";
+  Request(3);
+  TxFrame f;
+  ASSERT_TRUE(state.TxQueue.Take(f));
+  EXPECT_EQ(f.Channel, 3);
+  EXPECT_EQ(f.FrameBytes(), "c");
+  EXPECT_FALSE(state.TxQueue.Take(f)) << "no link-status request in the same turn";
+  EXPECT_EQ(c.ConnStatusRequested, 1);
+  EXPECT_EQ(c.TitleRestoreDue, 0);
+  // The turns after it ask for the link status again.
+  Request(3);
+  EXPECT_EQ(QueuedL(3), 1);
+}
+
 TEST_F(LinkStatusLineTest, StatusLineChangesOnlyWhenTheAnswerChanges) {
   // Before the first answer: the start text, formatted.
   Request(1);

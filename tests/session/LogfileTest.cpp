@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -376,13 +377,18 @@ TEST_F(LogfileTest, AFailedWriteIsReportedAndTheTextStillReachesTheView) {
   std::string scanned;
   hooks.scanReceivedChar = [&](int, char b) { scanned += b; };
   EXPECT_EQ(Receive("verloren?\r"), 10);
-  EXPECT_EQ(state.status.Text(), "WriteLog.fwrite failed. (2)");
+  // Named once for its box, with the system's reason.
+  std::vector<WriteFailure> failures = state.WriteFailures.Take();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].file, "/dev/full");
+  EXPECT_EQ(failures[0].error, ENOSPC);
   EXPECT_EQ(C().LogBytes, 0);
   EXPECT_EQ(view.Text(), "verloren?\n");
   EXPECT_EQ(scanned, "verloren?\r");
   // The next text comes in as well, and the close still tells what was written.
   EXPECT_EQ(Receive("weiter\r"), 7);
   EXPECT_EQ(view.Text(), "verloren?\nweiter\n");
+  EXPECT_TRUE(state.WriteFailures.Take().empty()) << "a second box for the same open file";
   Run(109);
   ASSERT_FALSE(prompts.shown.empty());
   EXPECT_EQ(
@@ -398,8 +404,12 @@ TEST_F(LogfileTest, AFailedWriteFromTheCursorIsReported) {
   C().LogActive = 1;
   view.SetText("Text\n");
   view.SetInsertionPoint(0);
+  C().LogName = "/dev/full";
   WriteCursorLog(state, 2, view);
-  EXPECT_EQ(state.status.Text(), "WriteCursorLog.fwrite failed. (2)");
+  const std::vector<WriteFailure> failures = state.WriteFailures.Take();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].file, "/dev/full");
+  EXPECT_EQ(failures[0].error, ENOSPC);
   EXPECT_EQ(view.Text(), "Text\n");
   EXPECT_EQ(view.InsertionPoint(), 0);
 }

@@ -305,10 +305,10 @@ struct BarRow {
   std::set<int> editorChecked;
 };
 
-const std::set<int> kControlItems{190, 191, 192, 187, 175, 200, 173, 174};
+const std::set<int> kControlItems{190, 191, 192, 187, 175, 200, 173, 174, 116};
 const std::set<int> kEditorItems{306, 301, 302, 308, 313, 305, 312, 309, 310, 184};
-// Settings defaults: link-status line and NoScroll on, KeepCursor off.
-const std::set<int> kDefaultChecks{200, 173};
+// Settings defaults: link-status line, NoScroll and the ADIF logbook on, KeepCursor off.
+const std::set<int> kDefaultChecks{200, 173, 116};
 const std::set<int> kEditorAllOff{301, 302, 308, 313, 305, 312, 309, 310};
 
 void ReadyToSend(ProgramState& s) {
@@ -362,6 +362,7 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
          s.settings.LinkStatusLine = 0;
          s.settings.NoScrollInMenu = 0;
          s.settings.KeepCursor = 1;
+         s.WriteAdif = 0;
        },
        {true, false, false, true},
        {191, 192, 187},

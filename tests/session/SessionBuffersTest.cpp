@@ -10,6 +10,7 @@
 #include "core/MemoryTextView.h"
 #include "core/ProgramState.h"
 #include "session/SessionBuffers.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
@@ -130,6 +131,22 @@ TEST_F(SessionBuffersTest, FailedWriteKeepsTheOldFileAndTheOthersAreSaved) {
   EXPECT_EQ(prompts.shown[0].icon, BoxIcon::Error);
   EXPECT_EQ(ReadBytes("SESSION4.SAV"), "neu 4");
   EXPECT_EQ(prompts.busyDepth, 0);
+}
+
+TEST_F(SessionBuffersTest, AFullDiskKeepsTheOldFileAndTheBoxNamesTheReason) {
+  WriteBytes("SESSION1.SAV", "alter Inhalt\r\n");
+  views[1].SetText(std::string(3000, 'n'));
+  {
+    test::FullDisk disk({"SESSION1.$$$"}, 100);
+    EXPECT_EQ(SaveBuffer(*state, prompts, 1), 0);
+  }
+  EXPECT_EQ(ReadBytes("SESSION1.SAV"), "alter Inhalt\r\n");
+  EXPECT_FALSE(std::filesystem::exists("SESSION1.$$$"));
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].title, "SESSION1.SAV");
+  EXPECT_EQ(
+      prompts.shown[0].text,
+      "Sorry - diese Datei konnte nicht angelegt werden.\nGrund: No space left on device\n\n");
 }
 
 TEST_F(SessionBuffersTest, ChannelWithoutWindowKeepsItsLastSave) {

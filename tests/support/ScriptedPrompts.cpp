@@ -82,6 +82,16 @@ bool ScriptedPrompts::LineInput(const std::string& title, std::string& text) {
 
 bool ScriptedPrompts::PortParameters(Settings& settings) {
   Record({"PortParameters", "Schnittstellenparameter einstellen", "", BoxIcon::Information});
+  return AnswerPortParameters(settings);
+}
+
+bool ScriptedPrompts::FirstRunPortParameters(Settings& settings) {
+  Record(
+      {"FirstRunPortParameters", "Schnittstellenparameter einstellen", "", BoxIcon::Information});
+  return AnswerPortParameters(settings);
+}
+
+bool ScriptedPrompts::AnswerPortParameters(Settings& settings) {
   std::function<bool(Settings&)> answer;
   if (!TakeFront(portParameters, answer) || !answer) return false;
   return answer(settings);

@@ -15,7 +15,8 @@ class ScriptedPrompts : public Prompts {
  public:
   struct Shown {
     std::string kind;  // "Message", "YesNo", "Information", "OpenFile", "SaveAsFile",
-                       // "FileExists", "FileName", "LineInput", "PortParameters"
+                       // "FileExists", "FileName", "LineInput", "PortParameters",
+                       // "FirstRunPortParameters"
     std::string title;
     std::string text;
     BoxIcon icon = BoxIcon::Information;
@@ -46,6 +47,7 @@ class ScriptedPrompts : public Prompts {
                 int& saveWordWrap) override;
   bool LineInput(const std::string& title, std::string& text) override;
   bool PortParameters(Settings& settings) override;
+  bool FirstRunPortParameters(Settings& settings) override;
   void BusyPointer(bool busy) override { busyDepth += busy ? 1 : -1; }
 
   // The kinds and titles shown so far, e.g. "Message:QVRX.INI (100 Zeilen)".
@@ -55,6 +57,7 @@ class ScriptedPrompts : public Prompts {
   void Record(Shown item);
   bool FileDialog(const char* kind, const std::string& title, const std::string& mask,
                   std::string& result);
+  bool AnswerPortParameters(Settings& settings);
 };
 
 }  // namespace qvrx

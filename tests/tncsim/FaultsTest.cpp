@@ -60,6 +60,24 @@ const CorruptRow kCorruptRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, CorruptHeader, ::testing::ValuesIn(kCorruptRows));
 
+TEST_F(Faults, GarbleStatusFlipsTheTopBitOfOneTextByteOfTheNextStatusMessageOnly) {
+  h.Do("garble-status 20");
+  EXPECT_EQ(h.Cmd(0, "I"), TextAnswer(0, 1, ""));  // other answers pass unchanged
+  h.Do("connect 1 DL2BBB");
+  EXPECT_EQ(h.Cmd(1, "G"), TextAnswer(1, 3,
+                                      "(1) CONNECTED to DL2\xC2"
+                                      "BB"));
+  std::vector<TranscriptEntry> answers = h.Entries(EntryKind::kAnswer);
+  ASSERT_FALSE(answers.empty());
+  EXPECT_EQ(answers.back().note, "status byte 20 garbled");
+  h.Do("disconnect 1");
+  EXPECT_EQ(h.Cmd(1, "G"), TextAnswer(1, 3, "(1) DISCONNECTED fm DL2BBB"));
+  // An index past the text hits the zero byte, which then ends nothing.
+  h.Do("garble-status 200");
+  h.Do("connect 2 DL3CCC");
+  EXPECT_EQ(h.Cmd(2, "G"), Bytes({2, 3}) + "(2) CONNECTED to DL3CCC\x80");
+}
+
 TEST_F(Faults, DropToTerminalModeEchoesFramesAsText) {
   h.Do("terminal");
   EXPECT_FALSE(h.engine.HostMode());

@@ -436,6 +436,12 @@ std::string Simulator::LoseNextByte(int index) {
   return Run(a);
 }
 
+std::string Simulator::GarbleNextStatus(int index) {
+  Action a = MakeAction(ActionKind::kGarbleStatus, 0, "garble-status " + std::to_string(index));
+  a.index = index;
+  return Run(a);
+}
+
 std::string Simulator::DropToTerminalMode() {
   return Run(MakeAction(ActionKind::kTerminal, 0, "terminal"));
 }

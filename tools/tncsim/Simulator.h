@@ -73,6 +73,7 @@ class Simulator {
   std::string CorruptNextChannel(int value);
   std::string CorruptNextCode(int value);
   std::string LoseNextByte(int index = -1);
+  std::string GarbleNextStatus(int index);
   std::string DropToTerminalMode();
 
   // What happened.

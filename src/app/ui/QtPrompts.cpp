@@ -7,6 +7,7 @@
 #include <QMessageBox>
 
 #include "app/ui/FileDialogs.h"
+#include "core/ui/TitleWidth.h"
 #include "hostlink/ui/PortDialog.h"
 #include "session/ui/InfoDialog.h"
 
@@ -68,6 +69,7 @@ void QtPrompts::Message(const std::string& title, const std::string& text, BoxIc
   QMessageBox box(ToQtIcon(icon), QString::fromStdString(title), QString::fromStdString(text),
                   QMessageBox::Ok, parent_);
   box.setTextFormat(Qt::PlainText);
+  KeepTitleVisible(&box);
   box.exec();
 }
 
@@ -75,6 +77,7 @@ bool QtPrompts::YesNo(const std::string& title, const std::string& text) {
   QMessageBox box(QMessageBox::Question, QString::fromStdString(title),
                   QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, parent_);
   box.setTextFormat(Qt::PlainText);
+  KeepTitleVisible(&box);
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
@@ -134,6 +137,12 @@ bool QtPrompts::LineInput(const std::string& title, std::string& text) {
 
 bool QtPrompts::PortParameters(Settings& settings) {
   PortDialog dialog(settings, names_, parent_);
+  return dialog.exec() == 1;
+}
+
+bool QtPrompts::FirstRunPortParameters(Settings& settings) {
+  PortDialog dialog(settings, names_, parent_);
+  dialog.PreselectForFirstRun();
   return dialog.exec() == 1;
 }
 

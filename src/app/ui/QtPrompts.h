@@ -46,6 +46,7 @@ class QtPrompts : public Prompts {
                 int& saveWordWrap) override;
   bool LineInput(const std::string& title, std::string& text) override;
   bool PortParameters(Settings& settings) override;
+  bool FirstRunPortParameters(Settings& settings) override;
   void BusyPointer(bool busy) override;
 
  private:

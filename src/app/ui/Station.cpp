@@ -154,8 +154,13 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
       control->onCommand = [this](int cmd) { commands.Dispatch(cmd); };
       control->onTick = [this] { commands.Clock().PollClockTick(); };
     }
+    // Each connect-status message goes to the logbook and to the ADIF logbook's links.
     commands.Clock().Hooks().logConnect =
-        LogConnectHook(state, prompts_, commands.Clock().Hooks().post);
+        [this, logbook = LogConnectHook(state, prompts_, commands.Clock().Hooks().post)](
+            int ch, const std::string& text) {
+          logbook(ch, text);
+          adif.ConnectStatus(ch, text, state.settings.MyCall, state.QrgText.Get());
+        };
     commands.Hooks().callsignList = [this] { RunCallsignList(state, prompts_, host.Control()); };
     commands.Hooks().logExtract = [this] { RunLogExtract(state, prompts_, host.Control()); };
     commands.Hooks().connectText = [this] {
@@ -228,6 +233,8 @@ bool Station::Startup() {
 
 int Station::RunAndShutdown() {
   frame.Run();
+  // Links still up at the exit get their records, ended now.
+  adif.EndAll();
   return frame.Shutdown();
 }
 

@@ -11,6 +11,7 @@
 #include "control/ui/ControlCommands.h"
 #include "core/ProgramState.h"
 #include "core/UnattendedPrompts.h"
+#include "files/AdifLog.h"
 #include "hostlink/Port.h"
 #include "hostlink/TncInit.h"
 #include "hostlink/ui/QtLinkEvents.h"
@@ -52,7 +53,8 @@ class Station {
   ControlCommands commands;
   ChannelContext channelContext;
   ProgramFrame frame;
-  ExtSettings ext;  // QVRX.EXT, read and written with QVRX.INI
+  ExtSettings ext;      // QVRX.EXT, read and written with QVRX.INI
+  AdifLog adif{state};  // QVRX.ADI, a record for each link
 
  private:
   void Wire(std::function<void(QWidget*)> setPromptsParent);

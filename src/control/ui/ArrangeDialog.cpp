@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "control/Layout.h"
 #include "core/ui/DialogParts.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
@@ -23,16 +25,11 @@ struct Frame {
   int left, top, width, height;
 };
 
-// The arrangements as they come out on a 1024 x 768 screen with the default control window,
-// top-left based, in the order they are stacked (the editor ends on top).
-constexpr Frame kControl{16, 16, 376, 128};
-constexpr Frame kMonitor{392, 16, 408, 304};
-constexpr Frame kEditor{600, 16, 408, 304};
-constexpr Frame kSessions[3][4] = {
-    {{16, 144, 496, 304}, {512, 144, 496, 304}, {16, 448, 496, 304}, {512, 448, 496, 304}},
-    {{16, 144, 992, 152}, {16, 296, 992, 152}, {16, 448, 992, 152}, {16, 600, 992, 152}},
-    {{16, 144, 656, 405}, {128, 211, 656, 405}, {240, 278, 656, 405}, {352, 345, 656, 405}},
-};
+// The arrangements drawn as they come out on a 1024 x 768 screen with the default control
+// window, top-left based.
+constexpr int kPictureW = 1024, kPictureH = 768;
+
+Frame TopLeft(const FrameRect& r) { return {r.x, kPictureH - (r.y + r.cy), r.cx, r.cy}; }
 
 void DrawFrame(QPainter& p, const Frame& f, double sx, double sy, QColor title) {
   const QRectF r(f.left * sx, f.top * sy, f.width * sx - 1, f.height * sy - 1);
@@ -55,15 +52,17 @@ QPixmap ArrangeDialog::ArrangementPicture(int type, QSize size) {
   QPixmap pix(size);
   pix.fill(QColor(0x00, 0x80, 0x80));  // the desktop
   QPainter p(&pix);
-  const double sx = size.width() / 1024.0;
-  const double sy = size.height() / 768.0;
+  const double sx = size.width() / double(kPictureW);
+  const double sy = size.height() / double(kPictureH);
   const QColor active(0x00, 0x00, 0x80);
   const QColor inactive(0x80, 0x80, 0x80);
-  DrawFrame(p, kControl, sx, sy, inactive);
-  DrawFrame(p, kMonitor, sx, sy, inactive);
-  const int t = std::clamp(type, 1, 3) - 1;
-  for (const Frame& f : kSessions[t]) DrawFrame(p, f, sx, sy, inactive);
-  DrawFrame(p, kEditor, sx, sy, active);
+  const Arrangement a = ComputeArrangement(std::clamp(type, 1, 3), kPictureW, kPictureH,
+                                           FrameRect{100, 100, 376, 128});
+  // In the order they are stacked: sessions 4 to 1 over the monitor, the editor on top.
+  DrawFrame(p, TopLeft(a.control), sx, sy, inactive);
+  DrawFrame(p, TopLeft(a.channel[0]), sx, sy, inactive);
+  for (int s = 4; s >= 1; --s) DrawFrame(p, TopLeft(a.channel[s]), sx, sy, inactive);
+  DrawFrame(p, TopLeft(a.editor), sx, sy, active);
   p.end();
   return pix;
 }

@@ -13,6 +13,9 @@
 #include "control/AsciiSend.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
+#include "core/TextView.h"
+#include "core/ui/Fonts.h"
+#include "core/ui/QtTextView.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 
@@ -46,7 +49,7 @@ QLabel* MakeText(QWidget* parent, int id) {
 }  // namespace
 
 AsciiSendDialog::AsciiSendDialog(ProgramState& state, Prompts& prompts, int channel,
-                                 QWidget* parent)
+                                 const TextView* editorText, QWidget* parent)
     : QDialog(parent), state_(state), channel_(channel) {
   SetControlId(this, kId);
   ChannelState& c = state.channels[channel];
@@ -58,7 +61,12 @@ AsciiSendDialog::AsciiSendDialog(ProgramState& state, Prompts& prompts, int chan
   SetControlId(preview_, kIdPreview);
   preview_->setReadOnly(true);
   preview_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  preview_->setFont(FontFromAttrs(state.settings.EditorFont));
+  QtTextView preview(preview_);
+  if (editorText) {
+    CopyFont(*editorText, preview);
+  } else {
+    SetFont(preview, state.settings.EditorFont);
+  }
   preview_->setMinimumSize(560, 300);
 
   c.SendSize = static_cast<std::int32_t>(GetFileSize(prompts, c.SendName));

@@ -1,7 +1,7 @@
 // The two dialogs of the ASCII file send, each for one session channel:
 // - 576, the send dialog: the file (SendName, chosen before), its size, a preview of its first
-//   100 lines in the editor's font and the rate. "Versenden" stores the rate and ends with 1
-//   (the caller then starts the send), "Abbruch" or Escape ends with 0.
+//   100 lines in the editor's current font and the rate. "Versenden" stores the rate and ends with
+//   1 (the caller then starts the send), "Abbruch" or Escape ends with 0.
 // - 601, the parameter dialog of a running send: the rate, the file and the bytes sent of the
 //   file's size, refreshed every second. "Eingabe" stores the rate (1), "Versand abbrechen"
 //   marks the send aborted (1), "Abbruch" or Escape changes nothing (0).
@@ -18,6 +18,7 @@ class QSpinBox;
 namespace qvrx {
 
 class Prompts;
+class TextView;
 struct ProgramState;
 
 inline constexpr int kIdEnterButton = 501;
@@ -34,8 +35,10 @@ class AsciiSendDialog : public QDialog {
   static constexpr int kId = 576;
 
   // Sets the channel's SendSize from the file's size (a file that cannot be queried gives its
-  // box and 0).
-  AsciiSendDialog(ProgramState& state, Prompts& prompts, int channel, QWidget* parent = nullptr);
+  // box and 0). The preview takes the font of `editorText`, the editor's text as it is now;
+  // without an editor, the editor font of the settings.
+  AsciiSendDialog(ProgramState& state, Prompts& prompts, int channel, const TextView* editorText,
+                  QWidget* parent = nullptr);
 
   QSpinBox* RateSpin() const { return rate_; }
   QPlainTextEdit* Preview() const { return preview_; }

@@ -15,6 +15,7 @@
 #include "control/ui/ProgramStatusDialog.h"
 #include "core/ProgramState.h"
 #include "core/Prompts.h"
+#include "core/WindowSystem.h"
 #include "core/ui/Fonts.h"
 #include "core/ui/FrameWindow.h"
 #include "core/ui/UiText.h"
@@ -180,7 +181,8 @@ void ControlCommands::Install(ChannelWindowHooks channels) {
 }
 
 bool ControlCommands::RunAsciiSendDialog(int channel) {
-  AsciiSendDialog dialog(state_, prompts_, channel, frame_.Frame(channel));
+  AsciiSendDialog dialog(state_, prompts_, channel, frame_.Windows().Text(kWinEditor),
+                         frame_.Frame(channel));
   if (dialog.exec() != 1) return false;
   return ascii_->StartAsciiSend(state_.channels[channel].SendName, channel, 0) == 1;
 }

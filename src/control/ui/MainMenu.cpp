@@ -34,6 +34,7 @@ const std::vector<Entry>& MenuResource() {
        {{cmd::kLoadEditorFile, "Editorfile ~laden\tAlt-L"},
         {cmd::kCallsignList, "~Rufzeichenliste\tAlt-R"},
         {cmd::kLogExtract, "Logbuch~auszug lesen"},
+        {cmd::kAdifLog, "A~DIF-Logbuch schreiben", true},
         kSeparator,
         {cmd::kSaveBuffers, "~Sessionbuffer sichern"},
         {cmd::kSaveSettings, "~Einstellungen sichern"},

@@ -93,11 +93,15 @@ bool ChooseFont(TextView& control, QWidget* owner, const QColor& textColour,
   return true;
 }
 
+bool ChooseTextFont(TextView& control, QWidget* owner) {
+  return ChooseFont(control, owner, ColorForIndex(control.TextColor(), false, Qt::black),
+                    ColorForIndex(control.BackColor(), true, Qt::white));
+}
+
 void TextFontCommand(DialogFlags& dialogs, TextView& control, QWidget* owner) {
   if (dialogs.FontDlgOpen) return;
   FontDialogOpen open(dialogs);
-  ChooseFont(control, owner, ColorForIndex(control.TextColor(), false, Qt::black),
-             ColorForIndex(control.BackColor(), true, Qt::white));
+  ChooseTextFont(control, owner);
 }
 
 void StandardFontDlg(Settings& settings, QWidget* owner) {

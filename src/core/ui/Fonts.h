@@ -37,8 +37,12 @@ void SetFontPointSize(std::int32_t pointSize);
 bool ChooseFont(TextView& control, QWidget* owner, const QColor& textColour,
                 const QColor& backColour);
 
-// A "~Textfont" command: unless a font dialog is open (FontDlgOpen), the font dialog for
-// `control` with the colours of its text and background, FontDlgOpen set meanwhile.
+// The font dialog for `control`, its sample in the colours of the control's text and
+// background. For a caller that keeps FontDlgOpen itself.
+bool ChooseTextFont(TextView& control, QWidget* owner);
+
+// A "~Textfont" command: unless a font dialog is open (FontDlgOpen), ChooseTextFont with
+// FontDlgOpen set meanwhile.
 void TextFontCommand(DialogFlags& dialogs, TextView& control, QWidget* owner);
 
 // Dialog 529 of "MLE-Standard~font": the font dialog for a text field in DialogFont; a confirmed

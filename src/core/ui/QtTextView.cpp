@@ -85,11 +85,18 @@ void QtTextView::SetFirstVisibleChar(int pos) {
   const QTextBlock block = edit_->document()->findBlock(pos);
   if (!block.isValid()) return;
   int line = block.firstLineNumber();
+  QTextLine inBlock;
   if (const QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0) {
-    const QTextLine inBlock = layout->lineForTextPosition(pos - block.position());
+    inBlock = layout->lineForTextPosition(pos - block.position());
     if (inBlock.isValid()) line += inBlock.lineNumber();
   }
   edit_->verticalScrollBar()->setValue(line);
+  // A line scrolled sideways: the character stands at the left edge again, where showing a
+  // selection or the end meanwhile moved the view by a part of a character.
+  if (inBlock.isValid() && FirstVisibleChar() != pos) {
+    const qreal x = inBlock.cursorToX(pos - block.position()) + edit_->document()->documentMargin();
+    edit_->horizontalScrollBar()->setValue(qRound(x));
+  }
 }
 
 namespace {

@@ -1,12 +1,11 @@
-// A text view of its own for the session windows: the text is kept as a list of lines, and the
-// widget paints only the lines it shows. Appending lines scrolls the picture by copying it (a
-// blit) and paints only the new lines; cutting the oldest lines while the end is shown paints
-// nothing, because lines keep their number when lines before them go.
+// A text view of its own for the session windows: the text is kept in a LineStore (the lines,
+// their ends, the charset of each byte, the selection), and the widget paints only the lines it
+// shows and takes the mouse and keys. Appending lines scrolls the picture by copying it (a blit)
+// and paints only the new lines; cutting the oldest lines while the end is shown paints nothing,
+// because lines keep their number when lines before them go.
 //
-// Every byte stays one position, as MemoryTextView counts them: a line holds its bytes and the
-// kind of its line end (CR, LF, CR LF, or none for the last line). The text is shown as code page
-// 850, or, for bytes inserted by InsertAs, as the station's charset reads them; control bytes a
-// terminal does not print take their place as blanks.
+// The text is shown as code page 850, or, for bytes inserted by InsertAs, as the station's
+// charset reads them; control bytes a terminal does not print take their place as blanks.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -16,14 +15,13 @@
 #include <QList>
 #include <QTimer>
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/LineStore.h"
 #include "core/TextView.h"
 
 class QKeyEvent;
@@ -39,11 +37,11 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   SessionTextView(const SessionTextView&) = delete;
   SessionTextView& operator=(const SessionTextView&) = delete;
 
-  int TextLimit() const override { return limit_; }
-  void SetTextLimit(int limit) override;
-  int Length() const override { return length_; }
+  int TextLimit() const override { return store_.TextLimit(); }
+  void SetTextLimit(int limit) override { store_.SetTextLimit(limit); }
+  int Length() const override { return store_.Length(); }
 
-  int InsertionPoint() const override { return cursor_; }
+  int InsertionPoint() const override { return store_.Cursor(); }
   void SetInsertionPoint(int pos) override;
   void GetSelection(int& anchor, int& cursor) const override;
   void SetSelection(int anchor, int cursor) override;
@@ -56,13 +54,13 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   // character that came with the last insert are shown again with the rest, as one character.
   void InsertAs(std::string_view text, Charset charset) override;
   void SetText(std::string_view text) override;
-  std::string Text() const override;
-  std::string ExportSelection() const override;
+  std::string Text() const override { return store_.Text(); }
+  std::string ExportSelection() const override { return store_.ExportSelection(); }
   // The selection as it is shown, in UTF-8 with LF line ends.
-  std::string SelectionAsShown() const override;
+  std::string SelectionAsShown() const override { return store_.SelectionAsShown(); }
 
-  bool Changed() const override { return changed_; }
-  void SetChanged(bool changed) override { changed_ = changed; }
+  bool Changed() const override { return store_.Changed(); }
+  void SetChanged(bool changed) override { store_.SetChanged(changed); }
   bool ReadOnly() const override { return readOnly_; }
   void SetReadOnly(bool readOnly) override { readOnly_ = readOnly; }
 
@@ -79,7 +77,7 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
 
   // The number of lines held and the number of the line at the top of the picture; a line
   // keeps its number while lines before it are cut.
-  int LineCount() const { return static_cast<int>(lines_.size()); }
+  int LineCount() const { return store_.LineCount(); }
   std::int64_t TopLine() const { return topLine_; }
   // What line `lineIndex` (0 = the first held) shows, without its line end.
   QString ShownLine(int lineIndex) const;
@@ -101,50 +99,16 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   bool event(QEvent* event) override;
 
  private:
-  enum class LineEnd : std::uint8_t { None, Cr, Lf, CrLf };
-  struct Line {
-    std::string bytes;   // without the line end
-    std::int64_t start;  // position of the first byte plus origin_
-    LineEnd end;
-    int width;  // pixels, in the current font
-    // The shaped text for painting, made with the width: the glyphs of a line are laid out
-    // once, not on every repaint.
-    mutable std::unique_ptr<QList<QGlyphRun>> glyphs;
-    // What each byte shows (as ShownChars gives it) when some byte of the line does not show its
-    // code page 850 character; empty when all do.
-    std::u32string forms{};
+  using Line = LineStore::Line;
+  // The shaped text of a line for painting, made with its width: the glyphs of a line are laid
+  // out once, not on every repaint.
+  struct Glyphs : LineStore::LineCache {
+    QList<QGlyphRun> runs;
   };
 
-  static int EndLength(LineEnd end) {
-    return end == LineEnd::CrLf ? 2 : end == LineEnd::None ? 0 : 1;
-  }
-  int Clamp(int pos) const { return pos < 0 ? 0 : pos > length_ ? length_ : pos; }
-  int PosOf(std::size_t index) const { return static_cast<int>(lines_[index].start - origin_); }
-  // The line whose bytes or line end hold `pos`; the end of the text is in the last line.
-  std::size_t IndexAt(int pos) const;
-  // The bytes of lines [first, last] with their line ends.
-  std::string RawLines(std::size_t first, std::size_t last) const;
-  // Splits `raw` into lines; the piece after the last line end is a line only if `tail`.
-  // `forms`, if not empty, says what each byte of `raw` shows.
-  std::vector<Line> Parse(std::string_view raw, bool tail, std::u32string_view forms = {}) const;
-  // Replaces the positions [from, to) by `bytes` (already cut to the limit); `forms`, if not
-  // empty, says what each of them shows.
-  void Replace(int from, int to, std::string_view bytes, std::u32string_view forms = {});
-  // What the bytes of lines [first, last] show, line ends included, as Line::forms.
-  std::u32string RawForms(std::size_t first, std::size_t last) const;
-  // Gives the lines made from `raw` their part of `forms` (none for a line shown as code page 850).
-  static void SplitForms(std::vector<Line>& lines, std::u32string_view forms);
-  // The number of bytes before `pos` in its line that begin a UTF-8 character `next` goes on.
-  int OpenUtf8Before(int pos, std::string_view next) const;
-
   QString Shown(const Line& line) const;
-  // Byte column of a line <-> index into Shown(line). A byte that shows nothing maps to the
-  // character after it; an index inside a character of several bytes to its first byte.
-  int ShownIndexOf(const Line& line, int byteColumn) const;
-  int ByteColumnOf(const Line& line, int shownIndex) const;
+  // The line's width in pixels, in the current font; makes its glyphs.
   int WidthOf(const Line& line) const;
-  // Counts a line of `width` pixels in (by 1) or out (by -1) of the widths held.
-  void CountWidth(int width, int by);
   int LineHeight() const;
   int FullRows() const;
   std::int64_t MaxTop() const;
@@ -181,14 +145,7 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   void DragScroll();
   static bool CopiesOrSelectsAll(const QKeyEvent& key);
 
-  std::deque<Line> lines_;
-  std::int64_t origin_ = 0;      // subtracted from Line::start to give a position
-  std::int64_t lineOrigin_ = 0;  // the number of lines_[0]
-  int length_ = 0;
-  int limit_;
-  int anchor_ = 0;
-  int cursor_ = 0;
-  bool changed_ = false;
+  LineStore store_;
   bool readOnly_ = false;
   FontAttrs font_;
   std::int32_t textColor_ = -3;
@@ -196,9 +153,8 @@ class SessionTextView : public QAbstractScrollArea, public TextView {
   QColor defaultText_;
   QColor defaultBase_;
 
-  std::int64_t topLine_ = 0;   // number of the line at the top of the picture
-  int xOffset_ = 0;            // pixels scrolled to the right
-  std::map<int, int> widths_;  // the number of lines of each width held; the last is the widest
+  std::int64_t topLine_ = 0;  // number of the line at the top of the picture
+  int xOffset_ = 0;           // pixels scrolled to the right
   bool followCursor_ = false;
   bool settingBars_ = false;
   // Numbers of the lines to repaint: first and last of each range.

@@ -2,9 +2,12 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QObject>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -13,11 +16,35 @@ namespace qvrx {
 
 namespace {
 
+// A message box fixes its own size from its layout's minimum each time it is shown or laid out
+// again, so a minimum width set on the box is lost: a row of the title's width in its layout
+// keeps the box that wide instead.
+void FitMessageBox(QMessageBox* box, int need) {
+  auto* grid = qobject_cast<QGridLayout*>(box->layout());
+  if (!grid) return;
+  auto* row = static_cast<QSpacerItem*>(box->property("qvrxTitleRow").value<void*>());
+  if (row && grid->indexOf(row) < 0) row = nullptr;
+  if (!row) {
+    row = new QSpacerItem(need, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    grid->addItem(row, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+    box->setProperty("qvrxTitleRow", QVariant::fromValue<void*>(row));
+  } else {
+    row->changeSize(need, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
+  grid->invalidate();
+}
+
 void FitToTitle(QWidget* window) {
   int need = TitleBarWidth(window->windowTitle(), TitleFont(window));
   if (const QScreen* screen =
           window->screen() ? window->screen() : QGuiApplication::primaryScreen())
     need = std::min(need, screen->availableGeometry().width());
+  if (auto* box = qobject_cast<QMessageBox*>(window)) {
+    // The spacer sits inside the layout's margins.
+    const QMargins margins = box->layout() ? box->layout()->contentsMargins() : QMargins();
+    FitMessageBox(box, std::max(0, need - margins.left() - margins.right()));
+    return;
+  }
   if (window->minimumWidth() < need) window->setMinimumWidth(need);
 }
 

@@ -171,8 +171,10 @@ QFont FontFromAttrs(const FontAttrs& attrs) {
   font.setBold(attrs.fsSelection & kSelBold);
 
   // An outline font's record holds its size on the screen (the em height its point size
-  // gives): the font comes back at the size chosen. Any other record holds a cell height with
-  // the line's leading, so the size shrinks until a line fits into it.
+  // gives): the font comes back at the size chosen. Any other record holds the cell of a
+  // bitmap font, whose height is about its size on the screen: the default cell of 13 by 8
+  // is a 10 point face at 96 dpi. The font is shown at the cell's height in pixels, made
+  // smaller only where its characters would be wider than the cell.
   const int cell = std::clamp<std::int32_t>(attrs.lMaxBaselineExt, 4, 200);
   if (attrs.fsFontUse & kUseOutline) {
     font.setPixelSize(OutlinePixelSize(cell));
@@ -180,7 +182,8 @@ QFont FontFromAttrs(const FontAttrs& attrs) {
   }
   int px = cell;
   font.setPixelSize(px);
-  while (px > 4 && QFontMetrics(font).height() > cell) {
+  const int width = attrs.lAveCharWidth;
+  while (width > 0 && px > 4 && QFontMetrics(font).averageCharWidth() > width) {
     --px;
     font.setPixelSize(px);
   }

@@ -1,13 +1,17 @@
 #include "files/ui/CallsignListDialog.h"
 
+#include <QAbstractListModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <string>
 
 #include "control/ControlCommands.h"
 #include "core/FileHelpers.h"
@@ -18,6 +22,32 @@
 #include "platform/Cp850.h"
 
 namespace qvrx {
+
+// The list box's entries, read from the index as the view asks for them.
+class CallsignListModel : public QAbstractListModel {
+ public:
+  CallsignListModel(CallsignIndex& index, int limit, QObject* parent)
+      : QAbstractListModel(parent), index_(index), limit_(limit) {}
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    if (parent.isValid()) return 0;
+    return static_cast<int>(std::min(index_.Size(), static_cast<std::size_t>(limit_)));
+  }
+  QVariant data(const QModelIndex& at, int role) const override {
+    if (!at.isValid() || role != Qt::DisplayRole) return {};
+    return FromCp850(index_.Entry(static_cast<std::size_t>(at.row())));
+  }
+  // Indexes the file afresh.
+  void Refill() {
+    beginResetModel();
+    index_.Open();
+    endResetModel();
+  }
+
+ private:
+  CallsignIndex& index_;
+  int limit_;
+};
 
 namespace {
 
@@ -50,8 +80,9 @@ QPushButton* MakeButton(QWidget* parent, int id, const char* text) {
 
 }  // namespace
 
-CallsignListDialog::CallsignListDialog(ProgramState& state, Prompts& prompts, QWidget* parent)
-    : QDialog(parent), state_(state), prompts_(prompts) {
+CallsignListDialog::CallsignListDialog(ProgramState& state, Prompts& prompts, QWidget* parent,
+                                       int shownLimit)
+    : QDialog(parent), state_(state), prompts_(prompts), shownLimit_(std::max(1, shownLimit)) {
   setWindowTitle(QStringLiteral("Rufzeichenliste"));
   KeepTitleVisible(this);
   SetControlId(this, kId);
@@ -62,8 +93,14 @@ CallsignListDialog::CallsignListDialog(ProgramState& state, Prompts& prompts, QW
   // The list box and, in its place while a new record is typed, the notice.
   listPlace_ = new QStackedLayout;
   QStackedLayout* listPlace = listPlace_;
-  list_ = new QListWidget(this);
+  model_ = new CallsignListModel(index_, shownLimit_, this);
+  list_ = new QListView(this);
   SetControlId(list_, kList);
+  // Every entry is one line of the same height: the view lays out only what it shows.
+  list_->setUniformItemSizes(true);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setModel(model_);
   list_->setMinimumWidth(list_->fontMetrics().averageCharWidth() * 24);
   newEntryLabel_ = new QLabel(QStringLiteral(" -- Neueingabe aktiv -- "), this);
   SetControlId(newEntryLabel_, kNewEntryText);
@@ -104,17 +141,46 @@ CallsignListDialog::CallsignListDialog(ProgramState& state, Prompts& prompts, QW
   connect(search_, &QPushButton::clicked, this, &CallsignListDialog::Search);
   connect(new_, &QPushButton::clicked, this, &CallsignListDialog::NewOrEnter);
   connect(cancel_, &QPushButton::clicked, this, &CallsignListDialog::reject);
-  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row >= 0) ShowRecord(row);
-    UpdateButtons();
-  });
-  connect(list_, &QListWidget::itemSelectionChanged, this, &CallsignListDialog::UpdateButtons);
-  connect(list_, &QListWidget::itemActivated, this, [this] { Copy(); });
+  connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            if (current.isValid()) ShowRecord(current.row());
+            UpdateButtons();
+          });
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &CallsignListDialog::UpdateButtons);
+  connect(list_, &QListView::activated, this, [this] { Copy(); });
 
   listPlace_->setCurrentWidget(list_);
   FillList();
+  if (index_.Size() > static_cast<std::size_t>(shownLimit_)) {
+    ShowError(prompts_, kCallsignFile,
+              "Die Rufzeichenliste hat " + std::to_string(index_.Size()) +
+                  " Einträge; angezeigt werden nur die ersten " + std::to_string(shownLimit_) +
+                  ".\n\n");
+  }
   cancel_->setFocus();
 }
+
+CallsignListDialog::~CallsignListDialog() = default;
+
+int CallsignListDialog::Count() const { return model_->rowCount(); }
+
+QString CallsignListDialog::EntryText(int row) const {
+  return model_->data(model_->index(row, 0), Qt::DisplayRole).toString();
+}
+
+int CallsignListDialog::CurrentRow() const { return list_->currentIndex().row(); }
+
+void CallsignListDialog::SetCurrentRow(int row) {
+  if (row < 0 || row >= Count()) {
+    list_->selectionModel()->clear();
+    return;
+  }
+  list_->selectionModel()->setCurrentIndex(model_->index(row, 0),
+                                           QItemSelectionModel::ClearAndSelect);
+}
+
+bool CallsignListDialog::HasSelection() const { return list_->selectionModel()->hasSelection(); }
 
 QLineEdit* CallsignListDialog::Field(int id) const {
   for (std::size_t i = 0; i < kFields.size(); ++i)
@@ -136,16 +202,18 @@ CallsignRecord CallsignListDialog::Fields() const {
 }
 
 void CallsignListDialog::FillList() {
-  const QSignalBlocker quiet(list_);
-  list_->clear();
-  for (const std::string& entry : CallsignEntries()) list_->addItem(FromCp850(entry));
-  list_->setCurrentRow(-1);
+  {
+    const QSignalBlocker quiet(list_->selectionModel());
+    model_->Refill();
+    list_->selectionModel()->clear();
+  }
   UpdateButtons();
 }
 
 void CallsignListDialog::ShowRecord(int index) {
   CallsignRecord record;
-  ReadCallsignRecord(prompts_, index, record);
+  if (!index_.ReadRecord(static_cast<std::size_t>(index), record))
+    ShowReadError(prompts_, kCallsignFile);
   const auto source = RecordFields(record);
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     fields_[i]->setText(FromCp850(*source[i]));
@@ -157,12 +225,12 @@ void CallsignListDialog::UpdateButtons() {
   if (newEntry_) {
     new_->setEnabled(fields_[0]->text().size() >= kMinCallChars);
   } else {
-    copy_->setEnabled(!list_->selectedItems().isEmpty());
+    copy_->setEnabled(HasSelection());
   }
 }
 
 void CallsignListDialog::Copy() {
-  if (newEntry_ || list_->selectedItems().isEmpty()) return;
+  if (newEntry_ || !HasSelection()) return;
   QLineEdit* call = fields_[0];
   call->setSelection(0, kCopyChars);
   call->copy();
@@ -173,13 +241,21 @@ void CallsignListDialog::Search() {
   if (newEntry_) return;
   state_.lineInputText.clear();
   if (!prompts_.LineInput("Rufzeichen suchen", state_.lineInputText)) return;
-  const int index = FindCallsign(prompts_, Utf8ToCp850(state_.lineInputText));
+  const std::optional<int> found = index_.Find(Utf8ToCp850(state_.lineInputText));
+  if (!found) ShowReadError(prompts_, kCallsignFile);
+  const int index = found.value_or(-1);
   if (index < 0) {
     ShowError(prompts_, state_.lineInputText,
               "Sorry - dieses Rufzeichen konnte nicht gefunden werden.");
     return;
   }
-  if (index < list_->count()) list_->setCurrentRow(index);
+  if (index >= Count()) {
+    ShowError(prompts_, state_.lineInputText,
+              "Das Rufzeichen steht als Eintrag " + std::to_string(index + 1) +
+                  " hinter den angezeigten Einträgen der Liste.\n\n");
+    return;
+  }
+  SetCurrentRow(index);
 }
 
 void CallsignListDialog::NewOrEnter() {
@@ -201,7 +277,7 @@ void CallsignListDialog::NewOrEnter() {
   listPlace_->setCurrentWidget(list_);
   InsertToFile(prompts_, Fields());
   FillList();
-  if (list_->count() > 1) list_->setCurrentRow(1);
+  if (Count() > 1) SetCurrentRow(1);
   UpdateButtons();
 }
 

@@ -1,6 +1,7 @@
 // Dialog 609 "Rufzeichenliste": browse the callsign list, search a callsign, copy one to the
 // clipboard and add new records. The list box is a snapshot of QVRX.USR, taken when the dialog
-// opens and after every insertion.
+// opens and after every insertion; it shows the list through a CallsignIndex, so that a list of
+// any size opens at once and only the entries in view are read.
 #pragma once
 
 #include <QDialog>
@@ -10,12 +11,13 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QStackedLayout;
 
 namespace qvrx {
 
+class CallsignListModel;
 class Prompts;
 struct ProgramState;
 
@@ -37,12 +39,23 @@ class CallsignListDialog : public QDialog {
   static constexpr int kShortField = 32;   // the entry fields' default
   static constexpr int kCopyChars = 150;   // what "~Kopieren" selects of the callsign
   static constexpr int kMinCallChars = 5;  // "Eingabe" needs more than 4
+  // The most entries the list box shows: the view keeps a few bytes for every entry, and no
+  // list of stations comes near this. A longer list shows its first entries and says so.
+  static constexpr int kShownLimit = 1000000;
 
   // `state` (lineInputText) and `prompts` must outlive the dialog.
-  CallsignListDialog(ProgramState& state, Prompts& prompts, QWidget* parent = nullptr);
+  CallsignListDialog(ProgramState& state, Prompts& prompts, QWidget* parent = nullptr,
+                     int shownLimit = kShownLimit);
+  ~CallsignListDialog() override;
 
   bool NewEntryMode() const { return newEntry_; }
-  QListWidget* List() const { return list_; }
+  QListView* List() const { return list_; }
+  // The list box: its entries, the current one (-1 for none) and its choice.
+  int Count() const;
+  QString EntryText(int row) const;
+  int CurrentRow() const;
+  void SetCurrentRow(int row);
+  bool HasSelection() const;
   QLineEdit* Field(int id) const;
   QPushButton* Button(int id) const;
   QLabel* NewEntryLabel() const { return newEntryLabel_; }
@@ -65,7 +78,9 @@ class CallsignListDialog : public QDialog {
   ProgramState& state_;
   Prompts& prompts_;
   QStackedLayout* listPlace_;  // the list box or, in new-entry mode, the notice
-  QListWidget* list_;
+  CallsignIndex index_;
+  CallsignListModel* model_;
+  QListView* list_;
   QLabel* newEntryLabel_;
   std::array<QLineEdit*, 7> fields_{};
   QPushButton* copy_;
@@ -74,6 +89,7 @@ class CallsignListDialog : public QDialog {
   QPushButton* change_;
   QPushButton* cancel_;
   bool newEntry_ = false;
+  int shownLimit_;
 };
 
 // Command 111 "~Rufzeichenliste": the dialog when QVRX.USR can be read, otherwise the box that

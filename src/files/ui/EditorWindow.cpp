@@ -89,7 +89,8 @@ EditorHooks EditorWindow::OwnHooks(Prompts& prompts) {
       .sendFile = {},
       .blockToClipboard = [this, &prompts] { BlockToClipboard(*view_, prompts); },
       .pasteFromClipboard = [this, &prompts] { PasteFromClipboard(*view_, prompts); },
-      .textFont = [this] { TextFontCommand(state_.session.Dialogs, *view_, this); },
+      // The editor's command keeps FontDlgOpen itself.
+      .textFont = [this] { ChooseTextFont(*view_, this); },
       .applyWordWrap =
           [this](bool on) {
             edit_->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);

@@ -270,6 +270,17 @@ void PortDialog::RefreshDevices() {
     item->setToolTip(FromUtf8(d.path));
   }
   selecting_ = false;
+  if (preselect_ && names_) {
+    preselect_ = false;
+    const int com = ChosenCom();
+    const std::string first = com != 0 && picked_[com - 1].empty()
+                                  ? FirstRunDevice(*names_, com, devices_)
+                                  : std::string();
+    if (!first.empty()) {
+      picked_[com - 1] = first;
+      SetDeviceLabel(com);
+    }
+  }
   if (devices_.empty()) {
     state_->setText(QStringLiteral("Keine seriellen Geräte gefunden"));
   } else {

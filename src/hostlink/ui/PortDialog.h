@@ -61,6 +61,9 @@ class PortDialog : public QDialog {
   QLabel* AgwState() const { return agwState_; }
   // Lists the devices present again (done each time the dialog opens).
   void RefreshDevices();
+  // On a first run: when the chosen COM button's built-in device is not present, the first
+  // device found is picked for it as the dialog opens, as if the user had picked it.
+  void PreselectForFirstRun() { preselect_ = true; }
 
  public slots:
   void accept() override;
@@ -94,6 +97,7 @@ class PortDialog : public QDialog {
   std::array<QLabel*, 4> deviceLabels_{};
   std::vector<SerialDevice> devices_;
   bool selecting_ = false;  // the list's selection is being set, not picked
+  bool preselect_ = false;  // pick a device for the chosen COM button at the next refresh
   QGroupBox* portGroup_ = nullptr;
   QListWidget* list_ = nullptr;
   QLabel* state_ = nullptr;

@@ -13,6 +13,7 @@
 #include "core/ui/DialogParts.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
+#include "session/CaptureGuard.h"
 
 namespace qvrx {
 
@@ -86,6 +87,10 @@ void CaptureSettingsDialog::accept() {
   settings_.GoTextBackup = Box(kGoTextBackup)->isChecked() ? 1 : 0;
   settings_.SevenPlusAutoSave = Box(kSevenPlusAutoSave)->isChecked() ? 1 : 0;
   settings_.GoTextAutoSave = Box(kGoTextAutoSave)->isChecked() ? 1 : 0;
+  // A new station's default folders do not exist before the first capture; confirming them
+  // makes them.
+  PrepareCaptureDir(settings_.SevenPlusDir, kDefaultSevenPlusDir);
+  PrepareCaptureDir(settings_.GoTextDir, kDefaultGoTextDir);
   if (!TestDirectory(settings_.SevenPlusDir)) {
     ShowError(prompts_, settings_.SevenPlusDir, kSevenPlusDirMissing);
     return;
