@@ -82,8 +82,13 @@ TEST_F(DireWolfStationTest, AStationOnTheOtherModemConnectsTalksAsksAndLeaves) {
       },
       kDeadlineMs))
       << c1.ConnectStatusText.Get();
-  // The connect text of data/station reaches the station.
-  EXPECT_TRUE(BobGets("Hallo und willkommen bei DL1AAA in Musterstadt!")) << bob.Received();
+  // The connect text of data/station reaches the station, its lines ending in CR.
+  const std::string ctx = test::ReadBytes("QVRX.CTX");
+  const std::string firstLine = ctx.substr(0, ctx.find_first_of("\r\n"));
+  ASSERT_FALSE(firstLine.empty());
+  EXPECT_TRUE(BobGets(firstLine + "\r")) << bob.Received();
+  // A remote command waits for no text being sent: the whole connect text goes out first.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c1.SendActive == 0; }, kDeadlineMs));
 
   // Text both ways.
   ASSERT_TRUE(bob.Put('D', "DL2BBB", "DL1ABC", "Hallo Quorvex, hier Bob.\r", 0xF0));
