@@ -12,11 +12,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -265,7 +268,7 @@ struct Station {
   }
 
   void Note(const std::string& what) { transcript += std::to_string(Tick()) + " " + what + "\n"; }
-  std::int64_t Tick() const { return tick; }
+  std::int64_t Tick() const { return sleeping ? clock.TicksDone() : tick; }
 
   // The serial worker: takes every queued frame and reads the TNC's answer. True when the
   // answers changed something the clock's schedule reads.
@@ -286,8 +289,10 @@ struct Station {
       reader.ReadFrame(source);
       ++state.ReadAttempts;
       state.TxQueue.MarkServed();
-      // An empty answer changes nothing; an answer with text, a status or data does.
-      if (answer.size() > 2 || state.RxByteTotal.load() != rx) stored = true;
+      // What the worker wakes the clock for: an answer beyond a command's plain success (a
+      // failure, a status message, monitor or session data) or bytes stored in a ring.
+      if (static_cast<unsigned char>(answer[1]) >= 2 || state.RxByteTotal.load() != rx)
+        stored = true;
     }
     return stored;
   }
@@ -350,6 +355,7 @@ struct Station {
   std::string transcript;
   std::int64_t tick = 0;
   bool stalled = false;
+  bool sleeping = false;  // the clock counts its own ticks
 
  private:
   std::string sendFile_;
@@ -394,9 +400,69 @@ class ClockHourTest : public ::testing::Test {
     return st.transcript;
   }
 
+  struct Sleeping {
+    std::string transcript;
+    int ticksRun = 0;  // ticks in which the clock's timer fired
+    int wakeups = 0;   // the worker's wake-ups of the clock
+  };
+  // The clock that sleeps until its next tick with work. The GUI thread plans again after
+  // each of its own events; the worker wakes it when it stored what the schedule reads.
+  Sleeping RunSleepingHour() {
+    Station st(sendFile);
+    st.sleeping = true;
+    Sleeping out;
+    const std::vector<Event> script = ScriptedHour();
+    std::size_t next = 0;
+    const auto runTick = [&] {
+      ++out.ticksRun;
+      st.clock.PollClockTick();
+    };
+    // What follows a tick or an event on the GUI thread: the worker's answers, posted work.
+    const auto settle = [&] {
+      if (st.Serve()) {
+        ++out.wakeups;
+        st.clock.Replan();
+      }
+      if (!st.posted.empty()) {
+        st.RunPosted();
+        st.clock.Replan();
+      }
+    };
+    st.clock.Replan();
+    while (true) {
+      const std::int64_t eventTick = next < script.size() ? script[next].tick : kHourTicks + 1;
+      const std::int64_t due = st.clock.NextDue();
+      if (due < eventTick && due <= kHourTicks) {
+        st.clock.CatchUp(due, runTick);
+        settle();
+        continue;
+      }
+      if (eventTick > kHourTicks) break;
+      st.clock.CatchUp(eventTick - 1, runTick);
+      while (next < script.size() && script[next].tick == eventTick) {
+        st.Apply(script[next++]);
+        st.clock.Replan();
+        settle();
+      }
+    }
+    st.clock.CatchUp(kHourTicks, runTick);
+    EXPECT_EQ(st.clock.TicksDone(), kHourTicks);
+    out.transcript = std::move(st.transcript);
+    return out;
+  }
+
   test::TempDir dir;
   std::string sendFile;
 };
+
+// The first line in which two transcripts differ, with a few lines of each from there.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  std::size_t pos = 0;
+  while (pos < a.size() && pos < b.size() && a[pos] == b[pos]) ++pos;
+  const std::size_t line = a.rfind('\n', pos == 0 ? 0 : pos - 1);
+  const std::size_t from = line == std::string::npos ? 0 : line + 1;
+  return "ticking:\n" + a.substr(from, 300) + "\nsleeping:\n" + b.substr(from, 300);
+}
 
 TEST_F(ClockHourTest, TickingClockKeepsItsRecordedTranscript) {
   const std::string ticking = RunTickingHour();
@@ -409,6 +475,22 @@ TEST_F(ClockHourTest, TickingClockKeepsItsRecordedTranscript) {
   if (const char* out = std::getenv("QVRX_HOUR_TRANSCRIPT")) std::ofstream(out) << ticking;
   EXPECT_EQ(Lines(ticking), 97032u);
   EXPECT_EQ(Fnv1a(ticking), 544237970057708761u);
+}
+
+TEST_F(ClockHourTest, SleepingClockSendsTheSameFramesInTheSameTicks) {
+  const std::string ticking = RunTickingHour();
+  const Sleeping sleeping = RunSleepingHour();
+  EXPECT_TRUE(ticking == sleeping.transcript) << FirstDifference(ticking, sleeping.transcript);
+  // The timer fired in the ticks with a frame, a fetch, a connect event, a notice or a change
+  // to show, and hardly any other: a gate closed by the full queue or a report waiting.
+  std::set<std::string> workTicks;
+  std::istringstream lines(ticking);
+  for (std::string line; std::getline(lines, line);)
+    workTicks.insert(line.substr(0, line.find(' ')));
+  std::printf("ticks run %d of %d, ticks with work %zu, worker wake-ups %d\n", sleeping.ticksRun,
+              kHourTicks, workTicks.size(), sleeping.wakeups);
+  EXPECT_GE(static_cast<std::size_t>(sleeping.ticksRun), workTicks.size());
+  EXPECT_LE(static_cast<std::size_t>(sleeping.ticksRun), workTicks.size() * 101 / 100);
 }
 
 }  // namespace
