@@ -158,8 +158,9 @@ int PollClock::TicksUntilDue() {
   for (int w = 0; w < kChannels; ++w) {
     const ChannelState& c = state_.channels[w];
     planEnabled_[w] = planGate_ && !RBufFull(state_, w);
-    // Polls out of turn follow each answer at the next tick.
-    if (FetchNow && (dataChain_[w] || PollsOut(w) > 0)) return 1;
+    // Polls out of turn follow an answer with data at the next tick; an empty answer is
+    // taken by the idle ticks as a tick takes it.
+    if (FetchNow && (dataChain_[w] || (PollsOut(w) > 0 && Received(w) != rxAtAnswer_[w]))) return 1;
 
     // The poll: due in the tick whose taken PollTick passes the interval. The interval is the
     // one of the poll state until the standby countdown has run out and the tick after it set

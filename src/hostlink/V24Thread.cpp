@@ -89,7 +89,9 @@ void V24Worker::Run() {
     // Sleeps until a request is queued or the shutdown stops the queue's consumer.
     if (!state_.TxQueue.WaitTake(request)) break;
     if (state_.LinkRunning == 0) break;
+    const ScheduleStamp before = Stamp();
     Serve(request);
+    if (Stamp() != before) events_.WakeClock();
   }
   state_.V24Alive = 0;
 }
@@ -114,6 +116,17 @@ void V24Worker::Serve(const TxFrame& request) {
     default:
       break;
   }
+}
+
+V24Worker::ScheduleStamp V24Worker::Stamp() const {
+  ScheduleStamp s;
+  s.rxBytes = state_.RxByteTotal.load();
+  s.readAttempts = state_.ReadAttempts.load();
+  s.flags = (state_.TncSynced.load() != 0 ? 1 : 0) | (state_.HostLinkUp.load() != 0 ? 2 : 0) |
+            (state_.SyncBusy.load() != 0 ? 4 : 0) | (state_.status.RefreshPending() ? 8 : 0);
+  for (int ch = 0; ch < kChannels; ++ch)
+    if (state_.channels[ch].ConnectStatusChanged.load() != 0) s.flags |= 16 << ch;
+  return s;
 }
 
 bool V24Worker::Synced() const { return state_.TncSynced != 0; }

@@ -197,7 +197,7 @@ class StringSource : public ByteSource {
 // One program: its state, its clock with the real link-status rhythm and ASCII send, a fake
 // serial worker over the fake TNC, and the transcript.
 struct Station {
-  explicit Station(const std::string& sendFile)
+  Station(const std::string& sendFile, bool fetchNow)
       : links(state, tones, LinkHooks()),
         clock(state, tones, prompts, links, ClockHooks()),
         ascii(state, tones, prompts, [this](std::function<void()> w) { Post(std::move(w)); }),
@@ -211,6 +211,7 @@ struct Station {
     state.HostLinkUp = 1;
     state.TncSynced = 1;
     state.TxQueue.FullWaitMs = 1;
+    clock.FetchNow = fetchNow;
   }
 
   LinkStatusHooks LinkHooks() {
@@ -383,8 +384,8 @@ class ClockHourTest : public ::testing::Test {
 
   // The clock as it ran before it learned to sleep: one tick every 25 ms, the worker right
   // after each tick and each event.
-  std::string RunTickingHour() {
-    Station st(sendFile);
+  std::string RunTickingHour(bool fetchNow = false) {
+    Station st(sendFile, fetchNow);
     const std::vector<Event> script = ScriptedHour();
     std::size_t next = 0;
     for (int t = 1; t <= kHourTicks; ++t) {
@@ -407,8 +408,8 @@ class ClockHourTest : public ::testing::Test {
   };
   // The clock that sleeps until its next tick with work. The GUI thread plans again after
   // each of its own events; the worker wakes it when it stored what the schedule reads.
-  Sleeping RunSleepingHour() {
-    Station st(sendFile);
+  Sleeping RunSleepingHour(bool fetchNow) {
+    Station st(sendFile, fetchNow);
     st.sleeping = true;
     Sleeping out;
     const std::vector<Event> script = ScriptedHour();
@@ -451,6 +452,8 @@ class ClockHourTest : public ::testing::Test {
     return out;
   }
 
+  void ExpectSameHour(bool fetchNow);
+
   test::TempDir dir;
   std::string sendFile;
 };
@@ -478,8 +481,15 @@ TEST_F(ClockHourTest, TickingClockKeepsItsRecordedTranscript) {
 }
 
 TEST_F(ClockHourTest, SleepingClockSendsTheSameFramesInTheSameTicks) {
-  const std::string ticking = RunTickingHour();
-  const Sleeping sleeping = RunSleepingHour();
+  for (const bool fetchNow : {false, true}) {
+    SCOPED_TRACE(fetchNow ? "Daten sofort nachholen" : "fixed rates");
+    ExpectSameHour(fetchNow);
+  }
+}
+
+void ClockHourTest::ExpectSameHour(bool fetchNow) {
+  const std::string ticking = RunTickingHour(fetchNow);
+  const Sleeping sleeping = RunSleepingHour(fetchNow);
   EXPECT_TRUE(ticking == sleeping.transcript) << FirstDifference(ticking, sleeping.transcript);
   // The timer fired in the ticks with a frame, a fetch, a connect event, a notice or a change
   // to show, and hardly any other: a gate closed by the full queue or a report waiting.

@@ -32,6 +32,7 @@
 #include "StationFixture.h"
 #include "app/ui/ControlWindow.h"
 #include "app/ui/Station.h"
+#include "control/PollClock.h"
 #include "control/SettingsFile.h"
 #include "control/SettingsStore.h"
 #include "control/ui/AsciiSendDialogs.h"
@@ -121,12 +122,13 @@ class StationTest : public test::StationFixture {
     guard.start(kDeadlineMs);
     if (!station->Startup()) return false;
     guard.stop();
-    // Count the control window's ticks (the poll clock runs inside).
+    // The poll clock's tick number after each tick the control window runs (the clock sleeps
+    // through the ticks without work and counts them when it wakes).
     ControlWindow* control = station->host.Control();
     auto tick = control->onTick;
     control->onTick = [this, tick] {
       tick();
-      ++ticks;
+      ticks = static_cast<int>(station->commands.Clock().TicksDone());
       if (afterTick) afterTick();
     };
     return true;
@@ -377,6 +379,34 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
 
   station->host.ConfirmExit();
   EXPECT_EQ(RunAndShutdown(), 0);
+}
+
+TEST_F(StationTest, AnIdleStationsTimerFiresOnlyInTicksWithWorkAndTheClockKeepsTime) {
+  ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
+  Station& st = *station;
+  ControlWindow* control = st.host.Control();
+  const PollClock& clock = st.commands.Clock();
+  // Let the start settle: the windows' first fetches and link-status answers.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return clock.TicksDone() > 2 * kTicksPerSecond; }, kDeadlineMs));
+  const std::size_t framesBefore = sim.Frames().size();
+  const std::int64_t ticksBefore = clock.TicksDone();
+  const std::uint64_t wakeupsBefore = control->TimerWakeups();
+  QElapsedTimer elapsed;
+  elapsed.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clock.TicksDone() >= ticksBefore + 160; }, kDeadlineMs));
+  const std::int64_t ticks = clock.TicksDone() - ticksBefore;
+  const std::uint64_t wakeups = control->TimerWakeups() - wakeupsBefore;
+  const auto frames = FramesFrom(framesBefore);
+  // The clock keeps time: one tick per 25 ms.
+  EXPECT_NEAR(static_cast<double>(ticks), elapsed.elapsed() / double(kTickMs), 4.0);
+  // The monitor is still polled every 17 ticks, the sessions at their own rates.
+  EXPECT_GE(Count(frames, EntryKind::kCommand, 0, "g"), static_cast<int>(ticks / 17) - 1);
+  EXPECT_GE(Count(frames, EntryKind::kCommand, 1, "g"), static_cast<int>(ticks / 32) - 1);
+  // The timer fired about as often as a tick had a poll or a link-status request to send,
+  // far less than once a tick.
+  EXPECT_LE(wakeups, frames.size() + 8) << ticks << " ticks, " << frames.size() << " frames";
+  EXPECT_LT(wakeups, static_cast<std::uint64_t>(ticks) / 2);
 }
 
 TEST_F(StationTest, ConnectFromTheListCarriesItsQrgIntoTheLogbookAndStationsThatConnectGetTheText) {

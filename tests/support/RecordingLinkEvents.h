@@ -1,6 +1,7 @@
 // Test double of the worker's event sink: keeps every call in order.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ class RecordingLinkEvents : public LinkEvents {
   void InitProgress(int line) override { Add("InitProgress " + std::to_string(line)); }
   void PostCommand(int command) override { Add("PostCommand " + std::to_string(command)); }
   void QrvMatch(int entry) override { Add("QrvMatch " + std::to_string(entry)); }
+  // Counted apart from the calls above: the worker wakes the clock after many exchanges.
+  void WakeClock() override { ++wakeups; }
+  std::atomic<int> wakeups{0};
   std::vector<std::string> Calls() const {
     std::lock_guard lock(mutex_);
     return calls_;

@@ -153,6 +153,11 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
     if (ControlWindow* control = host.Control()) {
       control->onCommand = [this](int cmd) { commands.Dispatch(cmd); };
       control->onTick = [this] { commands.Clock().PollClockTick(); };
+      // The timer sleeps until the clock's next tick with work; the worker wakes it.
+      control->DriveClock(commands.Clock());
+      linkEvents.onWakeClock = [this] {
+        if (ControlWindow* c = host.Control()) c->WakeClock();
+      };
     }
     commands.Clock().Hooks().logConnect =
         LogConnectHook(state, prompts_, commands.Clock().Hooks().post);
