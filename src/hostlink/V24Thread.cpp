@@ -126,6 +126,7 @@ V24Worker::ScheduleStamp V24Worker::Stamp() const {
             (state_.SyncBusy.load() != 0 ? 4 : 0) | (state_.status.RefreshPending() ? 8 : 0);
   for (int ch = 0; ch < kChannels; ++ch)
     if (state_.channels[ch].ConnectStatusChanged.load() != 0) s.flags |= 16 << ch;
+  s.extWaiting = state_.ExtPollWaiting.load();
   return s;
 }
 
@@ -148,6 +149,7 @@ void V24Worker::SendFrame(const TxFrame& frame) {
   state_.TxByteTotal += static_cast<std::uint32_t>(bytes.size());
 
   state_.ReadAttempts = 0;
+  reader_.SetRequestChannel(frame.Channel);
   int answered = 0;
   do {
     answered = reader_.ReadFrame(source_);

@@ -81,6 +81,7 @@ class V24Worker {
     std::uint32_t rxBytes = 0;
     std::uint32_t readAttempts = 0;
     int flags = 0;
+    std::uint32_t extWaiting = 0;  // channels the extended poll named
     bool operator==(const ScheduleStamp&) const = default;
   };
   ScheduleStamp Stamp() const;
