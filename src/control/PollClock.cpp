@@ -85,6 +85,8 @@ void PollClock::PollChannel(int w) {
   if (!FetchNow) dataChain_[w] = false;
 
   const int interval = PollInterval(w, c.PollState.load());
+  ++sincePoll_[w];
+  if (w == 0) ++extTick_;
   const int taken = c.PollTick++;
   if (dataChain_[w]) {
     // One poll out of turn per tick, and at most two out at once: on a slow line the second
@@ -99,13 +101,25 @@ void PollClock::PollChannel(int w) {
       ++FetchNowPolls;
       QueuePoll(w);
     }
-  } else if (taken > interval) {
+  } else if (ExtNamed(w) && PollsOut(w) == 0 && canPoll()) {
+    // The extended poll named the channel: it is polled at once.
     if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
     c.PollTick = 0;
     if (hooks_.fetchText) hooks_.fetchText(w);
-    // The gate left room for this tick's frames; should the queue still be full, the poll
-    // waits for the next interval rather than blocking the GUI thread.
-    if (canPoll()) QueuePoll(w);
+    QueuePoll(w);
+  } else if (taken > interval) {
+    if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
+    c.PollTick = 0;
+    if (!ExtSkips(w)) {
+      if (hooks_.fetchText) hooks_.fetchText(w);
+      // The gate left room for this tick's frames; should the queue still be full, the poll
+      // waits for the next interval rather than blocking the GUI thread.
+      if (canPoll()) QueuePoll(w);
+      if (w == 0 && ExtInUse() && extTick_ > PollInterval(0, kPollStandby) && canPoll()) {
+        extTick_ = 0;
+        link_.SendExtendedPoll();
+      }
+    }
   }
 
   if (w >= 1) links_.RequestRhythm(w, pollEnabled);
@@ -123,6 +137,26 @@ int PollClock::PollInterval(int w, int pollState) {
   return pollState <= kPollStandby  ? InRange(state_, kPollStandbyRange, cs.PollStandby)
          : pollState == kPollActive ? InRange(state_, kPollActiveRange, cs.PollActive)
                                     : InRange(state_, kPollBusyRange, cs.PollBusy);
+}
+
+bool PollClock::ExtInUse() const {
+  return ExtendedPoll && state_.ExtPollWanted.load() != 0 && state_.ExtPollOk.load() != 0;
+}
+
+bool PollClock::ExtNamed(int w) const {
+  return ExtInUse() && (state_.ExtPollWaiting.load() & (1u << w)) != 0;
+}
+
+int PollClock::SafetyTicks(int w) const {
+  return state_.channels[w].LinkState.load() == kLinkDisconnected ? kExtSafetyIdleTicks
+                                                                  : kExtSafetyLinkedTicks;
+}
+
+bool PollClock::ExtSkips(int w) const {
+  if (w == 0 || !ExtInUse()) return false;
+  const ChannelState& c = state_.channels[w];
+  return c.PollState.load() <= kPollStandby && CheckRBuf(state_, w) == 0 &&
+         sincePoll_[w] < SafetyTicks(w);
 }
 
 void PollClock::CatchUp(std::int64_t now, const std::function<void()>& runTick) {
@@ -165,14 +199,27 @@ int PollClock::TicksUntilDue() {
     // The poll: due in the tick whose taken PollTick passes the interval. The interval is the
     // one of the poll state until the standby countdown has run out and the tick after it set
     // Standby, the standby one from then on.
+    // A named channel is polled once its polls are answered.
+    if (ExtNamed(w) && PollsUnanswered(w) == 0 && planEnabled_[w] && state_.TncSynced.load() &&
+        c.MenuOpen == 0)
+      return 1;
     const int state = c.PollState.load();
     const std::int64_t tick = c.PollTick;
     const std::int64_t now = PollInterval(w, state) - tick + 2;
     const std::int64_t standbyFrom = static_cast<std::int64_t>(c.StandbyCountdown) + 2;
-    if (state <= kPollStandby || now < standbyFrom)
-      within(now);
-    else
-      within(std::max(standbyFrom, PollInterval(w, kPollStandby) - tick + 2));
+    std::int64_t poll = state <= kPollStandby || now < standbyFrom
+                            ? now
+                            : std::max(standbyFrom, PollInterval(w, kPollStandby) - tick + 2);
+    // With the extended poll a quiet session's poll ticks pass without work until it is
+    // named or its safety interval is through.
+    if (w >= 1 && ExtInUse() && CheckRBuf(state_, w) == 0) {
+      const std::int64_t step = PollInterval(w, kPollStandby) + 2;
+      poll = std::max<std::int64_t>(poll, 1);
+      while (poll < due && (state <= kPollStandby || poll >= standbyFrom) &&
+             sincePoll_[w] + poll < SafetyTicks(w))
+        poll += step;
+    }
+    within(poll);
 
     if (w >= 1 && planEnabled_[w] && linkInterval != 0)
       within(static_cast<std::int64_t>(linkInterval) - c.CntLinkPoll + 2);
@@ -216,7 +263,13 @@ void PollClock::IdleTick() {
       rxAtAnswer_[w] = received;
     }
     if (!FetchNow) dataChain_[w] = false;
-    ++c.PollTick;
+    ++sincePoll_[w];
+    if (w == 0) ++extTick_;
+    // A poll tick that the extended poll lets pass: the count starts again.
+    if (c.PollTick++ > PollInterval(w, c.PollState.load())) {
+      if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
+      c.PollTick = 0;
+    }
     if (w >= 1 && planEnabled_[w] && linkInterval != 0) ++c.CntLinkPoll;
     if (c.StandbyCountdown != 0)
       --c.StandbyCountdown;
@@ -239,6 +292,8 @@ void PollClock::IdleTick() {
 }
 
 void PollClock::QueuePoll(int w) {
+  sincePoll_[w] = 0;
+  state_.ExtPollWaiting.fetch_and(~(1u << w));
   if (PollsOut(w) == 0) rxAtAnswer_[w] = Received(w);
   link_.SendHostCmd(w, "g", 0);
   // A request another thread stores meanwhile makes the ticket later, never earlier.
@@ -259,6 +314,14 @@ bool PollClock::TakeAnswered(int w) {
     answered = true;
   }
   return answered;
+}
+
+int PollClock::PollsUnanswered(int w) const {
+  const std::uint64_t served = state_.TxQueue.ServedCount();
+  int n = 0;
+  for (std::uint64_t ticket : pollTickets_[w])
+    if (ticket != 0 && served < ticket) ++n;
+  return n;
 }
 
 int PollClock::PollsOut(int w) const {

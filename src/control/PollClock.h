@@ -42,6 +42,10 @@ inline constexpr int kCheckTicks = kTicksPerSecond;            // once a second
 // row at most kFetchNowSlots start a poll out of turn, so 30 % of the slots stay with the others.
 inline constexpr int kFetchNowWindow = 10;
 inline constexpr int kFetchNowSlots = 7;
+// The extended poll's safety net: a session it does not name is polled at least this often,
+// a connected one every 4 standby rounds of the monitor, an unconnected one every 10 s.
+inline constexpr int kExtSafetyLinkedTicks = 4 * 17;
+inline constexpr int kExtSafetyIdleTicks = 10 * kTicksPerSecond;
 
 // What the clock needs from the windows and from later parts of the program. Empty hooks do
 // nothing; `post` falls back to running the work at once.
@@ -117,6 +121,12 @@ class PollClock {
   bool FetchNow = false;
   // Polls queued out of turn so far.
   std::uint32_t FetchNowPolls = 0;
+  // "Sammelabfrage (Kanal 255)" (QVRX.EXT extpoll), used while the TNC answers the extended
+  // poll (ExtPollOk): a G on channel 255 goes with the monitor's poll at most once per monitor
+  // standby interval; a session it names is polled at the next tick; a quiet session in
+  // standby is polled only when named, when its ring holds text, or at the safety interval.
+  // Active and busy channels and the monitor keep their rates. Off: the fixed rates alone.
+  bool ExtendedPoll = false;
 
  private:
   void PollChannel(int channel);
@@ -128,11 +138,19 @@ class PollClock {
   int PollInterval(int channel, int pollState);
   // The status area would show something new at a redraw.
   bool ShownChanged() const;
+  bool ExtInUse() const;
+  // The last answer of the extended poll named `channel`.
+  bool ExtNamed(int channel) const;
+  // Session `channel`'s poll tick passes without work: quiet, in standby, an empty ring.
+  bool ExtSkips(int channel) const;
+  int SafetyTicks(int channel) const;
   // Queues the poll g of `channel` and notes its place in the queue.
   void QueuePoll(int channel);
   // Forgets the polls of `channel` that have been answered; true when one had been.
   bool TakeAnswered(int channel);
   int PollsOut(int channel) const;
+  // Of those, the ones the worker has not served yet.
+  int PollsUnanswered(int channel) const;
   // The bytes `channel` has received so far (RxBytes and what the rate samples took off it).
   std::uint64_t Received(int channel) const;
   bool FetchNowSlotFree() const;
@@ -161,6 +179,8 @@ class PollClock {
   bool linkIdle_ = false;                     // this tick: every queued request was served
   // The sleeping clock: ticks run or counted, the planned tick, the gate of the plan, the
   // status area's figures at its last redraw.
+  std::array<std::int64_t, 5> sincePoll_{};  // ticks since the channel's last poll
+  std::int64_t extTick_ = 0;                 // ticks since the last extended poll
   std::int64_t done_ = 0;
   std::int64_t nextDue_ = 1;
   bool planGate_ = false;

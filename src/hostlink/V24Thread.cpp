@@ -91,7 +91,8 @@ void V24Worker::Run() {
     if (state_.LinkRunning == 0) break;
     const ScheduleStamp before = Stamp();
     Serve(request);
-    if (Stamp() != before) events_.WakeClock();
+    // While the extended poll names channels, each answer may let the clock poll one.
+    if (Stamp() != before || state_.ExtPollWaiting.load() != 0) events_.WakeClock();
   }
   state_.V24Alive = 0;
 }

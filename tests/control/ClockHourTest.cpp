@@ -147,6 +147,13 @@ class FakeTnc {
   std::string Answer(const TxFrame& f) {
     const int ch = f.Channel;
     const std::string text(f.FrameBytes());
+    if (ch == 255) {
+      std::string a = "\xFF\x01";
+      for (int s = 1; s < kChannels; ++s)
+        if (!pending_[s].empty()) a.push_back(static_cast<char>(s + 1));
+      a.push_back('\0');
+      return a;
+    }
     if (f.Code == kCodeCommand && (text == "g" || text == "G")) {
       if (pending_[ch].empty()) return Empty(ch);
       std::string a = pending_[ch].front();
@@ -197,7 +204,7 @@ class StringSource : public ByteSource {
 // One program: its state, its clock with the real link-status rhythm and ASCII send, a fake
 // serial worker over the fake TNC, and the transcript.
 struct Station {
-  Station(const std::string& sendFile, bool fetchNow)
+  Station(const std::string& sendFile, bool fetchNow, bool extPoll)
       : links(state, tones, LinkHooks()),
         clock(state, tones, prompts, links, ClockHooks()),
         ascii(state, tones, prompts, [this](std::function<void()> w) { Post(std::move(w)); }),
@@ -212,6 +219,10 @@ struct Station {
     state.TncSynced = 1;
     state.TxQueue.FullWaitMs = 1;
     clock.FetchNow = fetchNow;
+    // The TNC answered the extended poll at its initialisation.
+    clock.ExtendedPoll = extPoll;
+    state.ExtPollWanted = extPoll ? 1 : 0;
+    state.ExtPollOk = extPoll ? 1 : 0;
   }
 
   LinkStatusHooks LinkHooks() {
@@ -253,7 +264,9 @@ struct Station {
       c.StandbyCountdown = state.settings.StandbyWaitSec * 1000 / kTickMs;
       if (c.PollState.load() == kPollStandby) c.PollState = kPollActive;
       std::array<char, 1001> buf{};
-      line += " " + std::to_string(ReadRBuf(state, ch, buf));
+      const std::size_t n = ReadRBuf(state, ch, buf);
+      received[ch].append(buf.data(), n);
+      line += " " + std::to_string(n);
     }
     Note(line);
   }
@@ -287,12 +300,14 @@ struct Station {
       const std::string answer = tnc.Answer(f);
       StringSource source(answer);
       state.ReadAttempts = 0;
+      reader.SetRequestChannel(f.Channel);
       reader.ReadFrame(source);
       ++state.ReadAttempts;
       state.TxQueue.MarkServed();
       // What the worker wakes the clock for: an answer beyond a command's plain success (a
       // failure, a status message, monitor or session data) or bytes stored in a ring.
-      if (static_cast<unsigned char>(answer[1]) >= 2 || state.RxByteTotal.load() != rx)
+      if (static_cast<unsigned char>(answer[1]) >= 2 || state.RxByteTotal.load() != rx ||
+          state.ExtPollWaiting.load() != 0)
         stored = true;
     }
     return stored;
@@ -354,6 +369,7 @@ struct Station {
   FakeTnc tnc;
   std::vector<std::function<void()>> posted;
   std::string transcript;
+  std::array<std::string, kChannels> received;  // what each window took from its ring
   std::int64_t tick = 0;
   bool stalled = false;
   bool sleeping = false;  // the clock counts its own ticks
@@ -384,8 +400,12 @@ class ClockHourTest : public ::testing::Test {
 
   // The clock as it ran before it learned to sleep: one tick every 25 ms, the worker right
   // after each tick and each event.
-  std::string RunTickingHour(bool fetchNow = false) {
-    Station st(sendFile, fetchNow);
+  struct Hour {
+    std::string transcript;
+    std::array<std::string, kChannels> received;
+  };
+  Hour RunTickingHour(bool fetchNow = false, bool extPoll = false) {
+    Station st(sendFile, fetchNow, extPoll);
     const std::vector<Event> script = ScriptedHour();
     std::size_t next = 0;
     for (int t = 1; t <= kHourTicks; ++t) {
@@ -398,7 +418,13 @@ class ClockHourTest : public ::testing::Test {
       st.Serve();
       st.RunPosted();
     }
-    return st.transcript;
+    // What the rings still hold for the windows.
+    for (int ch = 0; ch < kChannels; ++ch) {
+      std::array<char, 1001> buf{};
+      while (const std::size_t n = ReadRBuf(st.state, ch, buf))
+        st.received[ch].append(buf.data(), n);
+    }
+    return {std::move(st.transcript), std::move(st.received)};
   }
 
   struct Sleeping {
@@ -408,8 +434,8 @@ class ClockHourTest : public ::testing::Test {
   };
   // The clock that sleeps until its next tick with work. The GUI thread plans again after
   // each of its own events; the worker wakes it when it stored what the schedule reads.
-  Sleeping RunSleepingHour(bool fetchNow) {
-    Station st(sendFile, fetchNow);
+  Sleeping RunSleepingHour(bool fetchNow, bool extPoll) {
+    Station st(sendFile, fetchNow, extPoll);
     st.sleeping = true;
     Sleeping out;
     const std::vector<Event> script = ScriptedHour();
@@ -452,7 +478,7 @@ class ClockHourTest : public ::testing::Test {
     return out;
   }
 
-  void ExpectSameHour(bool fetchNow);
+  void ExpectSameHour(bool fetchNow, bool extPoll);
 
   test::TempDir dir;
   std::string sendFile;
@@ -468,7 +494,7 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 }
 
 TEST_F(ClockHourTest, TickingClockKeepsItsRecordedTranscript) {
-  const std::string ticking = RunTickingHour();
+  const std::string ticking = RunTickingHour().transcript;
   // Sanity: the hour holds every kind of work.
   for (const char* what : {"frame 0 1 g", "frame 1 1 l", "frame 1 0 Zeile 39", "fetch 3 ",
                            "title 2 (2) CONNECTED", "logbook 1", "shown Byte/s", "Testbericht",
@@ -481,18 +507,26 @@ TEST_F(ClockHourTest, TickingClockKeepsItsRecordedTranscript) {
 }
 
 TEST_F(ClockHourTest, SleepingClockSendsTheSameFramesInTheSameTicks) {
-  for (const bool fetchNow : {false, true}) {
-    SCOPED_TRACE(fetchNow ? "Daten sofort nachholen" : "fixed rates");
-    ExpectSameHour(fetchNow);
+  for (const bool extPoll : {false, true}) {
+    for (const bool fetchNow : {false, true}) {
+      SCOPED_TRACE(std::string(fetchNow ? "Daten sofort nachholen" : "fixed rates") +
+                   (extPoll ? ", Sammelabfrage" : ""));
+      ExpectSameHour(fetchNow, extPoll);
+    }
   }
 }
 
-void ClockHourTest::ExpectSameHour(bool fetchNow) {
-  const std::string ticking = RunTickingHour(fetchNow);
-  const Sleeping sleeping = RunSleepingHour(fetchNow);
+void ClockHourTest::ExpectSameHour(bool fetchNow, bool extPoll) {
+  const std::string ticking = RunTickingHour(fetchNow, extPoll).transcript;
+  const Sleeping sleeping = RunSleepingHour(fetchNow, extPoll);
   EXPECT_TRUE(ticking == sleeping.transcript) << FirstDifference(ticking, sleeping.transcript);
+  if (const char* out = std::getenv("QVRX_HOUR_DIFF"); out && ticking != sleeping.transcript) {
+    std::ofstream(std::string(out) + ".ticking") << ticking;
+    std::ofstream(std::string(out) + ".sleeping") << sleeping.transcript;
+  }
   // The timer fired in the ticks with a frame, a fetch, a connect event, a notice or a change
-  // to show, and hardly any other: a gate closed by the full queue or a report waiting.
+  // to show, and hardly any other: a gate closed by the full queue, a report waiting, a tick
+  // that finds the answer to a poll out of turn not yet served.
   std::set<std::string> workTicks;
   std::istringstream lines(ticking);
   for (std::string line; std::getline(lines, line);)
@@ -500,7 +534,37 @@ void ClockHourTest::ExpectSameHour(bool fetchNow) {
   std::printf("ticks run %d of %d, ticks with work %zu, worker wake-ups %d\n", sleeping.ticksRun,
               kHourTicks, workTicks.size(), sleeping.wakeups);
   EXPECT_GE(static_cast<std::size_t>(sleeping.ticksRun), workTicks.size());
-  EXPECT_LE(static_cast<std::size_t>(sleeping.ticksRun), workTicks.size() * 101 / 100);
+  EXPECT_LE(static_cast<std::size_t>(sleeping.ticksRun), workTicks.size() * 102 / 100);
+}
+
+// Every window gets the same text, in the same order, whether the sessions are polled on their
+// fixed schedule or when the extended poll names them; only the moment differs.
+TEST_F(ClockHourTest, ExtendedPollBringsTheSameTextIntoEveryWindow) {
+  struct Row {
+    const char* name;
+    bool fetchNow;
+  };
+  const Row rows[] = {{"fixed rates", false}, {"Daten sofort nachholen", true}};
+  const char* windows[] = {"Monitor", "Session 1", "Session 2", "Session 3", "Session 4"};
+  for (const Row& row : rows) {
+    const Hour off = RunTickingHour(row.fetchNow, false);
+    const Hour on = RunTickingHour(row.fetchNow, true);
+    for (int ch = 0; ch < kChannels; ++ch) {
+      SCOPED_TRACE(std::string(row.name) + ", " + windows[ch]);
+      EXPECT_FALSE(off.received[ch].empty());
+      EXPECT_TRUE(on.received[ch] == off.received[ch])
+          << off.received[ch].size() << " bytes without, " << on.received[ch].size() << " with";
+    }
+    // Fewer polls of the quiet sessions with it.
+    const auto polls = [](const std::string& t) {
+      std::size_t n = 0;
+      for (std::size_t p = 0; (p = t.find(" 1 g\n", p)) != std::string::npos; ++p) ++n;
+      return n;
+    };
+    std::printf("%s: session and monitor polls %zu without, %zu with the extended poll\n", row.name,
+                polls(off.transcript), polls(on.transcript));
+    EXPECT_LT(polls(on.transcript), polls(off.transcript) * 3 / 4);
+  }
 }
 
 }  // namespace
