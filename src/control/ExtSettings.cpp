@@ -190,4 +190,11 @@ bool FetchNowOn(const ExtSettings& ext) {
 
 void StoreFetchNow(ExtSettings& ext, bool on) { ext.Set(kFetchNowKey, on ? "1" : "0"); }
 
+bool ExtPollOn(const ExtSettings& ext) {
+  const std::optional<std::string> value = ext.Get(kExtPollKey);
+  return !value || *value != "0";
+}
+
+void StoreExtPoll(ExtSettings& ext, bool on) { ext.Set(kExtPollKey, on ? "1" : "0"); }
+
 }  // namespace qvrx

@@ -198,10 +198,15 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
     // Dialog 603 with "Daten sofort nachholen", which lives in QVRX.EXT.
     commands.Hooks().sessionTiming = [this] {
       bool fetchNow = commands.Clock().FetchNow;
-      PollTimingDialog dialog(state.settings, host.Control(), &fetchNow);
+      bool extPoll = commands.Clock().ExtendedPoll;
+      PollTimingDialog dialog(state.settings, host.Control(), &fetchNow, &extPoll);
       if (dialog.exec() != 1) return;
       commands.Clock().FetchNow = fetchNow;
       StoreFetchNow(ext, fetchNow);
+      // Switched on, it is used from the next synchronisation on, which asks the TNC.
+      commands.Clock().ExtendedPoll = extPoll;
+      state.ExtPollWanted = extPoll ? 1 : 0;
+      StoreExtPoll(ext, extPoll);
     };
   };
   host.onEditorCreated = [this] {
@@ -218,6 +223,9 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   host.onMenuStates = [this] { commands.RefreshMenuStates(); };
   host.onStartTncInitialisation = [this] {
     tncInitUi.SetOwner(host.Control());
+    // QVRX.EXT is read by now: the initialisation asks the TNC for the extended poll.
+    commands.Clock().ExtendedPoll = ExtPollOn(ext);
+    state.ExtPollWanted = commands.Clock().ExtendedPoll ? 1 : 0;
     tncInitUi.Initialize_TNC(kInitModeHostModeOn);
   };
   // Closing the control window runs the exit sequence.
