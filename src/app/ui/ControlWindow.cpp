@@ -1,7 +1,5 @@
 #include "app/ui/ControlWindow.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -9,6 +7,7 @@
 #include "app/ProgramFrame.h"
 #include "control/Layout.h"
 #include "control/PollClock.h"
+#include "control/ui/ClockTimer.h"
 #include "core/PollState.h"
 #include "core/ProgramState.h"
 #include "core/ui/UiText.h"
@@ -152,83 +151,34 @@ ControlWindow::ControlWindow(ProgramState& state, const TimerStart& startTimer) 
   if (timerStarted_) area_->CreateButtons();
 }
 
+ControlWindow::~ControlWindow() = default;
+
 void ControlWindow::Tick() {
   if (onTick) onTick();
   if (state_.status.TakeRefresh()) area_->RefreshStatus();
 }
 
 void ControlWindow::StopTimer() {
+  if (clockTimer_) clockTimer_->Stop();
   timer_.stop();
-  clock_ = nullptr;
 }
 
 void ControlWindow::TimerFired() {
-  if (!clock_) {
-    Tick();
-    return;
-  }
-  ++wakeups_;
-  Settle(true);
+  if (!clockTimer_) Tick();
 }
 
 void ControlWindow::DriveClock(PollClock& clock) {
-  if (!timerStarted_) return;
-  clock_ = &clock;
-  timer_.setSingleShot(true);
-  elapsed_.start();
-  tickOffset_ = clock.TicksDone();
-  armedFor_ = -1;
-  if (auto* dispatcher = QAbstractEventDispatcher::instance(thread())) {
-    connect(
-        dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { Settle(false); },
-        Qt::DirectConnection);
-  }
-  qApp->installEventFilter(this);
-  clock.Replan();
-  Settle(false);
+  if (!timerStarted_ || clockTimer_) return;
+  clockTimer_ = std::make_unique<ClockTimer>(timer_, clock, [this] { Tick(); });
+  clockTimer_->Start();
 }
 
-void ControlWindow::WakeClock() { Settle(false); }
-
-std::int64_t ControlWindow::NowTick() const {
-  return elapsed_.nsecsElapsed() / (std::int64_t{kTickMs} * 1000000) + tickOffset_;
+void ControlWindow::WakeClock() {
+  if (clockTimer_) clockTimer_->Wake();
 }
 
-void ControlWindow::Settle(bool fired) {
-  if (!clock_ || settling_ || !timer_.isSingleShot()) return;
-  settling_ = true;
-  std::int64_t now = NowTick();
-  // A timer fires for its tick, never before it. A GUI thread that was busy for longer than a
-  // tick (a window being dragged, a slow disk) loses the ticks it missed, as a timer of
-  // fixed interval loses them: they are not made up in a burst of polls.
-  if (fired) now = std::max(now, clock_->NextDue());
-  if (now > clock_->NextDue() + 1) {
-    tickOffset_ -= now - clock_->NextDue();
-    now = clock_->NextDue();
-  }
-  clock_->CatchUp(now, [this] { Tick(); });
-  clock_->Replan();
-  const std::int64_t due = clock_->NextDue();
-  if (due != armedFor_ || !timer_.isActive()) {
-    const std::int64_t dueNs = (due - tickOffset_) * std::int64_t{kTickMs} * 1000000;
-    const std::int64_t waitMs =
-        std::max<std::int64_t>(0, (dueNs - elapsed_.nsecsElapsed() + 999999) / 1000000);
-    timer_.start(static_cast<int>(waitMs));
-    armedFor_ = due;
-  }
-  settling_ = false;
-}
-
-bool ControlWindow::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::MouseButtonRelease:
-      if (clock_) clock_->UserActed();
-      break;
-    default:
-      break;
-  }
-  return FrameWindow::eventFilter(watched, event);
+std::uint64_t ControlWindow::TimerWakeups() const {
+  return clockTimer_ ? clockTimer_->Wakeups() : 0;
 }
 
 }  // namespace qvrx

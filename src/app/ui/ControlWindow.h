@@ -2,12 +2,12 @@
 // windows and the editor forward, the status display, and the 25 ms timer.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/ui/FrameWindow.h"
@@ -15,6 +15,7 @@
 namespace qvrx {
 
 struct ProgramState;
+class ClockTimer;
 class PollClock;
 class WindowSystem;
 
@@ -79,35 +80,24 @@ class ControlWindow : public FrameWindow {
   void StopTimer();
 
   // From now on the timer fires only for the ticks `clock` plans (onTick runs the clock's
-  // tick); the ticks between are counted when the next one runs or the clock is woken. The
-  // plan is made again whenever the GUI thread has handled its events, so a command of the
-  // user, a closed dialog or a posted answer of the worker is taken into account before the
-  // thread sleeps.
+  // tick): control/ui/ClockTimer.
   void DriveClock(PollClock& clock);
   // The worker stored what the schedule reads: the ticks passed are counted, the plan made
   // again (GUI thread).
   void WakeClock();
-  // Timer wake-ups so far (ticks that ran and plans that moved the timer), for the figures.
-  std::uint64_t TimerWakeups() const { return wakeups_; }
+  // Timer wake-ups so far, for the figures.
+  std::uint64_t TimerWakeups() const;
+  ~ControlWindow() override;
 
  private:
   void Tick();
   void TimerFired();
-  // Counts the ticks passed, plans, sets the timer for the planned tick.
-  void Settle(bool fired);
-  std::int64_t NowTick() const;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   ProgramState& state_;
   ControlArea* area_;
   QTimer timer_;
   bool timerStarted_ = false;
-  PollClock* clock_ = nullptr;
-  QElapsedTimer elapsed_;        // tick n is due n * 25 ms after DriveClock
-  std::int64_t tickOffset_ = 0;  // the clock's tick at DriveClock, less the ticks lost
-  std::int64_t armedFor_ = -1;
-  bool settling_ = false;
-  std::uint64_t wakeups_ = 0;
+  std::unique_ptr<ClockTimer> clockTimer_;  // declared after the timer it drives
 };
 
 // The command a button (51..56) stands for: the show commands of cmd (session/ChannelCommands.h).
