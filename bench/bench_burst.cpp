@@ -17,6 +17,9 @@
 // polls and out_of_turn count the program's g on session 1, other_frames everything else it sent
 // meanwhile, ticks the clock's ticks (on a loaded machine they come late).
 // QVRX_BURST_TRANSCRIPT=FILE writes the simulator's transcript of the burst.
+// The cases ending in /sleeping drive the clock as the program does (control/ui/ClockTimer: the
+// timer fires only for the ticks with work, the worker wakes it); the others tick every 25 ms
+// as the clock did before. ticks counts the ticks that ran.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -34,6 +37,7 @@
 
 #include "control/PollClock.h"
 #include "control/SettingsDefaults.h"
+#include "control/ui/ClockTimer.h"
 #include "core/ChannelState.h"
 #include "core/MemoryTextView.h"
 #include "core/PollState.h"
@@ -101,8 +105,17 @@ class Rig : public qvrx::test::WorkerOnSimulator {
  public:
   Rig() : context{state, tones, prompts, nullptr, {}, {}} {}
 
-  bool Start(bool fetchNow, int baud, std::string& error) {
+  bool Start(bool fetchNow, int baud, bool sleeping, std::string& error) {
     qvrx::SetDefaults(state.settings, 1280, 1024);
+    // The worker's wake-up reaches the GUI thread as a queued call, as in the program.
+    events.onWakeClock = [this] {
+      QMetaObject::invokeMethod(
+          &timer,
+          [this] {
+            if (clockTimer) clockTimer->Wake();
+          },
+          Qt::QueuedConnection);
+    };
     for (auto& v : views) v.SetTextLimit(qvrx::kSessionTextLimit);
     if (!StartWorker(error)) return false;
     if (baud > 0) {
@@ -130,13 +143,21 @@ class Rig : public qvrx::test::WorkerOnSimulator {
     };
     clock = std::make_unique<qvrx::PollClock>(state, tones, prompts, links, hooks);
     clock->FetchNow = fetchNow;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(qvrx::kTickMs);
-    QObject::connect(&timer, &QTimer::timeout, [this] {
-      ++ticks;
-      clock->PollClockTick();
-    });
-    timer.start();
+    if (sleeping) {
+      clockTimer = std::make_unique<qvrx::ClockTimer>(timer, *clock, [this] {
+        ++ticks;
+        clock->PollClockTick();
+      });
+      clockTimer->Start();
+    } else {
+      timer.setTimerType(Qt::PreciseTimer);
+      timer.setInterval(qvrx::kTickMs);
+      QObject::connect(&timer, &QTimer::timeout, [this] {
+        ++ticks;
+        clock->PollClockTick();
+      });
+      timer.start();
+    }
 
     error = sim.Connect(1, "DL2BBB");
     if (!error.empty()) return false;
@@ -211,8 +232,10 @@ class Rig : public qvrx::test::WorkerOnSimulator {
   }
 
   ~Rig() {
+    if (clockTimer) clockTimer->Stop();
     timer.stop();
     StopWorker();
+    clockTimer.reset();
   }
 
   template <typename Condition>
@@ -235,6 +258,7 @@ class Rig : public qvrx::test::WorkerOnSimulator {
   std::unique_ptr<qvrx::ChannelWindow> window;
   std::unique_ptr<qvrx::PollClock> clock;
   QTimer timer;
+  std::unique_ptr<qvrx::ClockTimer> clockTimer;
   std::size_t drained = 0;
   std::size_t expected = 0;
   Clock::time_point done{};
@@ -243,14 +267,15 @@ class Rig : public qvrx::test::WorkerOnSimulator {
 
 std::map<std::string, double> lastOff;  // case name without the option: the last time off
 
-void BurstCase(benchmark::State& st, Burst b, int baud, bool fetchNow) {
-  const std::string key = std::string(b.name) + (baud ? "/9600" : "/unpaced");
+void BurstCase(benchmark::State& st, Burst b, int baud, bool fetchNow, bool sleeping) {
+  const std::string key =
+      std::string(b.name) + (baud ? "/9600" : "/unpaced") + (sleeping ? "/sleeping" : "");
   const double limit = LineLimitSeconds(b);
   const double pollLimit = PollLimitSeconds(b);
   for (auto _ : st) {
     Rig rig;
     std::string error;
-    if (!rig.Start(fetchNow, baud, error)) {
+    if (!rig.Start(fetchNow, baud, sleeping, error)) {
       st.SkipWithError(error.c_str());
       return;
     }
@@ -280,13 +305,13 @@ void BurstCase(benchmark::State& st, Burst b, int baud, bool fetchNow) {
       speedup = text;
     }
     std::printf(
-        "%s %s fetchnow %s: %.2f s until all in the view (%.1f ms a frame), line limit at 9600 "
+        "%s %s fetchnow %s%s: %.2f s until all in the view (%.1f ms a frame), line limit at 9600 "
         "bit/s %.2f s (%.2f of it), with each answer's poll %.2f s (%.2f of it)%s; %d polls on "
         "session 1 (%d out of turn), %d other frames, %d ticks (%.1f ms apart)\n",
-        b.name, baud ? "at 9600 bit/s" : "unpaced", fetchNow ? "on" : "off", r.seconds,
-        1000.0 * r.seconds / b.frames, limit, r.seconds / limit, pollLimit, r.seconds / pollLimit,
-        speedup.c_str(), r.polls, r.fetchNowPolls, r.otherFrames, r.ticks,
-        1000.0 * r.seconds / std::max(1, r.ticks));
+        b.name, baud ? "at 9600 bit/s" : "unpaced", fetchNow ? "on" : "off",
+        sleeping ? " (sleeping clock)" : "", r.seconds, 1000.0 * r.seconds / b.frames, limit,
+        r.seconds / limit, pollLimit, r.seconds / pollLimit, speedup.c_str(), r.polls,
+        r.fetchNowPolls, r.otherFrames, r.ticks, 1000.0 * r.seconds / std::max(1, r.ticks));
     std::fflush(stdout);
   }
 }
@@ -294,13 +319,16 @@ void BurstCase(benchmark::State& st, Burst b, int baud, bool fetchNow) {
 void Register() {
   for (const Burst& b : {kLines, kFrames}) {
     for (int baud : {0, kBaud}) {
-      for (bool on : {false, true}) {
-        const std::string name = std::string("Burst/") + b.name + (baud ? "/9600" : "/unpaced") +
-                                 (on ? "/fetchnow_on" : "/fetchnow_off");
-        benchmark::RegisterBenchmark(name.c_str(), BurstCase, b, baud, on)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kSecond);
+      for (bool sleeping : {false, true}) {
+        for (bool on : {false, true}) {
+          const std::string name = std::string("Burst/") + b.name + (baud ? "/9600" : "/unpaced") +
+                                   (on ? "/fetchnow_on" : "/fetchnow_off") +
+                                   (sleeping ? "/sleeping" : "");
+          benchmark::RegisterBenchmark(name.c_str(), BurstCase, b, baud, on, sleeping)
+              ->Iterations(1)
+              ->UseManualTime()
+              ->Unit(benchmark::kSecond);
+        }
       }
     }
   }

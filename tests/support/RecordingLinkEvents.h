@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,8 +19,13 @@ class RecordingLinkEvents : public LinkEvents {
   void PostCommand(int command) override { Add("PostCommand " + std::to_string(command)); }
   void QrvMatch(int entry) override { Add("QrvMatch " + std::to_string(entry)); }
   // Counted apart from the calls above: the worker wakes the clock after many exchanges.
-  void WakeClock() override { ++wakeups; }
+  void WakeClock() override {
+    ++wakeups;
+    if (onWakeClock) onWakeClock();
+  }
   std::atomic<int> wakeups{0};
+  // Called on the worker's thread; set it before the worker runs.
+  std::function<void()> onWakeClock;
   std::vector<std::string> Calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
