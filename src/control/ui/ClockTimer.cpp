@@ -10,6 +10,10 @@
 
 namespace qvrx {
 
+namespace {
+constexpr std::int64_t kWakeGraceNs = 3'000'000;
+}  // namespace
+
 ClockTimer::ClockTimer(QTimer& timer, PollClock& clock, std::function<void()> runTick)
     : timer_(timer), clock_(clock), runTick_(std::move(runTick)) {
   timer_.setTimerType(Qt::PreciseTimer);
@@ -40,14 +44,19 @@ void ClockTimer::Stop() {
   timer_.stop();
 }
 
-std::int64_t ClockTimer::NowTick() const {
-  return elapsed_.nsecsElapsed() / (std::int64_t{kTickMs} * 1000000) + tickOffset_;
+std::int64_t ClockTimer::NowTick(std::int64_t graceNs) const {
+  return std::max<std::int64_t>(0, elapsed_.nsecsElapsed() - graceNs) /
+             (std::int64_t{kTickMs} * 1000000) +
+         tickOffset_;
 }
 
 void ClockTimer::Settle(bool fired) {
   if (!running_ || settling_) return;
   settling_ = true;
-  std::int64_t now = NowTick();
+  // A wake-up within a few ms of a tick's time still finds that tick to come, as a timer of
+  // fixed interval, which fires a little late, would have found it: an answer that arrives
+  // just then is taken by that tick, not by the next.
+  std::int64_t now = NowTick(fired ? 0 : kWakeGraceNs);
   // A timer fires for its tick, never before it. A GUI thread that was busy for longer than a
   // tick (a window being dragged, a slow disk) loses the ticks it missed, as a timer of fixed
   // interval loses them: they are not made up in a burst of polls.

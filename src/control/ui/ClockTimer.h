@@ -34,7 +34,8 @@ class ClockTimer : public QObject {
 
  private:
   void Settle(bool fired);
-  std::int64_t NowTick() const;
+  // The last tick whose time has passed by more than `graceNs`.
+  std::int64_t NowTick(std::int64_t graceNs = 0) const;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   QTimer& timer_;
