@@ -47,7 +47,11 @@ Station::Station(ComNames& names, Prompts& userPrompts, Tones& tones,
   UseExtSettings(&ext, &names);
 }
 
-Station::~Station() { UseExtSettings(nullptr, nullptr); }
+Station::~Station() {
+  // The control window may outlive the clock it drives (commands goes before host).
+  if (ControlWindow* control = host.Control()) control->StopTimer();
+  UseExtSettings(nullptr, nullptr);
+}
 
 void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   linkEvents.onCommand = [this](int command) {
