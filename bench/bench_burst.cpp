@@ -20,7 +20,12 @@
 // The cases ending in /sleeping drive the clock as the program does (control/ui/ClockTimer: the
 // timer fires only for the ticks with work, the worker wakes it); the others tick every 25 ms
 // as the clock did before. ticks counts the ticks that ran.
+// Growth: the four sessions connected and the monitor hearing frames, each station sending an
+// 80-character line every 0.4 s for 5 minutes at 9600 bit/s (more than the line carries), with
+// the sleeping clock and "Daten sofort nachholen": the process's CPU (the simulator's thread
+// included) and RSS, and every line counted into its window.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -44,6 +49,7 @@
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/ui/PaintThreads.h"
+#include "hostlink/HostLink.h"
 #include "session/Capture.h"
 #include "session/Fetch.h"
 #include "session/LinkStatusLine.h"
@@ -125,6 +131,7 @@ class Rig : public qvrx::test::WorkerOnSimulator {
     // The scanner runs as in the program; the count tells when the last byte has been drained.
     context.fetch.scanReceivedChar = [this](int ch, char byte) {
       ++drained;
+      if (byte == '\r') ++lines[ch];
       qvrx::ScanReceivedChar(state, ch, byte);
     };
     window = std::make_unique<qvrx::ChannelWindow>(state, 1);
@@ -138,7 +145,12 @@ class Rig : public qvrx::test::WorkerOnSimulator {
         window->FetchText();
         if (drained >= expected && done == Clock::time_point{}) done = Clock::now();
       } else {
-        qvrx::FetchText(state, ch, views[ch], frame, tones, qvrx::FetchHooks{});
+        qvrx::FetchHooks counting;
+        counting.scanReceivedChar = [this](int c, char byte) {
+          if (byte == '\r') ++lines[c];
+          qvrx::ScanReceivedChar(state, c, byte);
+        };
+        qvrx::FetchText(state, ch, views[ch], frame, tones, counting);
       }
     };
     clock = std::make_unique<qvrx::PollClock>(state, tones, prompts, links, hooks);
@@ -261,6 +273,7 @@ class Rig : public qvrx::test::WorkerOnSimulator {
   std::unique_ptr<qvrx::ClockTimer> clockTimer;
   std::size_t drained = 0;
   std::size_t expected = 0;
+  std::array<std::size_t, qvrx::kChannels> lines{};  // CRs scanned into each window
   Clock::time_point done{};
   int ticks = 0;  // ticks of the poll clock so far
 };
@@ -316,7 +329,97 @@ void BurstCase(benchmark::State& st, Burst b, int baud, bool fetchNow, bool slee
   }
 }
 
+long RssKb() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+double CpuSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void GrowthCase(benchmark::State& st) {
+  constexpr int kSeconds = 300;
+  constexpr double kEvery = 0.4;
+  const int sends = static_cast<int>(kSeconds / kEvery);
+  for (auto _ : st) {
+    Rig rig;
+    std::string error;
+    if (!rig.Start(true, kBaud, true, error)) {
+      st.SkipWithError(error.c_str());
+      return;
+    }
+    for (int ch = 2; ch <= 4; ++ch) error += rig.sim.Connect(ch, "DL" + std::to_string(ch) + "CCC");
+    if (!error.empty() || !rig.RunUntil(
+                              [&] {
+                                for (int ch = 1; ch <= 4; ++ch)
+                                  if (rig.state.channels[ch].LinkState != qvrx::kLinkInfoTransfer)
+                                    return false;
+                                return true;
+                              },
+                              20s)) {
+      st.SkipWithError(("the connects were not seen " + error).c_str());
+      return;
+    }
+    // The monitor shows every frame on the frequency, the stations' own included.
+    qvrx::HostLink(rig.state, rig.tones).SendHostCmd(0, "M UISC", 0);
+    const std::array<std::size_t, qvrx::kChannels> linesBefore = rig.lines;
+    std::string scenario;
+    char every[64];
+    std::snprintf(every, sizeof every, "every %.1f until %d ", kEvery, kSeconds);
+    for (int ch = 1; ch <= 4; ++ch)
+      scenario += every + std::string("send ") + std::to_string(ch) + " " +
+                  FrameText(kLines, ch).substr(0, 80) + "\n";
+    scenario += "every 0.5 until " + std::to_string(kSeconds) +
+                " monitor DL7ABC CQ UI F0 Monitor traffic of the growth benchmark 01234567\n";
+    const long rss0 = RssKb();
+    const double cpu0 = CpuSeconds();
+    const auto start = Clock::now();
+    error = rig.sim.LoadScenarioText(scenario);
+    if (!error.empty()) {
+      st.SkipWithError(error.c_str());
+      return;
+    }
+    rig.RunUntil([&] { return Clock::now() - start > std::chrono::seconds(kSeconds); },
+                 std::chrono::seconds(kSeconds + 10));
+    const double cpu = CpuSeconds() - cpu0;
+    const long rss = RssKb();
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    // What the line still owes the windows comes after; every line is to arrive.
+    const auto allIn = [&] {
+      for (int ch = 1; ch <= 4; ++ch)
+        if (rig.lines[ch] - linesBefore[ch] < static_cast<std::size_t>(sends)) return false;
+      return true;
+    };
+    const bool complete = rig.RunUntil(allIn, 180s);
+    const double drainWall = std::chrono::duration<double>(Clock::now() - start).count() - wall;
+    st.SetIterationTime(wall);
+    st.counters["cpu_pct"] = 100.0 * cpu / wall;
+    st.counters["rss_start_kb"] = static_cast<double>(rss0);
+    st.counters["rss_end_kb"] = static_cast<double>(rss);
+    std::printf(
+        "Growth at 9600 bit/s, four sessions and the monitor, %d s: %.2f %% of one core "
+        "(simulator included), RSS %ld kB at the start, %ld kB after; the rest in %.1f s "
+        "more; lines per session (of %d sent):",
+        kSeconds, 100.0 * cpu / wall, rss0, rss, drainWall, sends);
+    for (int ch = 1; ch <= 4; ++ch) std::printf(" %zu", rig.lines[ch] - linesBefore[ch]);
+    std::printf(", monitor lines %zu%s\n", rig.lines[0] - linesBefore[0],
+                complete ? "" : " - LINES LOST");
+    std::fflush(stdout);
+    if (!complete) st.SkipWithError("not every line reached its window");
+  }
+}
+
 void Register() {
+  benchmark::RegisterBenchmark("Growth/four_sessions_and_monitor_9600", GrowthCase)
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kSecond);
   for (const Burst& b : {kLines, kFrames}) {
     for (int baud : {0, kBaud}) {
       for (bool sleeping : {false, true}) {
