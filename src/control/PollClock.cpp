@@ -196,13 +196,14 @@ int PollClock::TicksUntilDue() {
     // taken by the idle ticks as a tick takes it.
     if (FetchNow && (dataChain_[w] || (PollsOut(w) > 0 && Received(w) != rxAtAnswer_[w]))) return 1;
 
-    // The poll: due in the tick whose taken PollTick passes the interval. The interval is the
-    // one of the poll state until the standby countdown has run out and the tick after it set
-    // Standby, the standby one from then on.
-    // A named channel is polled once its polls are answered.
+    // A channel the extended poll named is polled once its polls are answered.
     if (ExtNamed(w) && PollsUnanswered(w) == 0 && planEnabled_[w] && state_.TncSynced.load() &&
         c.MenuOpen == 0)
       return 1;
+
+    // The poll: due in the tick whose taken PollTick passes the interval. The interval is the
+    // one of the poll state until the standby countdown has run out and the tick after it set
+    // Standby, the standby one from then on.
     const int state = c.PollState.load();
     const std::int64_t tick = c.PollTick;
     const std::int64_t now = PollInterval(w, state) - tick + 2;
