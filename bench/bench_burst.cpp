@@ -17,7 +17,15 @@
 // polls and out_of_turn count the program's g on session 1, other_frames everything else it sent
 // meanwhile, ticks the clock's ticks (on a loaded machine they come late).
 // QVRX_BURST_TRANSCRIPT=FILE writes the simulator's transcript of the burst.
+// The cases ending in /sleeping drive the clock as the program does (control/ui/ClockTimer: the
+// timer fires only for the ticks with work, the worker wakes it); the others tick every 25 ms
+// as the clock did before. ticks counts the ticks that ran.
+// Growth: the four sessions connected and the monitor hearing frames, each station sending an
+// 80-character line every 0.4 s for 5 minutes at 9600 bit/s (more than the line carries), with
+// the sleeping clock and "Daten sofort nachholen": the process's CPU (the simulator's thread
+// included) and RSS, and every line counted into its window.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -34,12 +42,14 @@
 
 #include "control/PollClock.h"
 #include "control/SettingsDefaults.h"
+#include "control/ui/ClockTimer.h"
 #include "core/ChannelState.h"
 #include "core/MemoryTextView.h"
 #include "core/PollState.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/ui/PaintThreads.h"
+#include "hostlink/HostLink.h"
 #include "session/Capture.h"
 #include "session/Fetch.h"
 #include "session/LinkStatusLine.h"
@@ -101,8 +111,17 @@ class Rig : public qvrx::test::WorkerOnSimulator {
  public:
   Rig() : context{state, tones, prompts, nullptr, {}, {}} {}
 
-  bool Start(bool fetchNow, int baud, std::string& error) {
+  bool Start(bool fetchNow, int baud, bool sleeping, std::string& error) {
     qvrx::SetDefaults(state.settings, 1280, 1024);
+    // The worker's wake-up reaches the GUI thread as a queued call, as in the program.
+    events.onWakeClock = [this] {
+      QMetaObject::invokeMethod(
+          &timer,
+          [this] {
+            if (clockTimer) clockTimer->Wake();
+          },
+          Qt::QueuedConnection);
+    };
     for (auto& v : views) v.SetTextLimit(qvrx::kSessionTextLimit);
     if (!StartWorker(error)) return false;
     if (baud > 0) {
@@ -112,6 +131,7 @@ class Rig : public qvrx::test::WorkerOnSimulator {
     // The scanner runs as in the program; the count tells when the last byte has been drained.
     context.fetch.scanReceivedChar = [this](int ch, char byte) {
       ++drained;
+      if (byte == '\r') ++lines[ch];
       qvrx::ScanReceivedChar(state, ch, byte);
     };
     window = std::make_unique<qvrx::ChannelWindow>(state, 1);
@@ -125,18 +145,31 @@ class Rig : public qvrx::test::WorkerOnSimulator {
         window->FetchText();
         if (drained >= expected && done == Clock::time_point{}) done = Clock::now();
       } else {
-        qvrx::FetchText(state, ch, views[ch], frame, tones, qvrx::FetchHooks{});
+        qvrx::FetchHooks counting;
+        counting.scanReceivedChar = [this](int c, char byte) {
+          if (byte == '\r') ++lines[c];
+          qvrx::ScanReceivedChar(state, c, byte);
+        };
+        qvrx::FetchText(state, ch, views[ch], frame, tones, counting);
       }
     };
     clock = std::make_unique<qvrx::PollClock>(state, tones, prompts, links, hooks);
     clock->FetchNow = fetchNow;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(qvrx::kTickMs);
-    QObject::connect(&timer, &QTimer::timeout, [this] {
-      ++ticks;
-      clock->PollClockTick();
-    });
-    timer.start();
+    if (sleeping) {
+      clockTimer = std::make_unique<qvrx::ClockTimer>(timer, *clock, [this] {
+        ++ticks;
+        clock->PollClockTick();
+      });
+      clockTimer->Start();
+    } else {
+      timer.setTimerType(Qt::PreciseTimer);
+      timer.setInterval(qvrx::kTickMs);
+      QObject::connect(&timer, &QTimer::timeout, [this] {
+        ++ticks;
+        clock->PollClockTick();
+      });
+      timer.start();
+    }
 
     error = sim.Connect(1, "DL2BBB");
     if (!error.empty()) return false;
@@ -211,8 +244,10 @@ class Rig : public qvrx::test::WorkerOnSimulator {
   }
 
   ~Rig() {
+    if (clockTimer) clockTimer->Stop();
     timer.stop();
     StopWorker();
+    clockTimer.reset();
   }
 
   template <typename Condition>
@@ -235,22 +270,25 @@ class Rig : public qvrx::test::WorkerOnSimulator {
   std::unique_ptr<qvrx::ChannelWindow> window;
   std::unique_ptr<qvrx::PollClock> clock;
   QTimer timer;
+  std::unique_ptr<qvrx::ClockTimer> clockTimer;
   std::size_t drained = 0;
   std::size_t expected = 0;
+  std::array<std::size_t, qvrx::kChannels> lines{};  // CRs scanned into each window
   Clock::time_point done{};
   int ticks = 0;  // ticks of the poll clock so far
 };
 
 std::map<std::string, double> lastOff;  // case name without the option: the last time off
 
-void BurstCase(benchmark::State& st, Burst b, int baud, bool fetchNow) {
-  const std::string key = std::string(b.name) + (baud ? "/9600" : "/unpaced");
+void BurstCase(benchmark::State& st, Burst b, int baud, bool fetchNow, bool sleeping) {
+  const std::string key =
+      std::string(b.name) + (baud ? "/9600" : "/unpaced") + (sleeping ? "/sleeping" : "");
   const double limit = LineLimitSeconds(b);
   const double pollLimit = PollLimitSeconds(b);
   for (auto _ : st) {
     Rig rig;
     std::string error;
-    if (!rig.Start(fetchNow, baud, error)) {
+    if (!rig.Start(fetchNow, baud, sleeping, error)) {
       st.SkipWithError(error.c_str());
       return;
     }
@@ -280,27 +318,120 @@ void BurstCase(benchmark::State& st, Burst b, int baud, bool fetchNow) {
       speedup = text;
     }
     std::printf(
-        "%s %s fetchnow %s: %.2f s until all in the view (%.1f ms a frame), line limit at 9600 "
+        "%s %s fetchnow %s%s: %.2f s until all in the view (%.1f ms a frame), line limit at 9600 "
         "bit/s %.2f s (%.2f of it), with each answer's poll %.2f s (%.2f of it)%s; %d polls on "
         "session 1 (%d out of turn), %d other frames, %d ticks (%.1f ms apart)\n",
-        b.name, baud ? "at 9600 bit/s" : "unpaced", fetchNow ? "on" : "off", r.seconds,
-        1000.0 * r.seconds / b.frames, limit, r.seconds / limit, pollLimit, r.seconds / pollLimit,
-        speedup.c_str(), r.polls, r.fetchNowPolls, r.otherFrames, r.ticks,
-        1000.0 * r.seconds / std::max(1, r.ticks));
+        b.name, baud ? "at 9600 bit/s" : "unpaced", fetchNow ? "on" : "off",
+        sleeping ? " (sleeping clock)" : "", r.seconds, 1000.0 * r.seconds / b.frames, limit,
+        r.seconds / limit, pollLimit, r.seconds / pollLimit, speedup.c_str(), r.polls,
+        r.fetchNowPolls, r.otherFrames, r.ticks, 1000.0 * r.seconds / std::max(1, r.ticks));
     std::fflush(stdout);
   }
 }
 
+long RssKb() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+double CpuSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void GrowthCase(benchmark::State& st) {
+  constexpr int kSeconds = 300;
+  constexpr double kEvery = 0.4;
+  const int sends = static_cast<int>(kSeconds / kEvery);
+  for (auto _ : st) {
+    Rig rig;
+    std::string error;
+    if (!rig.Start(true, kBaud, true, error)) {
+      st.SkipWithError(error.c_str());
+      return;
+    }
+    for (int ch = 2; ch <= 4; ++ch) error += rig.sim.Connect(ch, "DL" + std::to_string(ch) + "CCC");
+    if (!error.empty() || !rig.RunUntil(
+                              [&] {
+                                for (int ch = 1; ch <= 4; ++ch)
+                                  if (rig.state.channels[ch].LinkState != qvrx::kLinkInfoTransfer)
+                                    return false;
+                                return true;
+                              },
+                              20s)) {
+      st.SkipWithError(("the connects were not seen " + error).c_str());
+      return;
+    }
+    // The monitor shows every frame on the frequency, the stations' own included.
+    qvrx::HostLink(rig.state, rig.tones).SendHostCmd(0, "M UISC", 0);
+    const std::array<std::size_t, qvrx::kChannels> linesBefore = rig.lines;
+    std::string scenario;
+    char every[64];
+    std::snprintf(every, sizeof every, "every %.1f until %d ", kEvery, kSeconds);
+    for (int ch = 1; ch <= 4; ++ch)
+      scenario += every + std::string("send ") + std::to_string(ch) + " " +
+                  FrameText(kLines, ch).substr(0, 80) + "\n";
+    scenario += "every 0.5 until " + std::to_string(kSeconds) +
+                " monitor DL7ABC CQ UI F0 Monitor traffic of the growth benchmark 01234567\n";
+    const long rss0 = RssKb();
+    const double cpu0 = CpuSeconds();
+    const auto start = Clock::now();
+    error = rig.sim.LoadScenarioText(scenario);
+    if (!error.empty()) {
+      st.SkipWithError(error.c_str());
+      return;
+    }
+    rig.RunUntil([&] { return Clock::now() - start > std::chrono::seconds(kSeconds); },
+                 std::chrono::seconds(kSeconds + 10));
+    const double cpu = CpuSeconds() - cpu0;
+    const long rss = RssKb();
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    // What the line still owes the windows comes after; every line is to arrive.
+    const auto allIn = [&] {
+      for (int ch = 1; ch <= 4; ++ch)
+        if (rig.lines[ch] - linesBefore[ch] < static_cast<std::size_t>(sends)) return false;
+      return true;
+    };
+    const bool complete = rig.RunUntil(allIn, 180s);
+    const double drainWall = std::chrono::duration<double>(Clock::now() - start).count() - wall;
+    st.SetIterationTime(wall);
+    st.counters["cpu_pct"] = 100.0 * cpu / wall;
+    st.counters["rss_start_kb"] = static_cast<double>(rss0);
+    st.counters["rss_end_kb"] = static_cast<double>(rss);
+    std::printf(
+        "Growth at 9600 bit/s, four sessions and the monitor, %d s: %.2f %% of one core "
+        "(simulator included), RSS %ld kB at the start, %ld kB after; the rest in %.1f s "
+        "more; lines per session (of %d sent):",
+        kSeconds, 100.0 * cpu / wall, rss0, rss, drainWall, sends);
+    for (int ch = 1; ch <= 4; ++ch) std::printf(" %zu", rig.lines[ch] - linesBefore[ch]);
+    std::printf(", monitor lines %zu%s\n", rig.lines[0] - linesBefore[0],
+                complete ? "" : " - LINES LOST");
+    std::fflush(stdout);
+    if (!complete) st.SkipWithError("not every line reached its window");
+  }
+}
+
 void Register() {
+  benchmark::RegisterBenchmark("Growth/four_sessions_and_monitor_9600", GrowthCase)
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kSecond);
   for (const Burst& b : {kLines, kFrames}) {
     for (int baud : {0, kBaud}) {
-      for (bool on : {false, true}) {
-        const std::string name = std::string("Burst/") + b.name + (baud ? "/9600" : "/unpaced") +
-                                 (on ? "/fetchnow_on" : "/fetchnow_off");
-        benchmark::RegisterBenchmark(name.c_str(), BurstCase, b, baud, on)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kSecond);
+      for (bool sleeping : {false, true}) {
+        for (bool on : {false, true}) {
+          const std::string name = std::string("Burst/") + b.name + (baud ? "/9600" : "/unpaced") +
+                                   (on ? "/fetchnow_on" : "/fetchnow_off") +
+                                   (sleeping ? "/sleeping" : "");
+          benchmark::RegisterBenchmark(name.c_str(), BurstCase, b, baud, on, sleeping)
+              ->Iterations(1)
+              ->UseManualTime()
+              ->Unit(benchmark::kSecond);
+        }
       }
     }
   }

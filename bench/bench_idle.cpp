@@ -11,6 +11,11 @@
 // of the program in or out, mostly a sleeping thread woken by its timer or its file descriptor.
 // Each benchmark also prints the threads that woke, by name, with their wake-ups per second
 // and run time.
+// work_ticks_per_s counts the ticks in which the program sent something (frames less than 10 ms
+// apart are one tick's), gui_wakeups_per_s the GUI thread's context switches alone.
+// QVRX_IDLE_BASELINE=/path/to/an/other/quorvex runs that build and this one alternately, twice
+// each, with the same simulator; each run prints its figures and this build's are the counters.
+// The extended poll ("Sammelabfrage", QVRX.EXT extpoll) is measured on and off.
 //   IdleCpu:        no traffic.
 //   BusyMonitorCpu: a monitored frame with 48 bytes of information every 100 ms (the program
 //                   fetches what its poll rate allows; monitored_per_s says how many).
@@ -244,13 +249,32 @@ void End(Process& p) {
 struct Figures {
   double wall = 0, cpu = 0, cpuNs = 0, simCpu = 0;
   int frames = 0;
+  int workTicks = 0;  // groups of frames, each group one tick's
+  double guiWakeups = 0;
   int threads = 0;
   int monitored = 0;  // monitor headers the program fetched from the TNC
   std::vector<ThreadFigures> perThread;
   std::string error;
 };
 
-Figures Measure(const std::string& scenario, double settleSeconds) {
+// The ticks that sent frames: frames less than 10 ms after the one before belong to its tick.
+int WorkTicks(const std::string& transcript, std::size_t from) {
+  int ticks = 0;
+  double last = -1;
+  std::istringstream in(transcript.substr(std::min(from, transcript.size())));
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(" CMD ") == std::string::npos && line.find(" INFO ") == std::string::npos)
+      continue;
+    if (line.rfind("T+", 0) != 0) continue;
+    const double t = std::atof(line.c_str() + 2);
+    if (last < 0 || t - last > 0.010) ++ticks;
+    last = t;
+  }
+  return ticks;
+}
+
+Figures Measure(const std::string& scenario, double settleSeconds, const std::string& exe,
+                int extPoll) {
   Figures fig;
   char pattern[] = "/tmp/qvrx-bench-idle-XXXXXX";
   const char* made = ::mkdtemp(pattern);
@@ -262,6 +286,7 @@ Figures Measure(const std::string& scenario, double settleSeconds) {
   const fs::path station = dir / "station";
   const fs::path transcript = dir / "transcript.txt";
   WriteStation(station);
+  std::ofstream(station / "QVRX.EXT") << "extpoll=" << extPoll << "\n";
 
   std::vector<std::string> simArgs{(ExeDir() / "quorvex-tncsim").string(), "--no-stdin",
                                    "--transcript", transcript.string()};
@@ -276,7 +301,7 @@ Figures Measure(const std::string& scenario, double settleSeconds) {
   if (slave.empty()) {
     fig.error = "the simulator did not start";
   } else {
-    program = Spawn({(ExeDir() / "quorvex").string(), "--com2", slave}, station, false);
+    program = Spawn({exe, "--com2", slave}, station, false);
     // Synchronised and initialised: the link-status requests of all four sessions went out,
     // and the monitor is being polled after them.
     bool ready = false;
@@ -308,11 +333,15 @@ Figures Measure(const std::string& scenario, double settleSeconds) {
     fig.wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const std::string t = ReadFile(transcript);
     fig.frames = CountLines(t, " CMD ") + CountLines(t, " INFO ") - framesBefore;
+    fig.workTicks = WorkTicks(t, before.size());
     fig.monitored = CountLines(t, " ANS ch=0 code=5 ") - monitoredBefore;
     fig.cpu = cpu1 - cpu0;
     fig.cpuNs = ThreadSecondsBetween(threads0, threads1);
     fig.threads = static_cast<int>(threads1.size());
     fig.perThread = ThreadsBetween(sample0, sample1);
+    for (const ThreadFigures& th : fig.perThread)
+      if (th.name.find("(GUI)") != std::string::npos)
+        fig.guiWakeups = static_cast<double>(th.voluntary + th.involuntary);
     fig.simCpu = sim1 - sim0;
     if (cpu0 < 0 || cpu1 < 0) fig.error = "the program ended during the measurement";
   }
@@ -323,44 +352,74 @@ Figures Measure(const std::string& scenario, double settleSeconds) {
   return fig;
 }
 
+void Print(const Figures& fig, const std::string& name, const std::string& build, double settle) {
+  unsigned long long voluntary = 0, involuntary = 0;
+  for (const ThreadFigures& t : fig.perThread) {
+    voluntary += t.voluntary;
+    involuntary += t.involuntary;
+  }
+  std::printf(
+      "%s [%s], from %.0f s after the sync: program %.2f %% of one core (%.2f %% by schedstat) "
+      "over %.1f s, %.1f frames/s to the TNC in %.1f ticks/s with work, %.1f monitored "
+      "frames/s shown; simulator %.2f %%\n",
+      name.c_str(), build.c_str(), settle, 100.0 * fig.cpu / fig.wall, 100.0 * fig.cpuNs / fig.wall,
+      fig.wall, fig.frames / fig.wall, fig.workTicks / fig.wall, fig.monitored / fig.wall,
+      100.0 * fig.simCpu / fig.wall);
+  std::printf(
+      "  context switches: %.1f/s (%.1f/s voluntary, %.1f/s involuntary), GUI thread %.1f/s\n",
+      static_cast<double>(voluntary + involuntary) / fig.wall,
+      static_cast<double>(voluntary) / fig.wall, static_cast<double>(involuntary) / fig.wall,
+      fig.guiWakeups / fig.wall);
+  for (const ThreadFigures& t : fig.perThread) {
+    if (t.voluntary + t.involuntary == 0 && t.seconds <= 0) continue;
+    std::printf("    %-24s %7.1f wake-ups/s (%6.1f + %5.1f involuntary)  %.3f %% of a core\n",
+                t.name.c_str(), static_cast<double>(t.voluntary + t.involuntary) / fig.wall,
+                static_cast<double>(t.voluntary) / fig.wall,
+                static_cast<double>(t.involuntary) / fig.wall, 100.0 * t.seconds / fig.wall);
+  }
+  std::fflush(stdout);
+}
+
 void Report(benchmark::State& state, const std::string& scenario, const std::string& name) {
   const double settle = static_cast<double>(state.range(0));
+  const int extPoll = static_cast<int>(state.range(1));
+  const std::string self = (ExeDir() / "quorvex").string();
+  const char* baseline = std::getenv("QVRX_IDLE_BASELINE");
   for (auto _ : state) {
-    const Figures fig = Measure(scenario, settle);
-    if (!fig.error.empty()) {
-      state.SkipWithError(fig.error.c_str());
-      return;
+    const int rounds = baseline ? 2 : 1;
+    double wall = 0, cpu = 0, cpuNs = 0, frames = 0, simCpu = 0, monitored = 0, work = 0, gui = 0;
+    double wakeups = 0;
+    int threads = 0;
+    for (int round = 0; round < rounds; ++round) {
+      if (baseline) Print(Measure(scenario, settle, baseline, extPoll), name, "baseline", settle);
+      const Figures fig = Measure(scenario, settle, self, extPoll);
+      if (!fig.error.empty()) {
+        state.SkipWithError(fig.error.c_str());
+        return;
+      }
+      Print(fig, name, "this build, extpoll=" + std::to_string(extPoll), settle);
+      wall += fig.wall;
+      cpu += fig.cpu;
+      cpuNs += fig.cpuNs;
+      frames += fig.frames;
+      simCpu += fig.simCpu;
+      monitored += fig.monitored;
+      work += fig.workTicks;
+      gui += fig.guiWakeups;
+      threads = fig.threads;
+      for (const ThreadFigures& t : fig.perThread)
+        wakeups += static_cast<double>(t.voluntary + t.involuntary);
     }
-    state.SetIterationTime(fig.wall);
-    state.counters["cpu_pct"] = 100.0 * fig.cpu / fig.wall;
-    state.counters["cpu_pct_ns"] = 100.0 * fig.cpuNs / fig.wall;
-    state.counters["frames_per_s"] = fig.frames / fig.wall;
-    state.counters["sim_cpu_pct"] = 100.0 * fig.simCpu / fig.wall;
-    state.counters["monitored_per_s"] = fig.monitored / fig.wall;
-    state.counters["threads"] = fig.threads;
-    unsigned long long voluntary = 0, involuntary = 0;
-    for (const ThreadFigures& t : fig.perThread) {
-      voluntary += t.voluntary;
-      involuntary += t.involuntary;
-    }
-    state.counters["wakeups_per_s"] = static_cast<double>(voluntary + involuntary) / fig.wall;
-    std::printf(
-        "%s, from %.0f s after the sync: program %.2f %% of one core (%.2f %% by schedstat) over "
-        "%.1f s, "
-        "%.1f frames/s to the TNC, %.1f monitored frames/s shown; simulator %.2f %%\n",
-        name.c_str(), settle, 100.0 * fig.cpu / fig.wall, 100.0 * fig.cpuNs / fig.wall, fig.wall,
-        fig.frames / fig.wall, fig.monitored / fig.wall, 100.0 * fig.simCpu / fig.wall);
-    std::printf("  context switches: %.1f/s (%.1f/s voluntary, %.1f/s involuntary)\n",
-                static_cast<double>(voluntary + involuntary) / fig.wall,
-                static_cast<double>(voluntary) / fig.wall,
-                static_cast<double>(involuntary) / fig.wall);
-    for (const ThreadFigures& t : fig.perThread) {
-      if (t.voluntary + t.involuntary == 0 && t.seconds <= 0) continue;
-      std::printf("    %-24s %7.1f wake-ups/s (%6.1f + %5.1f involuntary)  %.3f %% of a core\n",
-                  t.name.c_str(), static_cast<double>(t.voluntary + t.involuntary) / fig.wall,
-                  static_cast<double>(t.voluntary) / fig.wall,
-                  static_cast<double>(t.involuntary) / fig.wall, 100.0 * t.seconds / fig.wall);
-    }
+    state.SetIterationTime(wall / rounds);
+    state.counters["cpu_pct"] = 100.0 * cpu / wall;
+    state.counters["cpu_pct_ns"] = 100.0 * cpuNs / wall;
+    state.counters["frames_per_s"] = frames / wall;
+    state.counters["work_ticks_per_s"] = work / wall;
+    state.counters["gui_wakeups_per_s"] = gui / wall;
+    state.counters["sim_cpu_pct"] = 100.0 * simCpu / wall;
+    state.counters["monitored_per_s"] = monitored / wall;
+    state.counters["threads"] = threads;
+    state.counters["wakeups_per_s"] = wakeups / wall;
   }
 }
 
@@ -377,15 +436,17 @@ void BusyMonitorCpu(benchmark::State& state) {
 // initialisation commands count as received text); 25 s later (StandbyWaitSec) they are all
 // back at their standby rates.
 BENCHMARK(IdleCpu)
-    ->ArgName("settle_s")
-    ->Arg(2)
-    ->Arg(28)
+    ->ArgNames({"settle_s", "extpoll"})
+    ->Args({2, 1})
+    ->Args({28, 0})
+    ->Args({28, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(BusyMonitorCpu)
-    ->ArgName("settle_s")
-    ->Arg(2)
+    ->ArgNames({"settle_s", "extpoll"})
+    ->Args({2, 0})
+    ->Args({2, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -208,4 +208,11 @@ void StoreAdif(const ProgramState& state, ExtSettings& ext) {
   if (AdifOn(ext) != (state.WriteAdif != 0)) ext.Set(kAdifKey, state.WriteAdif ? "1" : "0");
 }
 
+bool ExtPollOn(const ExtSettings& ext) {
+  const std::optional<std::string> value = ext.Get(kExtPollKey);
+  return !value || *value != "0";
+}
+
+void StoreExtPoll(ExtSettings& ext, bool on) { ext.Set(kExtPollKey, on ? "1" : "0"); }
+
 }  // namespace qvrx

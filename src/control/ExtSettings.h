@@ -58,6 +58,12 @@ inline constexpr const char* kFetchNowKey = "fetchnow";
 bool FetchNowOn(const ExtSettings& ext);
 void StoreFetchNow(ExtSettings& ext, bool on);
 
+// "Sammelabfrage (Kanal 255)", the extended poll: extpoll=0 turns it off, anything else or no
+// line leaves it on.
+inline constexpr const char* kExtPollKey = "extpoll";
+bool ExtPollOn(const ExtSettings& ext);
+void StoreExtPoll(ExtSettings& ext, bool on);
+
 // The channels' charsets between QVRX.EXT and the channel records: charset0..charset4 into
 // StationCharset (a missing or unknown value is Auto), and back.
 void ApplyCharsets(const ExtSettings& ext, ProgramState& state);

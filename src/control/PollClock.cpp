@@ -1,5 +1,6 @@
 #include "control/PollClock.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "core/Bounds.h"
@@ -71,7 +72,6 @@ void PollClock::PollClockTick() {
 
 void PollClock::PollChannel(int w) {
   ChannelState& c = state_.channels[w];
-  const ChannelSettings& cs = state_.settings.Channel[w];
   const bool pollEnabled = PollGate && !RBufFull(state_, w);
   const auto canPoll = [&] {
     return pollEnabled && state_.TncSynced.load() && c.MenuOpen == 0 && !state_.TxQueue.IsFull();
@@ -86,11 +86,9 @@ void PollClock::PollChannel(int w) {
   }
   if (!FetchNow) dataChain_[w] = false;
 
-  const int pollState = c.PollState.load();
-  const int interval = pollState <= kPollStandby
-                           ? InRange(state_, kPollStandbyRange, cs.PollStandby)
-                       : pollState == kPollActive ? InRange(state_, kPollActiveRange, cs.PollActive)
-                                                  : InRange(state_, kPollBusyRange, cs.PollBusy);
+  const int interval = PollInterval(w, c.PollState.load());
+  ++sincePoll_[w];
+  if (w == 0) ++extTick_;
   const int taken = c.PollTick++;
   if (dataChain_[w]) {
     // One poll out of turn per tick, and at most two out at once: on a slow line the second
@@ -105,13 +103,25 @@ void PollClock::PollChannel(int w) {
       ++FetchNowPolls;
       QueuePoll(w);
     }
-  } else if (taken > interval) {
+  } else if (ExtNamed(w) && PollsOut(w) == 0 && canPoll()) {
+    // The extended poll named the channel: it is polled at once.
     if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
     c.PollTick = 0;
     if (hooks_.fetchText) hooks_.fetchText(w);
-    // The gate left room for this tick's frames; should the queue still be full, the poll
-    // waits for the next interval rather than blocking the GUI thread.
-    if (canPoll()) QueuePoll(w);
+    QueuePoll(w);
+  } else if (taken > interval) {
+    if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
+    c.PollTick = 0;
+    if (!ExtSkips(w)) {
+      if (hooks_.fetchText) hooks_.fetchText(w);
+      // The gate left room for this tick's frames; should the queue still be full, the poll
+      // waits for the next interval rather than blocking the GUI thread.
+      if (canPoll()) QueuePoll(w);
+      if (w == 0 && ExtInUse() && extTick_ > PollInterval(0, kPollStandby) && canPoll()) {
+        extTick_ = 0;
+        link_.SendExtendedPoll();
+      }
+    }
   }
 
   if (w >= 1) links_.RequestRhythm(w, pollEnabled);
@@ -124,7 +134,169 @@ void PollClock::PollChannel(int w) {
   if (c.PassiveNoticeCount > 0 && --c.PassiveNoticeCount == 0) ShowPassiveNotice(w);
 }
 
+int PollClock::PollInterval(int w, int pollState) {
+  const ChannelSettings& cs = state_.settings.Channel[w];
+  return pollState <= kPollStandby  ? InRange(state_, kPollStandbyRange, cs.PollStandby)
+         : pollState == kPollActive ? InRange(state_, kPollActiveRange, cs.PollActive)
+                                    : InRange(state_, kPollBusyRange, cs.PollBusy);
+}
+
+bool PollClock::ExtInUse() const {
+  return ExtendedPoll && state_.ExtPollWanted.load() != 0 && state_.ExtPollOk.load() != 0;
+}
+
+bool PollClock::ExtNamed(int w) const {
+  return ExtInUse() && (state_.ExtPollWaiting.load() & (1u << w)) != 0;
+}
+
+int PollClock::SafetyTicks(int w) const {
+  return state_.channels[w].LinkState.load() == kLinkDisconnected ? kExtSafetyIdleTicks
+                                                                  : kExtSafetyLinkedTicks;
+}
+
+bool PollClock::ExtSkips(int w) const {
+  if (w == 0 || !ExtInUse()) return false;
+  const ChannelState& c = state_.channels[w];
+  return c.PollState.load() <= kPollStandby && CheckRBuf(state_, w) == 0 &&
+         sincePoll_[w] < SafetyTicks(w);
+}
+
+void PollClock::CatchUp(std::int64_t now, const std::function<void()>& runTick) {
+  while (done_ < now) {
+    ++done_;
+    if (done_ >= nextDue_) {
+      if (runTick)
+        runTick();
+      else
+        PollClockTick();
+      Replan();
+    } else {
+      IdleTick();
+    }
+  }
+}
+
+void PollClock::Replan() { nextDue_ = done_ + TicksUntilDue(); }
+
+int PollClock::TicksUntilDue() {
+  // A report waits to be shown, or the queue is nearly full: every tick, as before.
+  if (state_.status.RefreshPending()) return 1;
+  const bool linkUp = state_.HostLinkUp.load() != 0;
+  planGate_ = linkUp && state_.TxQueue.FreeEntries() >= kGateFreeEntries;
+  if (linkUp && !planGate_) return 1;
+
+  int due = kMaxSleepTicks;
+  const auto within = [&due](std::int64_t ticks) {
+    due = static_cast<int>(std::clamp<std::int64_t>(ticks, 1, due));
+  };
+  const int linkInterval =
+      InRange(state_, kLinkPollIntervalRange, state_.settings.LinkPollInterval);
+  for (int w = 0; w < kChannels; ++w) {
+    const ChannelState& c = state_.channels[w];
+    planEnabled_[w] = planGate_ && !RBufFull(state_, w);
+    // Polls out of turn follow an answer with data at the next tick; an empty answer is
+    // taken by the idle ticks as a tick takes it.
+    if (FetchNow && (dataChain_[w] || (PollsOut(w) > 0 && Received(w) != rxAtAnswer_[w]))) return 1;
+
+    // A channel the extended poll named is polled once its polls are answered.
+    if (ExtNamed(w) && PollsUnanswered(w) == 0 && planEnabled_[w] && state_.TncSynced.load() &&
+        c.MenuOpen == 0)
+      return 1;
+
+    // The poll: due in the tick whose taken PollTick passes the interval. The interval is the
+    // one of the poll state until the standby countdown has run out and the tick after it set
+    // Standby, the standby one from then on.
+    const int state = c.PollState.load();
+    const std::int64_t tick = c.PollTick;
+    const std::int64_t now = PollInterval(w, state) - tick + 2;
+    const std::int64_t standbyFrom = static_cast<std::int64_t>(c.StandbyCountdown) + 2;
+    std::int64_t poll = state <= kPollStandby || now < standbyFrom
+                            ? now
+                            : std::max(standbyFrom, PollInterval(w, kPollStandby) - tick + 2);
+    // With the extended poll a quiet session's poll ticks pass without work until it is
+    // named or its safety interval is through.
+    if (w >= 1 && ExtInUse() && CheckRBuf(state_, w) == 0) {
+      const std::int64_t step = PollInterval(w, kPollStandby) + 2;
+      poll = std::max<std::int64_t>(poll, 1);
+      while (poll < due && (state <= kPollStandby || poll >= standbyFrom) &&
+             sincePoll_[w] + poll < SafetyTicks(w))
+        poll += step;
+    }
+    within(poll);
+
+    if (w >= 1 && planEnabled_[w] && linkInterval != 0)
+      within(static_cast<std::int64_t>(linkInterval) - c.CntLinkPoll + 2);
+    if (c.PassiveNoticeCount > 0) within(c.PassiveNoticeCount);
+    if (w >= 1 && c.SendActive && planGate_)
+      within(static_cast<std::int64_t>(c.SendDelay) - c.SendTick + 1);
+  }
+
+  // A rate sample that changes a figure, a check that has something to show or to tell.
+  bool sampleChanges = !RatesValid;
+  for (int w = 0; w < kChannels; ++w)
+    sampleChanges = sampleChanges || RxRate[w] != 0 || state_.channels[w].RxBytes.load() != 0;
+  if (sampleChanges) within(kRateSampleTicks + 1 - StatTick);
+  bool checkHasWork = StatusPending || userActed_ || ShownChanged();
+  for (int w = 0; w < kChannels; ++w)
+    checkHasWork = checkHasWork || state_.channels[w].ConnectStatusChanged.load() != 0;
+  if (checkHasWork) within(kCheckTicks + 1 - CheckTick);
+  return due;
+}
+
+bool PollClock::ShownChanged() const {
+  return state_.ReadAttempts.load() != shownAttempts_ || RatesValid != shownRatesValid_ ||
+         RxRate != shownRates_;
+}
+
+void PollClock::IdleTick() {
+  if (state_.status.TakeRefresh()) {
+    StatusPending = true;
+    CheckTick = kCheckTicks;
+  }
+  PollGate = planGate_;
+  served_ = state_.TxQueue.ServedCount();
+  recentSlots_ = (recentSlots_ << 1) & ((1u << kFetchNowWindow) - 1);
+  const int linkInterval =
+      InRange(state_, kLinkPollIntervalRange, state_.settings.LinkPollInterval);
+  for (int w = 0; w < kChannels; ++w) {
+    ChannelState& c = state_.channels[w];
+    if (TakeAnswered(w)) {
+      const std::uint64_t received = Received(w);
+      dataChain_[w] = FetchNow && received != rxAtAnswer_[w];
+      rxAtAnswer_[w] = received;
+    }
+    if (!FetchNow) dataChain_[w] = false;
+    ++sincePoll_[w];
+    if (w == 0) ++extTick_;
+    // A poll tick that the extended poll lets pass: the count starts again.
+    if (c.PollTick++ > PollInterval(w, c.PollState.load())) {
+      if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
+      c.PollTick = 0;
+    }
+    if (w >= 1 && planEnabled_[w] && linkInterval != 0) ++c.CntLinkPoll;
+    if (c.StandbyCountdown != 0)
+      --c.StandbyCountdown;
+    else
+      c.PollState = kPollStandby;
+    if (c.PassiveNoticeCount > 0 && --c.PassiveNoticeCount == 0) ShowPassiveNotice(w);
+  }
+
+  SampleRates();
+  if (++CheckTick > kCheckTicks) {
+    CheckTick = 0;
+    Check();
+  }
+
+  for (int w = 1; w < kChannels; ++w) {
+    ChannelState& c = state_.channels[w];
+    if (c.SendActive && planGate_) ++c.SendTick;
+    if (c.LinkState.load() == kLinkDisconnected && hooks_.abortAsciiSend) hooks_.abortAsciiSend(w);
+  }
+}
+
 void PollClock::QueuePoll(int w) {
+  sincePoll_[w] = 0;
+  state_.ExtPollWaiting.fetch_and(~(1u << w));
   if (PollsOut(w) == 0) rxAtAnswer_[w] = Received(w);
   link_.SendHostCmd(w, "g", 0);
   // A request another thread stores meanwhile makes the ticket later, never earlier.
@@ -145,6 +317,14 @@ bool PollClock::TakeAnswered(int w) {
     answered = true;
   }
   return answered;
+}
+
+int PollClock::PollsUnanswered(int w) const {
+  const std::uint64_t served = state_.TxQueue.ServedCount();
+  int n = 0;
+  for (std::uint64_t ticket : pollTickets_[w])
+    if (ticket != 0 && served < ticket) ++n;
+  return n;
 }
 
 int PollClock::PollsOut(int w) const {
@@ -176,8 +356,12 @@ void PollClock::Check() {
   if (activity != LastActivity || StatusPending) {
     LastActivity = activity;
     StatusPending = false;
+    shownAttempts_ = state_.ReadAttempts.load();
+    shownRatesValid_ = RatesValid;
+    shownRates_ = RxRate;
     if (hooks_.redrawStatus) hooks_.redrawStatus();
   }
+  userActed_ = false;
 
   for (int w = 0; w < kChannels; ++w) {
     ChannelState& c = state_.channels[w];

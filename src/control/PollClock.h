@@ -8,6 +8,16 @@
 // The windows are reached only through the hooks, so a test drives PollClockTick directly:
 //   PollClock clock(state, tones, prompts, links, hooks);
 //   for (int i = 0; i < 1000; ++i) clock.PollClockTick();
+//
+// The program does not run every tick: most ticks of a quiet station only count. The clock
+// plans the next tick with work (a poll, a link-status request, a send's frame, a countdown's
+// end, a rate sample or status check that changes what is shown) and its timer sleeps until
+// then; the ticks in between are counted exactly as a tick that found nothing to do counts
+// them. Whatever may change the plan (the worker storing an answer, the user acting) leads to
+// CatchUp for the ticks passed and a new plan:
+//   clock.Replan();                                  // at start
+//   clock.CatchUp(nowTick, [&] { clock.PollClockTick(); });  // at the timer, or a wake-up
+//   clock.Replan();                                  // then sleep until clock.NextDue()
 #pragma once
 
 #include <array>
@@ -32,6 +42,10 @@ inline constexpr int kCheckTicks = kTicksPerSecond;            // once a second
 // row at most kFetchNowSlots start a poll out of turn, so 30 % of the slots stay with the others.
 inline constexpr int kFetchNowWindow = 10;
 inline constexpr int kFetchNowSlots = 7;
+// The extended poll's safety net: a session it does not name is polled at least this often,
+// a connected one every 4 standby rounds of the monitor, an unconnected one every 10 s.
+inline constexpr int kExtSafetyLinkedTicks = 4 * 17;
+inline constexpr int kExtSafetyIdleTicks = 10 * kTicksPerSecond;
 
 // What the clock needs from the windows and from later parts of the program. Empty hooks do
 // nothing; `post` falls back to running the work at once.
@@ -75,6 +89,21 @@ class PollClock {
 
   PollClockHooks& Hooks() { return hooks_; }
 
+  // The sleeping clock. Ticks are numbered from 1; TicksDone() is the last one run or counted
+  // (during a tick: that tick). CatchUp brings the clock to tick `now`: the planned tick runs
+  // through `runTick` (which calls PollClockTick, maybe with more around it), the ticks before
+  // it are counted as idle ticks, and after each tick that ran the next one is planned.
+  void CatchUp(std::int64_t now, const std::function<void()>& runTick);
+  // Plans the next tick with work from the state as it is now; call it after anything that
+  // may have changed the schedule (an answer stored, a command of the user, a dialog's end).
+  void Replan();
+  std::int64_t TicksDone() const { return done_; }
+  std::int64_t NextDue() const { return nextDue_; }
+  // The user acted: the once-a-second check refreshes the editor's title at its next turn.
+  void UserActed() { userActed_ = true; }
+  // The longest sleep: the plan is made again at least this often.
+  static constexpr int kMaxSleepTicks = kRateSampleTicks;
+
   // Clock state, plain words of the GUI thread.
   std::int32_t StatTick = 0;             // ticks since the last rate sample
   std::int32_t CheckTick = 0;            // ticks since the last check
@@ -92,14 +121,36 @@ class PollClock {
   bool FetchNow = false;
   // Polls queued out of turn so far.
   std::uint32_t FetchNowPolls = 0;
+  // "Sammelabfrage (Kanal 255)" (QVRX.EXT extpoll), used while the TNC answers the extended
+  // poll (ExtPollOk): a G on channel 255 goes with the monitor's poll at most once per monitor
+  // standby interval; a session it names is polled at the next tick; a quiet session in
+  // standby is polled only when named, when its ring holds text, or at the safety interval.
+  // Active and busy channels and the monitor keep their rates. Off: the fixed rates alone.
+  bool ExtendedPoll = false;
 
  private:
   void PollChannel(int channel);
+  // Ticks from the next one (1) to the first with work, from the state as it is now; notes the
+  // gate the idle ticks before it count with.
+  int TicksUntilDue();
+  // A tick in which the plan has nothing to do: the counters move as PollClockTick moves them.
+  void IdleTick();
+  int PollInterval(int channel, int pollState);
+  // The status area would show something new at a redraw.
+  bool ShownChanged() const;
+  bool ExtInUse() const;
+  // The last answer of the extended poll named `channel`.
+  bool ExtNamed(int channel) const;
+  // Session `channel`'s poll tick passes without work: quiet, in standby, an empty ring.
+  bool ExtSkips(int channel) const;
+  int SafetyTicks(int channel) const;
   // Queues the poll g of `channel` and notes its place in the queue.
   void QueuePoll(int channel);
   // Forgets the polls of `channel` that have been answered; true when one had been.
   bool TakeAnswered(int channel);
   int PollsOut(int channel) const;
+  // Of those, the ones the worker has not served yet.
+  int PollsUnanswered(int channel) const;
   // The bytes `channel` has received so far (RxBytes and what the rate samples took off it).
   std::uint64_t Received(int channel) const;
   bool FetchNowSlotFree() const;
@@ -128,6 +179,18 @@ class PollClock {
   std::uint32_t recentSlots_ = 0;             // bit i: a poll out of turn i ticks ago
   std::uint64_t served_ = 0;                  // this tick: the queue's ServedCount()
   bool linkIdle_ = false;                     // this tick: every queued request was served
+  // The sleeping clock: ticks run or counted, the planned tick, the gate of the plan, the
+  // status area's figures at its last redraw.
+  std::array<std::int64_t, 5> sincePoll_{};  // ticks since the channel's last poll
+  std::int64_t extTick_ = 0;                 // ticks since the last extended poll
+  std::int64_t done_ = 0;
+  std::int64_t nextDue_ = 1;
+  bool planGate_ = false;
+  std::array<bool, 5> planEnabled_{};
+  bool userActed_ = false;
+  std::uint32_t shownAttempts_ = 0;
+  bool shownRatesValid_ = false;
+  std::array<std::int32_t, 5> shownRates_{};
 };
 
 }  // namespace qvrx

@@ -81,6 +81,14 @@ struct ProgramState {
   std::atomic<std::uint32_t> RxByteTotal{0};  // per channel: ChannelState::RxBytes
   std::atomic<std::uint32_t> ReadAttempts{0};
 
+  // The extended poll, a G on channel 255 that the TNC answers with the channels that have
+  // something waiting. Wanted: "Sammelabfrage (Kanal 255)", written by the GUI thread, read by
+  // the initialisation. Ok: the TNC answered it in that form, written by the worker. Waiting:
+  // bit n for channel n named by the last answer, set by the worker, taken by the poll clock.
+  std::atomic<int> ExtPollWanted{0};
+  std::atomic<int> ExtPollOk{0};
+  std::atomic<std::uint32_t> ExtPollWaiting{0};
+
   // TNC answers that no channel field takes (code page 850): appended to by the worker, read
   // by the GUI thread's answer window and menus.
   SharedText AnswerText{2001};

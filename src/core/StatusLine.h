@@ -21,6 +21,8 @@ class StatusLine {
   // True once after each change: the control window redraws its status area.
   bool TakeRefresh() { return refresh_.exchange(false); }
   void RequestRefresh() { refresh_ = true; }
+  // A refresh waits (without taking it).
+  bool RefreshPending() const { return refresh_.load(); }
 
   // The receive rates of channels 0, 1 and 2 in bytes per second, from the first sample on.
   void SetRates(int monitor, int session1, int session2);

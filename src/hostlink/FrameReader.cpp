@@ -60,11 +60,42 @@ void FrameReader::Keep(int byte) {
   if (frameText_.size() < kFrameTextSize - 1) frameText_.push_back(static_cast<char>(byte));
 }
 
+int FrameReader::ReadExtendedPoll(ByteSource& source, int code) {
+  frameText_.clear();
+  // A TNC without it answers with a failure text, nothing or not at all: it is not used.
+  if (code == 0) {
+    state_.ExtPollOk = 0;
+    return 1;
+  }
+  if (code != kCodeOkText && code != kCodeError) {
+    state_.status.ReportInternalError("Frame Header CODE corrupt.", code);
+    source.FlushInput();
+    state_.ExtPollOk = 0;
+    return 0;
+  }
+  std::uint32_t waiting = 0;
+  bool form = code == kCodeOkText;
+  for (;;) {
+    const int byte = source.ReadByte();
+    if (byte < 0) return 0;
+    if (byte == 0) break;
+    Keep(byte);
+    // Each byte a channel + 1, within the channels a TNC has (0..50).
+    if (byte > 51) form = false;
+    if (byte - 1 <= kMaxChannel) waiting |= 1u << (byte - 1);
+  }
+  state_.ExtPollOk = form ? 1 : 0;
+  if (form && waiting != 0) state_.ExtPollWaiting.fetch_or(waiting);
+  return 1;
+}
+
 int FrameReader::ReadFrame(ByteSource& source) {
   const int channel = source.ReadByte();
   if (channel < 0) return 0;
   const int code = source.ReadByte();
   if (code < 0) return 0;
+  if (channel == kExtendedPollChannel && requestChannel_ == kExtendedPollChannel)
+    return ReadExtendedPoll(source, code);
   if (channel > kMaxChannel) {
     state_.status.ReportInternalError("Frame Header CHANNEL corrupt.", channel);
     source.FlushInput();

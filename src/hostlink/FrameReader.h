@@ -29,6 +29,7 @@ inline constexpr std::size_t kQrvHeaderSize = 132;  // at most 131 characters ke
 inline constexpr std::size_t kAnswerTrimAbove = 1500;
 inline constexpr std::size_t kAnswerTrimCount = 500;
 inline constexpr int kMaxChannel = 4;
+inline constexpr int kExtendedPollChannel = 255;
 inline constexpr int kMaxCode = 7;
 
 // Appends `text` to the TNC answer text. When the text already held is longer than 1500
@@ -44,6 +45,10 @@ class FrameReader {
   // the header was invalid (reported, the input flushed).
   int ReadFrame(ByteSource& source);
 
+  // The channel of the request whose answer is read next. An answer on channel 255 is taken
+  // only for a request on 255; on a garbled line it is a corrupt header like any other.
+  void SetRequestChannel(int channel) { requestChannel_ = channel; }
+
   // The text of the last answer frame (its first 299 bytes).
   const std::string& FrameText() const { return frameText_; }
   // The last monitor header (its first 131 characters), as the watched-call test saw it.
@@ -51,6 +56,8 @@ class FrameReader {
 
  private:
   void Keep(int byte);
+  // The answer on channel 255: code 1 with the channels that have something waiting.
+  int ReadExtendedPoll(ByteSource& source, int code);
   void RouteCommandAnswer(int channel);
 
   ProgramState& state_;
@@ -58,6 +65,7 @@ class FrameReader {
   LinkEvents& events_;
   std::string frameText_;
   std::string qrvHeader_;
+  int requestChannel_ = -1;
 };
 
 }  // namespace qvrx

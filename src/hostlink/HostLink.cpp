@@ -8,6 +8,7 @@
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/TxFrameQueue.h"
+#include "hostlink/FrameReader.h"
 #include "platform/Tones.h"
 
 namespace qvrx {
@@ -71,6 +72,11 @@ void HostLink::SendHostCmd(int channel, std::string_view text, int echo) {
     Echo(channel, text);
     WriteRBuf(state_, channel, '\n', kMarkEcho);
   }
+}
+
+void HostLink::SendExtendedPoll() {
+  if (WriteFrameBuf(kKindFrame, kExtendedPollChannel, kCodeCommand, 0, "G") == 0)
+    state_.status.ReportInternalError("SendHostCmd: TxFrame-Queue full !", 0);
 }
 
 void HostLink::SendHostData(int channel, std::string_view text, int echo) {

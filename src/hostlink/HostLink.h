@@ -38,6 +38,9 @@ class HostLink {
   // full, the rest of the text is dropped with "SendHostData: TxFrame-Queue full !".
   void SendHostData(int channel, std::string_view text, int echo);
 
+  // The extended poll: the command G on channel 255 (no echo).
+  void SendExtendedPoll();
+
  private:
   void Echo(int channel, std::string_view text);
 

@@ -24,6 +24,9 @@ class LinkEvents {
   virtual void PostCommand(int command) = 0;
   // UM_QRVMATCH: watch entry 1..5 was heard in a monitor header.
   virtual void QrvMatch(int entry) = 0;
+  // The worker stored what the poll clock's schedule reads (received bytes, a status message,
+  // a link flag, a report): the sleeping clock plans again. Many calls may become one.
+  virtual void WakeClock() {}
 };
 
 }  // namespace qvrx

@@ -165,6 +165,9 @@ void TncInit::RunSyncedSteps(const InitStepHooks& hooks) {
   }
   hooks.append("Connectstatus anfordern...\r");
   for (int ch = 1; ch < kChannels; ++ch) RequestConnectStatus(ch);
+  // Whether the TNC knows the extended poll: its answer tells the worker.
+  state_.ExtPollOk = 0;
+  if (state_.ExtPollWanted != 0) HostLink(state_, tones_).SendExtendedPoll();
 
   hooks.wait(kStatusRequestPauseMs, [this, hooks] {
     hooks.append("Linkstatus anfordern...\r");

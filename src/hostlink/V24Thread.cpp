@@ -89,7 +89,10 @@ void V24Worker::Run() {
     // Sleeps until a request is queued or the shutdown stops the queue's consumer.
     if (!state_.TxQueue.WaitTake(request)) break;
     if (state_.LinkRunning == 0) break;
+    const ScheduleStamp before = Stamp();
     Serve(request);
+    // While the extended poll names channels, each answer may let the clock poll one.
+    if (Stamp() != before || state_.ExtPollWaiting.load() != 0) events_.WakeClock();
   }
   state_.V24Alive = 0;
 }
@@ -116,6 +119,18 @@ void V24Worker::Serve(const TxFrame& request) {
   }
 }
 
+V24Worker::ScheduleStamp V24Worker::Stamp() const {
+  ScheduleStamp s;
+  s.rxBytes = state_.RxByteTotal.load();
+  s.readAttempts = state_.ReadAttempts.load();
+  s.flags = (state_.TncSynced.load() != 0 ? 1 : 0) | (state_.HostLinkUp.load() != 0 ? 2 : 0) |
+            (state_.SyncBusy.load() != 0 ? 4 : 0) | (state_.status.RefreshPending() ? 8 : 0);
+  for (int ch = 0; ch < kChannels; ++ch)
+    if (state_.channels[ch].ConnectStatusChanged.load() != 0) s.flags |= 16 << ch;
+  s.extWaiting = state_.ExtPollWaiting.load();
+  return s;
+}
+
 bool V24Worker::Synced() const { return state_.TncSynced != 0; }
 // The user's abort, or the program ending: no synchronisation outlasts LinkRunning.
 bool V24Worker::Aborted() const { return state_.InitAbort != 0 || state_.LinkRunning == 0; }
@@ -135,6 +150,7 @@ void V24Worker::SendFrame(const TxFrame& frame) {
   state_.TxByteTotal += static_cast<std::uint32_t>(bytes.size());
 
   state_.ReadAttempts = 0;
+  reader_.SetRequestChannel(frame.Channel);
   int answered = 0;
   do {
     answered = reader_.ReadFrame(source_);

@@ -4,6 +4,7 @@
 // mode. It keeps the link flags and tells the windows through LinkEvents.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "core/TxFrameQueue.h"
@@ -74,6 +75,16 @@ class V24Worker {
   FrameReader& Reader() { return reader_; }
 
  private:
+  // What the poll clock's plan reads of the worker's results; a change wakes the clock. An
+  // idle poll answered with nothing leaves it as it was.
+  struct ScheduleStamp {
+    std::uint32_t rxBytes = 0;
+    std::uint32_t readAttempts = 0;
+    int flags = 0;
+    std::uint32_t extWaiting = 0;  // channels the extended poll named
+    bool operator==(const ScheduleStamp&) const = default;
+  };
+  ScheduleStamp Stamp() const;
   class PortSource : public ByteSource {
    public:
     PortSource(Port& port, const std::atomic<int>& abort) : port_(port), abort_(abort) {}

@@ -189,7 +189,8 @@ void Engine::HostByte(std::uint8_t byte, Time t) {
   e.raw = frame->raw;
   transcript_.Add(std::move(e));
 
-  if (frame->channel >= kChannelCount) {
+  if (frame->channel >= kChannelCount &&
+      !(frame->channel == kExtendedPollChannel && frame->IsCommand())) {
     SendAnswer(Answer{frame->channel, kError, "INVALID CHANNEL NUMBER"}, t);
     return;
   }

@@ -51,6 +51,11 @@ bool ParseTriple(const std::string& text, char separator, int out[3]) {
 CommandResult HostCommands::Run(std::uint8_t channel, std::string_view line, bool hostMode,
                                 Time now) {
   CommandResult result;
+  // The extended poll: one byte per channel with something waiting, its number + 1.
+  if (channel == kExtendedPollChannel && (line == "G" || line == "g")) {
+    result.answer = Make(channel, kOkText, tnc_.WaitingChannels());
+    return result;
+  }
   if (channel >= kChannelCount) {
     result.answer = Make(channel, kError, "INVALID CHANNEL NUMBER");
     return result;

@@ -70,6 +70,13 @@ Answer Tnc::Poll(int channel, PollFilter filter) {
   return Answer{static_cast<std::uint8_t>(channel), kOk, ""};
 }
 
+std::string Tnc::WaitingChannels() const {
+  std::string out;
+  for (int ch = 1; ch < kChannelCount; ++ch)
+    if (!channels_[ch].waiting.empty()) out.push_back(static_cast<char>(ch + 1));
+  return out;
+}
+
 std::string Tnc::CountsText(int channel) const {
   const Channel& c = channels_[channel];
   long status = 0;

@@ -16,8 +16,9 @@
 
 namespace tncsim {
 
-constexpr int kChannelCount = 51;  // 0 is the monitor channel; 51 and higher do not exist
-constexpr int kLinkChannels = 4;   // channels that have a radio link behind them
+constexpr int kChannelCount = 51;          // 0 is the monitor channel; 51 and higher do not exist
+constexpr int kExtendedPollChannel = 255;  // a G here names the channels with answers waiting
+constexpr int kLinkChannels = 4;           // channels that have a radio link behind them
 
 struct TncOptions {
   std::int64_t clockStart = 0;  // clock reading at time 0, seconds since 1970 (TNC local time)
@@ -96,6 +97,9 @@ class Tnc {
   // --- what the host commands use
   Answer Poll(int channel, PollFilter filter);
   std::string CountsText(int channel) const;  // the L answer
+  // The G answer on channel 255: a byte channel + 1 for each session with something waiting
+  // (the monitor is not named).
+  std::string WaitingChannels() const;
   LinkState State(int channel) const { return channels_[channel].state; }
   std::string RemoteText(int channel) const;  // "DL2BBB via DL3CCC"
   enum class ConnectResult { kStarted, kChannelBusy, kStationBusy };

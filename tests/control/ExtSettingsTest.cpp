@@ -140,6 +140,19 @@ TEST_F(ExtSettingsTest, TheAdifLogbookIsOnUnlessTheFileSaysZeroAndGetsALineOnlyW
   }
 }
 
+TEST_F(ExtSettingsTest, ExtendedPollIsOnUnlessTheFileSaysZeroAndKeptBesideTheOtherKeys) {
+  ExtSettings ext;
+  EXPECT_TRUE(ExtPollOn(ext));  // a new station
+  StoreFetchNow(ext, false);
+  StoreExtPoll(ext, false);
+  EXPECT_EQ(ext.Text(), "fetchnow=0\nextpoll=0\n");
+  EXPECT_FALSE(ExtPollOn(ext));
+  EXPECT_FALSE(FetchNowOn(ext));
+  StoreExtPoll(ext, true);
+  EXPECT_EQ(ext.Text(), "fetchnow=0\nextpoll=1\n");
+  EXPECT_TRUE(ExtPollOn(ext));
+}
+
 TEST_F(ExtSettingsTest, ComDevicesGoBothWays) {
   ExtSettings ext;
   ext.Set("com3", "/dev/ttyACM0");

@@ -128,6 +128,32 @@ TEST_F(PollTimingDialogTest, DatenSofortNachholenIsTakenOnlyByEingabe) {
   }
   PollTimingDialog without(settings);
   EXPECT_EQ(without.FetchNowBox(), nullptr);
+  EXPECT_EQ(without.ExtPollBox(), nullptr);
+}
+
+TEST_F(PollTimingDialogTest, SammelabfrageIsTakenOnlyByEingabeAndLeavesTheOtherBoxAlone) {
+  struct Case {
+    bool before;
+    int button;
+    bool after;
+  };
+  for (const Case c :
+       {Case{true, PollTimingDialog::kEnter, false}, Case{false, PollTimingDialog::kEnter, true},
+        Case{true, PollTimingDialog::kCancel, true},
+        Case{false, PollTimingDialog::kCancel, false}}) {
+    bool fetchNow = true;
+    bool extPoll = c.before;
+    PollTimingDialog d(settings, nullptr, &fetchNow, &extPoll);
+    ASSERT_NE(d.ExtPollBox(), nullptr);
+    EXPECT_EQ(d.ExtPollBox()->text(), "Sammel&abfrage (Kanal 255)");
+    EXPECT_EQ(d.ExtPollBox()->isChecked(), c.before);
+    test::ExecWith(d, [&] {
+      d.ExtPollBox()->click();
+      FindControl<QPushButton>(&d, c.button)->click();
+    });
+    EXPECT_EQ(extPoll, c.after);
+    EXPECT_TRUE(fetchNow);
+  }
 }
 
 }  // namespace

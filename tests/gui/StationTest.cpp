@@ -32,6 +32,8 @@
 #include "StationFixture.h"
 #include "app/ui/ControlWindow.h"
 #include "app/ui/Station.h"
+#include "control/ExtSettings.h"
+#include "control/PollClock.h"
 #include "control/SettingsFile.h"
 #include "control/SettingsStore.h"
 #include "control/ui/AsciiSendDialogs.h"
@@ -123,12 +125,13 @@ class StationTest : public test::StationFixture {
     guard.start(kDeadlineMs);
     if (!station->Startup()) return false;
     guard.stop();
-    // Count the control window's ticks (the poll clock runs inside).
+    // The poll clock's tick number after each tick the control window runs (the clock sleeps
+    // through the ticks without work and counts them when it wakes).
     ControlWindow* control = station->host.Control();
     auto tick = control->onTick;
     control->onTick = [this, tick] {
       tick();
-      ++ticks;
+      ticks = static_cast<int>(station->commands.Clock().TicksDone());
       if (afterTick) afterTick();
     };
     return true;
@@ -191,6 +194,8 @@ class StationTest : public test::StationFixture {
     QWidget* target = control->focusWidget() ? control->focusWidget() : control;
     test::SendKey(target, Qt::Key_X, "x", Qt::AltModifier);
   }
+
+  void IdleStation(bool extPoll);
 
   int ticks = 0;
   std::function<void()> afterTick;
@@ -380,6 +385,52 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
   station->host.ConfirmExit();
   EXPECT_EQ(RunAndShutdown(), 0);
 }
+
+// An idle station against the simulator: the clock keeps time while its timer fires only in
+// the ticks that send something. `extPoll` is what QVRX.EXT says of "Sammelabfrage".
+void StationTest::IdleStation(bool extPoll) {
+  std::ofstream(kExtSettingsFile, std::ios::binary) << "extpoll=" << (extPoll ? 1 : 0) << "\n";
+  ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
+  Station& st = *station;
+  ControlWindow* control = st.host.Control();
+  const PollClock& clock = st.commands.Clock();
+  EXPECT_EQ(st.state.ExtPollOk.load(), extPoll ? 1 : 0);
+  // Let the start settle: the windows' first fetches and link-status answers.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return clock.TicksDone() > 2 * kTicksPerSecond; }, kDeadlineMs));
+  const std::size_t framesBefore = sim.Frames().size();
+  const std::int64_t ticksBefore = clock.TicksDone();
+  const std::uint64_t wakeupsBefore = control->TimerWakeups();
+  QElapsedTimer elapsed;
+  elapsed.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clock.TicksDone() >= ticksBefore + 160; }, kDeadlineMs));
+  const std::int64_t ticks = clock.TicksDone() - ticksBefore;
+  const std::uint64_t wakeups = control->TimerWakeups() - wakeupsBefore;
+  const auto frames = FramesFrom(framesBefore);
+  // The clock keeps time: one tick per 25 ms.
+  EXPECT_NEAR(static_cast<double>(ticks), elapsed.elapsed() / double(kTickMs), 4.0);
+  // The monitor is still polled every 17 ticks; the sessions at their own rates, or with the
+  // extended poll only at its safety interval, the G on 255 going with the monitor's polls.
+  const int perMonitorPoll = static_cast<int>(ticks / 17) - 1;
+  EXPECT_GE(Count(frames, EntryKind::kCommand, 0, "g"), perMonitorPoll);
+  const int session1 = Count(frames, EntryKind::kCommand, 1, "g");
+  const int extended = Count(frames, EntryKind::kCommand, 255, "G");
+  if (extPoll) {
+    EXPECT_LE(session1, static_cast<int>(ticks / kExtSafetyIdleTicks) + 1);
+    EXPECT_GE(extended, perMonitorPoll);
+  } else {
+    EXPECT_GE(session1, static_cast<int>(ticks / 32) - 1);
+    EXPECT_EQ(extended, 0);
+  }
+  // The timer fired about as often as a tick had a poll or a link-status request to send,
+  // far less than once a tick.
+  EXPECT_LE(wakeups, frames.size() + 8) << ticks << " ticks, " << frames.size() << " frames";
+  EXPECT_LT(wakeups, static_cast<std::uint64_t>(ticks) / 2);
+}
+
+TEST_F(StationTest, AnIdleStationsTimerFiresOnlyInTicksWithWork) { IdleStation(false); }
+
+TEST_F(StationTest, AnIdleStationWithTheExtendedPollLeavesQuietSessionsAlone) { IdleStation(true); }
 
 TEST_F(StationTest, ConnectFromTheListCarriesItsQrgIntoTheLogbookAndStationsThatConnectGetTheText) {
   test::WriteBytes("QVRX.CON",

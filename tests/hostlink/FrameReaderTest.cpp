@@ -114,7 +114,7 @@ TEST_F(FrameReaderTest, CorruptHeaderBytesAreReportedAndTheInputFlushed) {
       {"\x05\x07\x02"
        "abc"s,
        "Frame Header CHANNEL corrupt. (5)"},
-      {"\xff\x00"s, "Frame Header CHANNEL corrupt. (255)"},
+      {"\xff\x00"s, "Frame Header CHANNEL corrupt. (255)"},  // no request on 255 was made
       {"\x01\x08"
        "junk"s,
        "Frame Header CODE corrupt. (8)"},
@@ -372,6 +372,45 @@ TEST(AppendAnswerTextTest, DropsTheOldestFiveHundredAboveFifteenHundred) {
     ASSERT_LE(many.Get().size(), 1500u + 299u);
   }
   EXPECT_TRUE(many.Get().ends_with("\n" + std::string(299, 'A' + 49 % 26)));
+}
+
+}  // namespace
+}  // namespace qvrx
+
+namespace qvrx {
+namespace {
+
+// The answer to the extended poll: it names the channels, sets the use of it, and stays out of
+// the rings, the answer text and the status line.
+TEST_F(FrameReaderTest, ExtendedPollAnswerNamesTheWaitingChannelsOnlyInItsForm) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int read, ok;           // ExtPollOk was 1 before
+    std::uint32_t waiting;  // bit per channel
+  };
+  const Case cases[] = {
+      {"idle", "\xFF\x01\x00"s, 1, 1, 0},
+      {"session 1", "\xFF\x01\x02\x00"s, 1, 1, 0b10},
+      {"monitor and sessions 2 and 4", "\xFF\x01\x01\x03\x05\x00"s, 1, 1, 0b10101},
+      {"a channel beyond the sessions", "\xFF\x01\x20\x00"s, 1, 1, 0},
+      {"a byte no channel has", "\xFF\x01\x02\x60\x00"s, 1, 0, 0},
+      {"refused", TextFrame(255, 2, "INVALID CHANNEL NUMBER"), 1, 0, 0},
+      {"plain success", "\xFF\x00"s, 1, 0, 0},
+      {"cut short: nothing taken", "\xFF\x01\x02"s, 0, 1, 0},
+  };
+  reader.SetRequestChannel(kExtendedPollChannel);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.ExtPollOk = 1;
+    state.ExtPollWaiting = 0;
+    EXPECT_EQ(Read(c.bytes), c.read);
+    EXPECT_EQ(state.ExtPollOk.load(), c.ok);
+    EXPECT_EQ(state.ExtPollWaiting.load(), c.waiting);
+    EXPECT_EQ(AllRings(), "");
+    EXPECT_EQ(state.AnswerText.Get(), "");
+    EXPECT_EQ(state.status.Text(), "");
+  }
 }
 
 }  // namespace

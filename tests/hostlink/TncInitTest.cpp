@@ -304,6 +304,21 @@ TEST_F(SyncedStepsTest, ResynchronisationOnlyAsksForTheStatus) {
   EXPECT_EQ(Run(true), kStatusRequestsAndEnd);
 }
 
+TEST_F(SyncedStepsTest, TheExtendedPollIsAskedForWithTheConnectStatusOnlyWhenWanted) {
+  for (const int wanted : {0, 1}) {
+    SCOPED_TRACE(wanted);
+    log.clear();
+    state.ResyncOnly = 1;
+    state.ExtPollWanted = wanted;
+    state.ExtPollOk = 1;  // from an earlier TNC: asked again
+    state.status.SetText("");
+    std::vector<std::string> expected = kStatusRequestsAndEnd;
+    if (wanted) expected.insert(expected.begin() + 5, "frame 255 G");
+    EXPECT_EQ(Run(true), expected);
+    EXPECT_EQ(state.ExtPollOk.load(), 0);
+  }
+}
+
 TEST_F(SyncedStepsTest, MissingTncIniIsReportedAndTheStepsGoOn) {
   state.ResyncOnly = 0;
   Run(true);

@@ -1,6 +1,8 @@
 // Test double of the worker's event sink: keeps every call in order.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +18,14 @@ class RecordingLinkEvents : public LinkEvents {
   void InitProgress(int line) override { Add("InitProgress " + std::to_string(line)); }
   void PostCommand(int command) override { Add("PostCommand " + std::to_string(command)); }
   void QrvMatch(int entry) override { Add("QrvMatch " + std::to_string(entry)); }
+  // Counted apart from the calls above: the worker wakes the clock after many exchanges.
+  void WakeClock() override {
+    ++wakeups;
+    if (onWakeClock) onWakeClock();
+  }
+  std::atomic<int> wakeups{0};
+  // Called on the worker's thread; set it before the worker runs.
+  std::function<void()> onWakeClock;
   std::vector<std::string> Calls() const {
     std::lock_guard lock(mutex_);
     return calls_;

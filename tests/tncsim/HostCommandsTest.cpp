@@ -114,6 +114,29 @@ const CommandRow kRows[] = {
     {"v", Nothing, 0, "V", TextAnswer(0, 1, "TheFirmware Version 2.7b")},
     {"channel_51", Nothing, 51, "G", TextAnswer(51, 2, "INVALID CHANNEL NUMBER")},
     {"channel_255", Nothing, 255, "L", TextAnswer(255, 2, "INVALID CHANNEL NUMBER")},
+    {"g_255_idle", Nothing, 255, "G", Bytes({0xFF, 0x01, 0x00})},
+    // A link message and a line wait on channel 1; the G on 1 takes the message, the line
+    // still waits.
+    {"g_255_link_message_and_data",
+     [](Harness& h) {
+       h.Do("connect 1 DL2BBB");
+       h.Do("send 1 hello");
+     },
+     255, "G", Bytes({0xFF, 0x01, 0x02, 0x00})},
+    {"g_255_after_the_link_message_was_taken",
+     [](Harness& h) {
+       h.Do("connect 1 DL2BBB");
+       h.Do("send 1 hello");
+       h.Cmd(1, "G");
+     },
+     255, "G", Bytes({0xFF, 0x01, 0x02, 0x00})},
+    {"g_255_two_channels",
+     [](Harness& h) {
+       h.Do("connect 1 DL2BBB");
+       h.Do("connect 3 DL3CCC");
+       h.Cmd(1, "G");
+     },
+     255, "G", Bytes({0xFF, 0x01, 0x04, 0x00})},
     {"channel_50_exists", Nothing, 50, "L", TextAnswer(50, 1, "0 0 0 0 0 0")},
     {"parameter_query", Nothing, 0, "T", TextAnswer(0, 1, "25")},
     {"parameter_set", Nothing, 0, "T 30", Ok(0)},

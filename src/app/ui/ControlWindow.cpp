@@ -6,6 +6,8 @@
 
 #include "app/ProgramFrame.h"
 #include "control/Layout.h"
+#include "control/PollClock.h"
+#include "control/ui/ClockTimer.h"
 #include "core/PollState.h"
 #include "core/ProgramState.h"
 #include "core/ui/UiText.h"
@@ -138,7 +140,7 @@ ControlWindow::ControlWindow(ProgramState& state, const TimerStart& startTimer) 
   };
   timer_.setTimerType(Qt::PreciseTimer);
   timer_.setInterval(kTickMs);
-  connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+  connect(&timer_, &QTimer::timeout, this, [this] { TimerFired(); });
   // QTimer::start reports nothing; a timer the platform refused is not active afterwards.
   if (startTimer) {
     startTimer(timer_);
@@ -149,9 +151,34 @@ ControlWindow::ControlWindow(ProgramState& state, const TimerStart& startTimer) 
   if (timerStarted_) area_->CreateButtons();
 }
 
+ControlWindow::~ControlWindow() = default;
+
 void ControlWindow::Tick() {
   if (onTick) onTick();
   if (state_.status.TakeRefresh()) area_->RefreshStatus();
+}
+
+void ControlWindow::StopTimer() {
+  if (clockTimer_) clockTimer_->Stop();
+  timer_.stop();
+}
+
+void ControlWindow::TimerFired() {
+  if (!clockTimer_) Tick();
+}
+
+void ControlWindow::DriveClock(PollClock& clock) {
+  if (!timerStarted_ || clockTimer_) return;
+  clockTimer_ = std::make_unique<ClockTimer>(timer_, clock, [this] { Tick(); });
+  clockTimer_->Start();
+}
+
+void ControlWindow::WakeClock() {
+  if (clockTimer_) clockTimer_->Wake();
+}
+
+std::uint64_t ControlWindow::TimerWakeups() const {
+  return clockTimer_ ? clockTimer_->Wakeups() : 0;
 }
 
 }  // namespace qvrx

@@ -5,7 +5,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/ui/FrameWindow.h"
@@ -13,6 +15,8 @@
 namespace qvrx {
 
 struct ProgramState;
+class ClockTimer;
+class PollClock;
 class WindowSystem;
 
 // The client area: buttons on the left, the status display from x = 160 on.
@@ -73,15 +77,27 @@ class ControlWindow : public FrameWindow {
   std::function<void()> onTick;
   // Commands of the buttons and keys (ids as in the menu).
   std::function<void(int)> onCommand;
-  void StopTimer() { timer_.stop(); }
+  void StopTimer();
+
+  // From now on the timer fires only for the ticks `clock` plans (onTick runs the clock's
+  // tick): control/ui/ClockTimer.
+  void DriveClock(PollClock& clock);
+  // The worker stored what the schedule reads: the ticks passed are counted, the plan made
+  // again (GUI thread).
+  void WakeClock();
+  // Timer wake-ups so far, for the figures.
+  std::uint64_t TimerWakeups() const;
+  ~ControlWindow() override;
 
  private:
   void Tick();
+  void TimerFired();
 
   ProgramState& state_;
   ControlArea* area_;
   QTimer timer_;
   bool timerStarted_ = false;
+  std::unique_ptr<ClockTimer> clockTimer_;  // declared after the timer it drives
 };
 
 // The command a button (51..56) stands for: the show commands of cmd (session/ChannelCommands.h).

@@ -47,7 +47,11 @@ Station::Station(ComNames& names, Prompts& userPrompts, Tones& tones,
   UseExtSettings(&ext, &names);
 }
 
-Station::~Station() { UseExtSettings(nullptr, nullptr); }
+Station::~Station() {
+  // The control window may outlive the clock it drives (commands goes before host).
+  if (ControlWindow* control = host.Control()) control->StopTimer();
+  UseExtSettings(nullptr, nullptr);
+}
 
 void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   linkEvents.onCommand = [this](int command) {
@@ -153,6 +157,11 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
     if (ControlWindow* control = host.Control()) {
       control->onCommand = [this](int cmd) { commands.Dispatch(cmd); };
       control->onTick = [this] { commands.Clock().PollClockTick(); };
+      // The timer sleeps until the clock's next tick with work; the worker wakes it.
+      control->DriveClock(commands.Clock());
+      linkEvents.onWakeClock = [this] {
+        if (ControlWindow* c = host.Control()) c->WakeClock();
+      };
     }
     // Each connect-status message goes to the logbook and to the ADIF logbook's links.
     commands.Clock().Hooks().logConnect =
@@ -198,10 +207,15 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
     // Dialog 603 with "Daten sofort nachholen", which lives in QVRX.EXT.
     commands.Hooks().sessionTiming = [this] {
       bool fetchNow = commands.Clock().FetchNow;
-      PollTimingDialog dialog(state.settings, host.Control(), &fetchNow);
+      bool extPoll = commands.Clock().ExtendedPoll;
+      PollTimingDialog dialog(state.settings, host.Control(), &fetchNow, &extPoll);
       if (dialog.exec() != 1) return;
       commands.Clock().FetchNow = fetchNow;
       StoreFetchNow(ext, fetchNow);
+      // Switched on, it is used from the next synchronisation on, which asks the TNC.
+      commands.Clock().ExtendedPoll = extPoll;
+      state.ExtPollWanted = extPoll ? 1 : 0;
+      StoreExtPoll(ext, extPoll);
     };
   };
   host.onEditorCreated = [this] {
@@ -218,6 +232,9 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   host.onMenuStates = [this] { commands.RefreshMenuStates(); };
   host.onStartTncInitialisation = [this] {
     tncInitUi.SetOwner(host.Control());
+    // QVRX.EXT is read by now: the initialisation asks the TNC for the extended poll.
+    commands.Clock().ExtendedPoll = ExtPollOn(ext);
+    state.ExtPollWanted = commands.Clock().ExtendedPoll ? 1 : 0;
     tncInitUi.Initialize_TNC(kInitModeHostModeOn);
   };
   // Closing the control window runs the exit sequence.

@@ -27,8 +27,9 @@ QSpinBox* MakeSpin(QWidget* parent, int id, int low, int high, int value) {
 
 }  // namespace
 
-PollTimingDialog::PollTimingDialog(Settings& settings, QWidget* parent, bool* fetchNow)
-    : QDialog(parent), settings_(settings), fetchNow_(fetchNow) {
+PollTimingDialog::PollTimingDialog(Settings& settings, QWidget* parent, bool* fetchNow,
+                                   bool* extPoll)
+    : QDialog(parent), settings_(settings), fetchNow_(fetchNow), extPoll_(extPoll) {
   setWindowTitle(QStringLiteral("Polltiming der Session-Fenster"));
   KeepTitleVisible(this);
 
@@ -64,12 +65,20 @@ PollTimingDialog::PollTimingDialog(Settings& settings, QWidget* parent, bool* fe
     box->setChecked(*fetchNow_);
     layout->addWidget(box);
   }
+  if (extPoll_) {
+    auto* box = new QCheckBox(MenuText("Sammel~abfrage (Kanal 255)"), this);
+    SetControlId(box, kExtPoll);
+    box->setChecked(*extPoll_);
+    layout->addWidget(box);
+  }
   layout->addLayout(buttons);
 }
 
 QSpinBox* PollTimingDialog::Spin(int id) const { return FindControl<QSpinBox>(this, id); }
 
 QCheckBox* PollTimingDialog::FetchNowBox() const { return FindControl<QCheckBox>(this, kFetchNow); }
+
+QCheckBox* PollTimingDialog::ExtPollBox() const { return FindControl<QCheckBox>(this, kExtPoll); }
 
 void PollTimingDialog::accept() {
   // A number still being typed counts as entered.
@@ -82,6 +91,7 @@ void PollTimingDialog::accept() {
   }
   settings_.StandbyWaitSec = Spin(kStandbyWait)->value();
   if (fetchNow_) *fetchNow_ = FetchNowBox()->isChecked();
+  if (extPoll_) *extPoll_ = ExtPollBox()->isChecked();
   done(1);
 }
 

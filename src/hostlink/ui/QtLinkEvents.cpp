@@ -33,6 +33,17 @@ void QtLinkEvents::QrvMatch(int entry) {
       Qt::QueuedConnection);
 }
 
+void QtLinkEvents::WakeClock() {
+  if (wakePending_.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        wakePending_ = false;
+        if (onWakeClock) onWakeClock();
+      },
+      Qt::QueuedConnection);
+}
+
 void QtLinkEvents::SetInitDialog(InitDialog* dialog) { initDialog_ = dialog; }
 
 InitDialog* QtLinkEvents::CurrentInitDialog() const { return initDialog_.data(); }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 
 #include "hostlink/LinkEvents.h"
@@ -22,6 +23,8 @@ class QtLinkEvents : public QObject, public LinkEvents {
   void InitProgress(int line) override;
   void PostCommand(int command) override;
   void QrvMatch(int entry) override;
+  // One queued call for any number of wake-ups made before it ran.
+  void WakeClock() override;
 
   // The initialisation dialog that takes the progress lines, or nullptr while none is open.
   void SetInitDialog(InitDialog* dialog);
@@ -30,9 +33,11 @@ class QtLinkEvents : public QObject, public LinkEvents {
   // Set on the GUI thread before the worker runs; called there with the posted values.
   std::function<void(int command)> onCommand;
   std::function<void(int entry)> onQrvMatch;
+  std::function<void()> onWakeClock;
 
  private:
   QPointer<InitDialog> initDialog_;
+  std::atomic<bool> wakePending_{false};
 };
 
 }  // namespace qvrx
