@@ -248,7 +248,7 @@ struct Station {
     h.setTitle = [this](int ch, const std::string& t) {
       Note("title " + std::to_string(ch) + " " + t);
     };
-    h.logConnect = [this](int ch) { Note("logbook " + std::to_string(ch)); };
+    h.logConnect = [this](int ch, const std::string&) { Note("logbook " + std::to_string(ch)); };
     h.labelButtons = [this] { Note("buttons"); };
     h.asciiSendStep = [this](int ch) { ascii.PacingStep(ch); };
     h.abortAsciiSend = [this](int ch) { ascii.AbortAsciiSend(ch); };
@@ -502,8 +502,11 @@ TEST_F(ClockHourTest, TickingClockKeepsItsRecordedTranscript) {
     EXPECT_NE(ticking.find(what), std::string::npos) << what;
   }
   if (const char* out = std::getenv("QVRX_HOUR_TRANSCRIPT")) std::ofstream(out) << ticking;
+  // The hour as the ticking clock ran it when it was recorded (a check's logbook entries come
+  // after its titles and buttons, since they are written from the queue of status messages).
+  // QVRX_HOUR_TRANSCRIPT=FILE writes it out to compare with an older recording.
   EXPECT_EQ(Lines(ticking), 97032u);
-  EXPECT_EQ(Fnv1a(ticking), 544237970057708761u);
+  EXPECT_EQ(Fnv1a(ticking), 2958854339818648543u);
 }
 
 TEST_F(ClockHourTest, SleepingClockSendsTheSameFramesInTheSameTicks) {

@@ -113,7 +113,9 @@ TEST_F(StationOnAirTest, GoTextBlocksNamedAfterTheStationsFilesLeaveThemUnchange
   ASSERT_EQ(sim.Connect(1, "DL9EVL"), "");
   ASSERT_TRUE(WaitShown(1, "CONNECTED to DL9EVL"));
   // The connect's logbook entry is the last file the program writes before the blocks.
-  ASSERT_TRUE(QTest::qWaitFor([] { return fs::exists("QVRX.LOG"); }, kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] { return test::ReadBytes("QVRX.LOG").find("CONNECTED to DL9EVL") != std::string::npos; },
+      kDeadlineMs));
   const auto before = StationFiles();
   ASSERT_TRUE(before.count("TNC.INI") && before.count("QVRX.INI") && before.count("QVRX.LOG"));
 
