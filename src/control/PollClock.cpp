@@ -136,9 +136,11 @@ void PollClock::PollChannel(int w) {
 
 int PollClock::PollInterval(int w, int pollState) {
   const ChannelSettings& cs = state_.settings.Channel[w];
-  return pollState <= kPollStandby  ? InRange(state_, kPollStandbyRange, cs.PollStandby)
-         : pollState == kPollActive ? InRange(state_, kPollActiveRange, cs.PollActive)
-                                    : InRange(state_, kPollBusyRange, cs.PollBusy);
+  if (pollState <= kPollStandby)
+    return InRange(state_, kPollStandbyRange, cs.PollStandby, kDefaultPollStandby[w]);
+  if (pollState == kPollActive)
+    return InRange(state_, kPollActiveRange, cs.PollActive, kDefaultPollActive[w]);
+  return InRange(state_, kPollBusyRange, cs.PollBusy, kDefaultPollBusy[w]);
 }
 
 bool PollClock::ExtInUse() const {

@@ -1,6 +1,7 @@
 #include "control/SettingsDefaults.h"
 
 #include "control/Layout.h"
+#include "core/Bounds.h"
 #include "core/Settings.h"
 
 namespace qvrx {
@@ -11,18 +12,15 @@ void SetDefaults(Settings& s, int screenW, int screenH) {
   // Monitor first, then sessions 1 to 4.
   constexpr std::int32_t kBellMs[5] = {0, 80, 80, 80, 80};
   constexpr std::uint16_t kSessionOnly[5] = {0, 1, 1, 1, 1};
-  constexpr std::int32_t kPollBusy[5] = {4, 6, 6, 8, 8};
-  constexpr std::int32_t kPollActive[5] = {6, 10, 10, 12, 12};
-  constexpr std::int32_t kPollStandby[5] = {15, 30, 50, 80, 80};
   for (int ch = 0; ch < 5; ++ch) {
     ChannelSettings& c = s.Channel[ch];
     c.BellMs = kBellMs[ch];
     c.ClickOnRx = kSessionOnly[ch];
     c.ConnectBell = kSessionOnly[ch];
     c.PopupBeep = 1;
-    c.PollBusy = kPollBusy[ch];
-    c.PollActive = kPollActive[ch];
-    c.PollStandby = kPollStandby[ch];
+    c.PollBusy = kDefaultPollBusy[ch];
+    c.PollActive = kDefaultPollActive[ch];
+    c.PollStandby = kDefaultPollStandby[ch];
     c.RemoteAllowed = kSessionOnly[ch];
   }
 

@@ -1,7 +1,5 @@
 #include "core/Bounds.h"
 
-#include <algorithm>
-
 #include "core/ProgramState.h"
 #include "core/StatusLine.h"
 
@@ -12,17 +10,22 @@ bool RangeNotices::First(std::string_view name, std::int32_t value) {
   return seen_.emplace(std::string(name), value).second;
 }
 
-std::int32_t InRange(const SettingRange& range, std::int32_t value, RangeNotices& notices,
-                     StatusLine& status) {
+std::int32_t InRange(const SettingRange& range, std::int32_t value, std::int32_t fallback,
+                     RangeNotices& notices, StatusLine& status) {
   if (value >= range.low && value <= range.high) return value;
   if (notices.First(range.name, value))
     status.ReportInternalError(std::string("QVRX.INI: ") + range.name + " außerhalb des Bereichs",
                                value);
-  return std::clamp(value, range.low, range.high);
+  return fallback;
 }
 
 std::int32_t InRange(ProgramState& state, const SettingRange& range, std::int32_t value) {
-  return InRange(range, value, state.RangeNotices, state.status);
+  return InRange(range, value, range.fallback, state.RangeNotices, state.status);
+}
+
+std::int32_t InRange(ProgramState& state, const SettingRange& range, std::int32_t value,
+                     std::int32_t fallback) {
+  return InRange(range, value, fallback, state.RangeNotices, state.status);
 }
 
 }  // namespace qvrx

@@ -138,8 +138,11 @@ bool V24Worker::Aborted() const { return state_.InitAbort != 0 || state_.LinkRun
 void V24Worker::SendFrame(const TxFrame& frame) {
   if (state_.HostLinkUp == 0) return;
   const LineSettings line = TakeLineSettings(state_.settings);
-  const std::uint32_t maxAttempts =
-      static_cast<std::uint32_t>(InRange(state_, kMaxReadRetriesRange, line.MaxReadRetries));
+  // At least one attempt is always made, so a count below 1 means one; one above the range
+  // takes the default.
+  const std::uint32_t maxAttempts = static_cast<std::uint32_t>(
+      InRange(state_, kMaxReadRetriesRange, line.MaxReadRetries,
+              line.MaxReadRetries < 1 ? 1 : kMaxReadRetriesRange.fallback));
   std::string bytes;
   bytes.reserve(3 + kMaxFramePayload);
   bytes.push_back(static_cast<char>(frame.Channel));

@@ -480,7 +480,7 @@ TEST_F(PollClockTest, IsNeverReEntered) {
   EXPECT_EQ(state.channels[0].PollTick, 0);
 }
 
-TEST_F(PollClockTest, RatesAndTheLinkPollIntervalFromTheFileAreKeptInTheirRanges) {
+TEST_F(PollClockTest, RatesAndTheLinkPollIntervalOutOfTheirRangesTakeTheirDefaults) {
   struct Case {
     const char* name;
     std::function<void(Settings&)> set;
@@ -489,16 +489,20 @@ TEST_F(PollClockTest, RatesAndTheLinkPollIntervalFromTheFileAreKeptInTheirRanges
     int linkGap;         // between two "l" requests; 0: none
     const char* notice;  // the status line after the first ticks
   } cases[] = {
-      {"active at most 100", [](Settings& s) { s.Channel[1].PollActive = 2147483647; }, kPollActive,
-       102, 52, "QVRX.INI: PollActive außerhalb des Bereichs (2147483647)"},
-      {"busy at least 1", [](Settings& s) { s.Channel[1].PollBusy = 0; }, kPollBusy, 3, 52,
-       "QVRX.INI: PollBusy außerhalb des Bereichs (0)"},
-      {"standby at least 1", [](Settings& s) { s.Channel[1].PollStandby = -3; }, kPollStandby, 3,
-       52, "QVRX.INI: PollStandby außerhalb des Bereichs (-3)"},
-      {"link status off below 0", [](Settings& s) { s.LinkPollInterval = -1; }, kPollActive, 12, 0,
+      {"active in range", [](Settings& s) { s.Channel[1].PollActive = 100; }, kPollActive, 102, 52,
+       ""},
+      {"active above 100: session 1's 10",
+       [](Settings& s) { s.Channel[1].PollActive = 2147483647; }, kPollActive, 12, 52,
+       "QVRX.INI: PollActive außerhalb des Bereichs (2147483647)"},
+      {"busy below 1: session 1's 6", [](Settings& s) { s.Channel[1].PollBusy = 0; }, kPollBusy, 8,
+       52, "QVRX.INI: PollBusy außerhalb des Bereichs (0)"},
+      {"standby below 1: session 1's 30", [](Settings& s) { s.Channel[1].PollStandby = -3; },
+       kPollStandby, 32, 52, "QVRX.INI: PollStandby außerhalb des Bereichs (-3)"},
+      {"link status 0: off", [](Settings& s) { s.LinkPollInterval = 0; }, kPollActive, 12, 0, ""},
+      {"link status below 0: 50", [](Settings& s) { s.LinkPollInterval = -1; }, kPollActive, 12, 52,
        "QVRX.INI: LinkPollInterval außerhalb des Bereichs (-1)"},
-      {"link status at most once a minute", [](Settings& s) { s.LinkPollInterval = 2147483647; },
-       kPollActive, 12, 2402, "QVRX.INI: LinkPollInterval außerhalb des Bereichs (2147483647)"},
+      {"link status above 2400: 50", [](Settings& s) { s.LinkPollInterval = 2147483647; },
+       kPollActive, 12, 52, "QVRX.INI: LinkPollInterval außerhalb des Bereichs (2147483647)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -288,12 +288,12 @@ TEST_P(FetchTest, ReceivedTextResetsTheStandbyCountdownAndWakesAStandbyChannel) 
   }
 }
 
-TEST_P(FetchTest, StandbyWaitSecFromTheFileIsKeptInItsRange) {
+TEST_P(FetchTest, StandbyWaitSecOutOfItsRangeTakesItsDefault) {
   ChannelState& c = state.channels[channel];
   struct Case {
     std::int32_t stored;
-    int countdown;
-  } cases[] = {{200, 8000}, {2147483647, 8000}, {0, 40}, {-7, 40}};
+    int countdown;  // 25 s, the default, for a value out of range
+  } cases[] = {{200, 8000}, {1, 40}, {2147483647, 1000}, {0, 1000}, {-7, 1000}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.stored);
     state.settings.StandbyWaitSec = k.stored;

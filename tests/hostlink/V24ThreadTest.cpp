@@ -478,16 +478,17 @@ TEST_F(TerminalModeTncTest, LeavingHostModeMakesTheNextResyncSwitchAtOnce) {
   EXPECT_EQ(ProgressLines(), Progress({1, 2, 4}));
 }
 
-TEST_F(V24WorkerTest, MaxReadRetriesIsKeptInItsRange) {
+TEST_F(V24WorkerTest, MaxReadRetriesAboveItsRangeTakesItsDefaultAndBelowItOneAttempt) {
   // A silent TNC: every read times out at once.
   assembler.answer = nullptr;
   struct Case {
     std::int32_t stored;
     std::uint32_t attempts;
     const char* status;  // the status line before the lost synchronisation is reported
-  } cases[] = {{4, 4, ""},
+  } cases[] = {{20, 20, ""},
                {0, 1, "QVRX.INI: MaxReadRetries außerhalb des Bereichs (0)"},
-               {2147483647, 20, "QVRX.INI: MaxReadRetries außerhalb des Bereichs (2147483647)"}};
+               {-5, 1, "QVRX.INI: MaxReadRetries außerhalb des Bereichs (-5)"},
+               {2147483647, 4, "QVRX.INI: MaxReadRetries außerhalb des Bereichs (2147483647)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     state.settings.MaxReadRetries = c.stored;
@@ -507,7 +508,7 @@ TEST_F(V24WorkerTest, MaxReadRetriesIsKeptInItsRange) {
   std::string statusAtFirstRead = "-";
   tnc->onWrite = [&](std::string_view) { statusAtFirstRead = state.status.Text(); };
   worker.SendFrame(Frame(kKindFrame, 1, kCodeCommand, "G"));
-  EXPECT_EQ(state.ReadAttempts, 20u);
+  EXPECT_EQ(state.ReadAttempts, 4u);
   EXPECT_EQ(statusAtFirstRead, "");
 }
 
