@@ -68,17 +68,8 @@ class WorkerOverAgw : public ::testing::Test {
     f.Kind = static_cast<std::uint8_t>(kind);
     ASSERT_TRUE(state.TxQueue.TryStore(f));
   }
-  std::size_t Count(const std::string& call) const {
-    const auto calls = events.Calls();
-    return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
-  }
-  bool Synchronise(int kind) {
-    const std::size_t done = Count("InitProgress 4") + Count("InitProgress 6");
-    Queue(kind);
-    if (!WaitUntil([&] { return Count("InitProgress 4") + Count("InitProgress 6") > done; }, 30s))
-      return false;
-    return state.TncSynced == 1 && state.HostLinkUp == 1 && state.SyncBusy == 0;
-  }
+  std::size_t Count(const std::string& call) const { return events.Count(call); }
+  bool Synchronise(int kind) { return test::Synchronise(state, events, kind); }
   // Polls `channel` until its ring has delivered `text`; everything taken is kept in `got`.
   bool PollFor(int channel, const std::string& text, std::string& got,
                std::chrono::milliseconds timeout = 15s) {

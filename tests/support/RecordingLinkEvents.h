@@ -1,6 +1,7 @@
 // Test double of the worker's event sink: keeps every call in order.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -29,6 +30,11 @@ class RecordingLinkEvents : public LinkEvents {
   std::vector<std::string> Calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
+  }
+  // How often `call` came.
+  std::size_t Count(const std::string& call) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<std::size_t>(std::count(calls_.begin(), calls_.end(), call));
   }
 
  private:

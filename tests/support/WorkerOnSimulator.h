@@ -3,6 +3,7 @@
 // pieces keep their names (state, sim, port, ...).
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -29,6 +30,19 @@ inline void PrepareForWorker(ProgramState& state) {
   state.settings.PortButton = 510;
   state.InitDlgReady = 1;
   state.InitDlgShowing = 1;
+}
+
+// Queues a synchronisation of `kind` (kKindHostModeOn, kKindResync, ...) for the running worker
+// and waits for its end; true when the TNC answered and the link is up.
+inline bool Synchronise(ProgramState& state, const RecordingLinkEvents& events, int kind) {
+  using namespace std::chrono_literals;
+  const auto ends = [&] { return events.Count("InitProgress 4") + events.Count("InitProgress 6"); };
+  const std::size_t done = ends();
+  TxFrame f;
+  f.Kind = static_cast<std::uint8_t>(kind);
+  if (!state.TxQueue.TryStore(f)) return false;
+  if (!WaitFor([&] { return ends() > done; }, 30s)) return false;
+  return state.TncSynced == 1 && state.HostLinkUp == 1 && state.SyncBusy == 0;
 }
 
 // The serial worker on its own thread, started on COM2 and ended in order. A fixture that
