@@ -8,7 +8,7 @@
 
 namespace qvrx {
 
-// The record's length as the original display counts it; it is not stored.
+// The length of the font record in QVRX.INI's layout; the file does not store it.
 inline constexpr int kFontRecordLength = 56;
 // fsFontUse: an outline (scalable) font.
 inline constexpr std::uint16_t kFontUseOutline = 0x0004;

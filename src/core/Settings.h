@@ -11,8 +11,8 @@
 namespace qvrx {
 
 // A font description in the attribute-record layout that QVRX.INI stores (the record length,
-// always 56, is not stored). Fields that only identify a font on the original display are kept
-// as loaded and written back unchanged.
+// always 56, is not stored). Fields the file carries but this program does not use to choose a
+// font are kept as loaded and written back unchanged.
 struct FontAttrs {
   std::uint16_t fsSelection =
       0;  // 0x01 italic, 0x02 underscore, 0x08 outline, 0x10 strikeout, 0x20 bold

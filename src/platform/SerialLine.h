@@ -10,7 +10,7 @@
 namespace qvrx {
 
 // The device-control values of a port (handshake, flow-replace and time-out bytes with the
-// bit meanings of the original serial driver, see TtyLine.cpp for their termios mapping).
+// bit meanings QVRX.INI stores them with, see TtyLine.cpp for their termios mapping).
 struct DeviceControl {
   int writeTimeout = 100;  // hundredths of a second
   int readTimeout = 100;   // hundredths of a second

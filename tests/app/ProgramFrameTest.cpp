@@ -27,6 +27,7 @@
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 namespace qvrx {
 namespace {
@@ -143,7 +144,7 @@ TEST_F(ProgramFrameTest, AnOpenPortResumesTheWorkerAndStartsTheInitialisation) {
   ASSERT_NE(init, steps.end());
   EXPECT_LT(std::find(steps.begin(), steps.end(), "CreateMonitorWindow"), init);
   EXPECT_LT(init, std::find(steps.begin(), steps.end(), "ShowCurrentChannel 1"));
-  while (worker.ran == 0) std::this_thread::yield();
+  EXPECT_TRUE(test::WaitFor([&] { return worker.ran != 0; }));
 
   frame.Run();
   EXPECT_EQ(frame.Shutdown(), 0);
@@ -282,17 +283,14 @@ TEST_F(ProgramFrameTest, AWorkerSlowerThanTheWaitIsReportedAndThenWaitedFor) {
     state.V24Alive = 1;
     while (state.LinkRunning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // Still busy when the wait is over: it ends only after the notice, and a while later.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!noticeShown && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    sawNotice = noticeShown.load();
+    sawNotice = test::WaitFor([&] { return noticeShown.load(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ended = true;
     state.V24Alive = 0;  // its last use of the state
   });
   frame.SetShutdownWait(3, 1);
   ASSERT_TRUE(frame.Startup());
-  while (state.V24Alive == 0) std::this_thread::yield();
+  EXPECT_TRUE(test::WaitFor([&] { return state.V24Alive != 0; }));
   EXPECT_EQ(frame.Shutdown(), 0);
   ASSERT_FALSE(prompts.shown.empty());
   EXPECT_EQ(prompts.shown.back().text, "V24-Thread: 1,  Monitor: 0,  Sessions: 0");
@@ -323,9 +321,7 @@ TEST_F(ProgramFrameTest, AWorkerStillSearchingForTheTncEndsWithTheShutdown) {
   TxFrame request;
   request.Kind = kKindHostModeOn;
   ASSERT_TRUE(state.TxQueue.TryStore(request));
-  for (int i = 0; i < 5000 && state.SyncBusy == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_EQ(state.SyncBusy, 1);
+  ASSERT_TRUE(test::WaitFor([&] { return state.SyncBusy == 1; }, std::chrono::seconds(5)));
 
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(frame.Shutdown(), 0);
@@ -338,8 +334,7 @@ TEST_F(ProgramFrameTest, AWorkerStillSearchingForTheTncEndsWithTheShutdown) {
   EXPECT_FALSE(port.IsOpen());
   // Should the worker have been left searching, it is ended before the fixture goes.
   state.InitAbort = 1;
-  for (int i = 0; i < 10000 && state.V24Alive != 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(test::WaitFor([&] { return state.V24Alive == 0; }));
 }
 
 TEST(ChooseCurrentChannel, TheLowestVisibleSessionWinsElseTheMonitor) {

@@ -202,17 +202,24 @@ TEST(SettingsFile, RoundTripOfEveryField) {
     EXPECT_NE(lines[i], defaults[i]) << "line " << i + 1 << " still holds its default";
 
   // Code page 850 on disk; colour -1 written unsigned; the empty QRV text is an empty line.
-  EXPECT_EQ(lines[180 - 1],
-            "Gr\x81\xE1"
-            "e.CTX");
-  EXPECT_EQ(lines[196 - 1],
-            "Stra\xE1"
-            "e");
-  EXPECT_EQ(lines[197 - 1], "\x99VSV");
-  EXPECT_EQ(lines[204 - 1], "G\x94 Text");
-  EXPECT_EQ(lines[11 - 1], "4294967295");
-  EXPECT_EQ(lines[193 - 1], "");
-  EXPECT_EQ(lines[1 - 1], "-5");
+  struct WrittenAs {
+    int line;
+    std::string bytes;
+  };
+  const WrittenAs writtenAs[] = {
+      {1, "-5"},
+      {11, "4294967295"},
+      {180,
+       "Gr\x81\xE1"
+       "e.CTX"},
+      {193, ""},
+      {196,
+       "Stra\xE1"
+       "e"},
+      {197, "\x99VSV"},
+      {204, "G\x94 Text"},
+  };
+  for (const WrittenAs& w : writtenAs) EXPECT_EQ(lines[w.line - 1], w.bytes) << "line " << w.line;
 
   Settings read;
   bool opened = false;
@@ -274,79 +281,112 @@ TEST(SettingsFile, ReadsEveryLineIntoItsFieldAndWritesItBackInPlace) {
   };
   auto str = [](int n) { return "text " + std::to_string(n); };
 
+  // Each numeric field with the line it was read from; a field read from the wrong line, or
+  // not read, names itself.
+  struct NumberLine {
+    const char* field;
+    long long value;
+    int line;
+  };
+  auto checkNumbers = [](std::initializer_list<NumberLine> rows) {
+    for (const NumberLine& r : rows) EXPECT_EQ(r.value, r.line) << r.field;
+  };
+  struct TextLine {
+    const char* field;
+    std::string value;
+    int line;
+  };
+  auto checkTexts = [&](std::initializer_list<TextLine> rows) {
+    for (const TextLine& r : rows) EXPECT_EQ(r.value, str(r.line)) << r.field;
+  };
+
   EXPECT_EQ(s.ControlPos, (FrameRect{-16, 2, 3, 4}));
   for (int ch = 0; ch < 5; ++ch) {
     SCOPED_TRACE(ch);
     const int b = 5 + 23 * ch;
     const ChannelSettings& c = s.Channel[ch];
     EXPECT_EQ(c.FramePos, rect(b));
-    EXPECT_EQ(c.FrameShown, b + 4);
-    EXPECT_EQ(c.TextColor, ch == 0 ? -1 : b + 5);
-    EXPECT_EQ(c.BackColor, ch == 0 ? -1 : b + 6);
-    EXPECT_EQ(c.BellMs, b + 7);
-    EXPECT_EQ(c.ClickOnRx, b + 8);
-    EXPECT_EQ(c.ConnectBell, b + 9);
-    EXPECT_EQ(c.PopupBeep, b + 10);
-    EXPECT_EQ(c.PollBusy, b + 11);
-    EXPECT_EQ(c.PollActive, b + 12);
-    EXPECT_EQ(c.PollStandby, b + 13);
     EXPECT_EQ(c.TextFont, font(b + 14));
-    EXPECT_EQ(c.AsciiRate, ch == 0 ? 33 : 151 + ch);
-    EXPECT_EQ(c.RemoteAllowed, ch == 0 ? 0 : 181 + ch);
+    checkNumbers({{"FrameShown", c.FrameShown, b + 4},
+                  {"BellMs", c.BellMs, b + 7},
+                  {"ClickOnRx", c.ClickOnRx, b + 8},
+                  {"ConnectBell", c.ConnectBell, b + 9},
+                  {"PopupBeep", c.PopupBeep, b + 10},
+                  {"PollBusy", c.PollBusy, b + 11},
+                  {"PollActive", c.PollActive, b + 12},
+                  {"PollStandby", c.PollStandby, b + 13}});
+    // The monitor's colours are -1 in the file; it has no AsciiRate or RemoteAllowed line.
+    if (ch == 0) {
+      EXPECT_EQ(c.TextColor, -1);
+      EXPECT_EQ(c.BackColor, -1);
+      EXPECT_EQ(c.AsciiRate, 33);
+      EXPECT_EQ(c.RemoteAllowed, 0);
+    } else {
+      checkNumbers({{"TextColor", c.TextColor, b + 5},
+                    {"BackColor", c.BackColor, b + 6},
+                    {"AsciiRate", c.AsciiRate, 151 + ch},
+                    {"RemoteAllowed", c.RemoteAllowed, 181 + ch}});
+    }
   }
   EXPECT_EQ(s.EditorPos, rect(120));
-  EXPECT_EQ(s.EditorShown, 124);
-  EXPECT_EQ(s.EditorTextColor, 125);
-  EXPECT_EQ(s.EditorBackColor, 126);
   EXPECT_EQ(s.EditorFont, font(127));
   EXPECT_EQ(s.DialogFont, font(136));
-  EXPECT_EQ(s.SetLineParams, 145);
-  EXPECT_EQ(s.PortButton, 511);
-  EXPECT_EQ(s.BaudButton, 533);
-  EXPECT_EQ(s.DataBitsButton, 521);
-  EXPECT_EQ(s.ParityButton, 525);
-  EXPECT_EQ(s.StopBitsButton, 527);
-  EXPECT_EQ(s.HandshakeButton, 761);
+  checkNumbers({{"EditorShown", s.EditorShown, 124},
+                {"EditorTextColor", s.EditorTextColor, 125},
+                {"EditorBackColor", s.EditorBackColor, 126},
+                {"SetLineParams", s.SetLineParams, 145},
+                {"PortButton", s.PortButton, 511},
+                {"BaudButton", s.BaudButton, 533},
+                {"DataBitsButton", s.DataBitsButton, 521},
+                {"ParityButton", s.ParityButton, 525},
+                {"StopBitsButton", s.StopBitsButton, 527},
+                {"HandshakeButton", s.HandshakeButton, 761},
+                {"TextHistoryOn", s.TextHistoryOn, 156},
+                {"CmdHistoryOn", s.CmdHistoryOn, 157},
+                {"StandbyWaitSec", s.StandbyWaitSec, 158},
+                {"LinkPollInterval", s.LinkPollInterval, 159},
+                {"LinkStatusLine", s.LinkStatusLine, 160},
+                {"NoScrollInMenu", s.NoScrollInMenu, 161},
+                {"KeepCursor", s.KeepCursor, 162},
+                {"MleAutoResize", s.MleAutoResize, 163},
+                {"RememberEcho", s.RememberEcho, 164},
+                {"MleAccelFlag", s.MleAccelFlag, 165},
+                {"MaxReadRetries", s.MaxReadRetries, 166},
+                {"DialogTimeoutSec", s.DialogTimeoutSec, 167},
+                {"CrSendsAtOnce", s.CrSendsAtOnce, 168},
+                {"EchoTncCommands", s.EchoTncCommands, 169},
+                {"Max80Columns", s.Max80Columns, 170},
+                {"DcbFlags1", s.DcbFlags1, 171},
+                {"DcbFlags2", s.DcbFlags2, 172},
+                {"DcbFlags3", s.DcbFlags3, 173},
+                {"AsciiFrameMax", s.AsciiFrameMax, 174},
+                {"SevenPlusAutoSave", s.SevenPlusAutoSave, 175},
+                {"SevenPlusBackup", s.SevenPlusBackup, 176},
+                {"GoTextAutoSave", s.GoTextAutoSave, 177},
+                {"GoTextBackup", s.GoTextBackup, 178},
+                {"ConnectTextActive", s.ConnectTextActive, 179},
+                {"QrvShowInTitle", s.QrvShowInTitle, 186},
+                {"QrvBeep", s.QrvBeep, 187},
+                {"QrvEnabled[0]", s.QrvEnabled[0], 188},
+                {"QrvEnabled[1]", s.QrvEnabled[1], 189},
+                {"QrvEnabled[2]", s.QrvEnabled[2], 190},
+                {"QrvEnabled[3]", s.QrvEnabled[3], 191},
+                {"QrvEnabled[4]", s.QrvEnabled[4], 192}});
+  checkTexts({{"ConnectTextFile", s.ConnectTextFile, 180},
+              {"MyCall", s.MyCall, 181},
+              {"QrvCall[0]", s.QrvCall[0], 193},
+              {"QrvCall[1]", s.QrvCall[1], 194},
+              {"QrvCall[2]", s.QrvCall[2], 195},
+              {"QrvCall[3]", s.QrvCall[3], 196},
+              {"QrvCall[4]", s.QrvCall[4], 197},
+              {"EditorFileMask", s.EditorFileMask, 198},
+              {"AsciiFileMask", s.AsciiFileMask, 199},
+              {"LogFileMask", s.LogFileMask, 200},
+              {"BlockFileMask", s.BlockFileMask, 201},
+              {"PrinterDevice", s.PrinterDevice, 202},
+              {"SevenPlusDir", s.SevenPlusDir, 203},
+              {"GoTextDir", s.GoTextDir, 204}});
   EXPECT_TRUE(s.IniKeptLines.empty());
-  EXPECT_EQ(s.TextHistoryOn, 156);
-  EXPECT_EQ(s.CmdHistoryOn, 157);
-  EXPECT_EQ(s.StandbyWaitSec, 158);
-  EXPECT_EQ(s.LinkPollInterval, 159);
-  EXPECT_EQ(s.LinkStatusLine, 160);
-  EXPECT_EQ(s.NoScrollInMenu, 161);
-  EXPECT_EQ(s.KeepCursor, 162);
-  EXPECT_EQ(s.MleAutoResize, 163);
-  EXPECT_EQ(s.RememberEcho, 164);
-  EXPECT_EQ(s.MleAccelFlag, 165);
-  EXPECT_EQ(s.MaxReadRetries, 166);
-  EXPECT_EQ(s.DialogTimeoutSec, 167);
-  EXPECT_EQ(s.CrSendsAtOnce, 168);
-  EXPECT_EQ(s.EchoTncCommands, 169);
-  EXPECT_EQ(s.Max80Columns, 170);
-  EXPECT_EQ(s.DcbFlags1, 171);
-  EXPECT_EQ(s.DcbFlags2, 172);
-  EXPECT_EQ(s.DcbFlags3, 173);
-  EXPECT_EQ(s.AsciiFrameMax, 174);
-  EXPECT_EQ(s.SevenPlusAutoSave, 175);
-  EXPECT_EQ(s.SevenPlusBackup, 176);
-  EXPECT_EQ(s.GoTextAutoSave, 177);
-  EXPECT_EQ(s.GoTextBackup, 178);
-  EXPECT_EQ(s.ConnectTextActive, 179);
-  EXPECT_EQ(s.ConnectTextFile, str(180));
-  EXPECT_EQ(s.MyCall, str(181));
-  EXPECT_EQ(s.QrvShowInTitle, 186);
-  EXPECT_EQ(s.QrvBeep, 187);
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(s.QrvEnabled[i], 188 + i);
-    EXPECT_EQ(s.QrvCall[i], str(193 + i));
-  }
-  EXPECT_EQ(s.EditorFileMask, str(198));
-  EXPECT_EQ(s.AsciiFileMask, str(199));
-  EXPECT_EQ(s.LogFileMask, str(200));
-  EXPECT_EQ(s.BlockFileMask, str(201));
-  EXPECT_EQ(s.PrinterDevice, str(202));
-  EXPECT_EQ(s.SevenPlusDir, str(203));
-  EXPECT_EQ(s.GoTextDir, str(204));
 
   // Written again, every value lands on its own line in the program's own form.
   EXPECT_EQ(FormatSettingsFile(s), JoinLines(canonical, "\r\n"));

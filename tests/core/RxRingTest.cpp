@@ -10,6 +10,7 @@
 
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
+#include "support/WaitFor.h"
 
 namespace qvrx {
 namespace {
@@ -30,13 +31,6 @@ class RxRingTest : public ::testing::Test {
     std::string s;
     for (int i = 0; i < n; ++i) s += static_cast<char>('a' + i % 26);
     return s;
-  }
-  // Waits (bounded) until `done` holds.
-  template <class F>
-  static bool Eventually(F done) {
-    for (int i = 0; i < 30000 && !done(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return done();
   }
 
   ProgramState state;
@@ -68,7 +62,8 @@ TEST_F(RxRingTest, ProducerOnAFullRingIsWokenByTheDrain) {
   const std::string text = Pattern(999);
   Write(2, text);
   auto producer = std::async(std::launch::async, [&] { WriteRBuf(state, 2, 'Z', kMarkReceived); });
-  ASSERT_TRUE(Eventually([&] { return ring.ProducersWaiting() == 1; }));
+  ASSERT_TRUE(
+      test::WaitFor([&] { return ring.ProducersWaiting() == 1; }, std::chrono::seconds(30)));
   EXPECT_EQ(Read(2), text);
   ASSERT_EQ(producer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_EQ(Read(2), "Z");

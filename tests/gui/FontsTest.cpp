@@ -87,7 +87,7 @@ TEST_F(FontsTest, AConfirmedFontBecomesTheControlsRecordWithTheCellOfItsPointSiz
   PointSizeToCell(12 << 16, cell);  // 15 by 15 at 96 dpi
   EXPECT_EQ(f.lMaxBaselineExt, cell.lMaxBaselineExt);
   EXPECT_EQ(f.lAveCharWidth, cell.lAveCharWidth);
-  EXPECT_EQ(f.lMatch, 12);  // what identifies the font on the original display stays
+  EXPECT_EQ(f.lMatch, 12);  // a field not used to choose the font stays as it was
   EXPECT_EQ(f.idRegistry, 1);
   EXPECT_EQ(FontPointSize(), 12 << 16);
   EXPECT_EQ(view->Edit()->font(), FontFromAttrs(f));

@@ -30,6 +30,7 @@
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 namespace qvrx {
 namespace {
@@ -222,8 +223,7 @@ TEST_F(TncInitUiTest, StartUpInitialisationWithAWorkerThatPostsTheProgressLines)
     TxFrame f;
     if (!state.TxQueue.WaitTake(f, kBoundMs)) return;
     kindSeen = f.Kind;
-    for (int i = 0; i < kBoundMs && state.InitDlgReady == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    test::WaitFor([&] { return state.InitDlgReady != 0; }, std::chrono::milliseconds(kBoundMs));
     showingSeen = state.InitDlgShowing.load();
     for (int line : {7, 2, 1, 4}) events.InitProgress(line);
   });

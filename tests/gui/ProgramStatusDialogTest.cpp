@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <memory>
 
 #include "GuiTestSupport.h"
@@ -90,11 +90,8 @@ TEST_F(ProgramStatusDialogTest, RefreshesEveryHalfSecondAndKeepsEndedFiles) {
   editor = {"NONAME.TXT", false};
 
   // The dialog's own timer brings the change in.
-  QElapsedTimer waited;
-  waited.start();
-  while (Text(d, 571) != "(2) DISCONNECTED fm DB0ABC" && waited.elapsed() < 5000)
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  EXPECT_EQ(Text(d, 571), "(2) DISCONNECTED fm DB0ABC");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Text(d, 571) == "(2) DISCONNECTED fm DB0ABC"; }, 5000))
+      << Text(d, 571).toStdString();
   EXPECT_EQ(Text(d, 681), "Busy");
   EXPECT_TRUE(d.Box(660)->isChecked());
   EXPECT_EQ(Text(d, 583), "NONAME.TXT");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "StationFixture.h"
+#include "app/ui/Station.h"
 #include "control/AsciiSend.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"

@@ -6,83 +6,48 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "GuiTestSupport.h"
-#include "app/ui/Station.h"
-#include "control/SettingsDefaults.h"
-#include "control/SettingsFile.h"
-#include "control/SettingsStore.h"
-#include "core/ProgramState.h"
+#include "core/Settings.h"
 #include "platform/ComNames.h"
-#include "session/ui/ChannelWindow.h"
 #include "support/FastSleeper.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
-#include "support/ShortTimeoutLine.h"
 #include "support/TempDir.h"
 #include "tncsim/Simulator.h"
 
+namespace qvrx {
+class Station;
+}
+
 namespace qvrx::test {
 
+// Only declarations here: a test that reaches into the program includes app/ui/Station.h
+// itself, and the fixture's code is compiled once, in StationFixture.cpp.
 class StationFixture : public ::testing::Test {
  protected:
-  StationFixture() {
-    EnsureApp();
-    for (const auto& e : std::filesystem::directory_iterator(QVRX_SOURCE_DIR "/data/station"))
-      std::filesystem::copy_file(e.path(), e.path().filename(),
-                                 std::filesystem::copy_options::overwrite_existing);
-  }
-  ~StationFixture() override { ShutdownIfRunning(); }
+  StationFixture();
+  ~StationFixture() override;
 
   // Takes a program that a test left running down in order and stops the simulator. A fixture
   // whose own members the program's callbacks reach calls it from its destructor.
-  void ShutdownIfRunning() {
-    if (station && !shutDown_) {
-      station->host.ConfirmExit();
-      station->RunAndShutdown();
-    }
-    station.reset();
-    sim.Stop();
-  }
+  void ShutdownIfRunning();
 
   // Starts the simulator on a pty; false, and the test fails, when it cannot.
-  bool StartSimulator() {
-    std::string error;
-    if (!sim.StartPty(&error)) {
-      ADD_FAILURE() << error;
-      return false;
-    }
-    return true;
-  }
+  bool StartSimulator();
 
   // QVRX.INI with the defaults, MYCALL DL1ABC and COM2 on `device`, changed by `adjust`.
   bool WriteStationSettings(const std::string& device,
-                            const std::function<void(Settings&)>& adjust = nullptr) {
-    names.Set(2, device);
-    Settings s;
-    SetDefaults(s, 1024, 768);
-    s.MyCall = "DL1ABC";
-    s.PortButton = 510;  // COM2
-    if (adjust) adjust(s);
-    return WriteSettingsFile(kSettingsFile, s, nullptr);
-  }
+                            const std::function<void(Settings&)>& adjust = nullptr);
 
   // The program on the settings written, its line's time-outs shortened; not started yet.
-  void MakeStation() {
-    station = std::make_unique<Station>(names, prompts, tones, nullptr, sleeper);
-    UseShortTimeouts(station->port);
-  }
+  void MakeStation();
 
-  int RunAndShutdown() {
-    shutDown_ = true;
-    return station->RunAndShutdown();
-  }
+  int RunAndShutdown();
 
-  std::string ViewText(int ch) const { return station->host.ChannelWin(ch)->View().Text(); }
+  std::string ViewText(int ch) const;
 
   ScopedTempDir dir;
   tncsim::Simulator sim;

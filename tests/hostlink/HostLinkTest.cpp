@@ -14,6 +14,7 @@
 #include "hostlink/HostLink.h"
 #include "platform/Tones.h"
 #include "support/RecordingTones.h"
+#include "support/WaitFor.h"
 
 namespace qvrx {
 namespace {
@@ -48,9 +49,8 @@ class HostLinkTest : public ::testing::Test {
   }
   // Waits (bounded) until the producer has started `n` beeps.
   void WaitForTones(std::size_t n) {
-    for (int i = 0; i < 30000 && tones.Played().size() < n; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GE(tones.Played().size(), n);
+    ASSERT_TRUE(test::WaitFor([&] { return tones.Played().size() >= n; }, std::chrono::seconds(30)))
+        << tones.Played().size();
   }
 
   ProgramState state;

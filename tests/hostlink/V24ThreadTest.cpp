@@ -546,7 +546,7 @@ TEST_F(V24WorkerTest, SynchronisationWaitsForTheDialog) {
   RecordingLinkEvents posted;
   V24Worker w(state, port, tones, posted, sleeper);
   std::thread abort([&] {
-    while (state.SyncBusy == 0) std::this_thread::yield();
+    EXPECT_TRUE(test::WaitFor([&] { return state.SyncBusy != 0; }));
     state.InitAbort = 1;
   });
   w.Serve(Frame(kKindResync));
@@ -636,9 +636,8 @@ TEST_F(V24WorkerTest, ASynchronisationEndsPromptlyWhenLinkRunningDrops) {
     std::thread thread([&] { V24thread(state, port, tones, posted); });
     ASSERT_TRUE(state.TxQueue.TryStore(Frame(c.kind)));
     // The search has begun (kind 5 sets no SyncBusy, but posts its first line at once).
-    for (int i = 0; i < 5000 && state.SyncBusy == 0 && posted.Calls().empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(state.SyncBusy == 1 || !posted.Calls().empty());
+    ASSERT_TRUE(test::WaitFor([&] { return state.SyncBusy == 1 || !posted.Calls().empty(); },
+                              std::chrono::seconds(5)));
 
     const auto dropped = std::chrono::steady_clock::now();
     state.LinkRunning = 0;
@@ -646,9 +645,7 @@ TEST_F(V24WorkerTest, ASynchronisationEndsPromptlyWhenLinkRunningDrops) {
     // fails.
     std::atomic<bool> ended{false}, aborted{false};
     std::thread watchdog([&] {
-      for (int i = 0; i < 1000 && !ended; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (!ended) {
+      if (!test::WaitFor([&] { return ended.load(); })) {
         aborted = true;
         state.InitAbort = 1;
       }

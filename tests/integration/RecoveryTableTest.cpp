@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +21,7 @@
 
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
+#include "core/TxFrameQueue.h"
 #include "hostlink/HostLink.h"
 #include "hostlink/Port.h"
 #include "hostlink/TncInit.h"
@@ -182,6 +184,7 @@ class RecoveryTable : public ::testing::TestWithParam<Row> {
         std::lock_guard lock(textMutex);
         received.append(buf.data(), n);
       }
+      ++guiRounds;
       std::this_thread::sleep_for(2ms);
     }
   }
@@ -261,8 +264,11 @@ class RecoveryTable : public ::testing::TestWithParam<Row> {
         break;
       case Fault::kLostByte: {
         // The next answer to a poll of session 1 carries 200 bytes; its 101st is lost.
+        // Once a round of the loop has begun with the polls paused and the queue is served,
+        // no poll is on its way: the next one is answered with the line.
         pausePolls = true;
-        std::this_thread::sleep_for(100ms);
+        const std::uint64_t round = guiRounds;
+        ASSERT_TRUE(WaitUntil([&] { return guiRounds > round + 1 && state.TxQueue.Idle(); }, 30s));
         ASSERT_EQ(Sim().SendLine(1, std::string(199, 'x')), "");
         ASSERT_EQ(Sim().LoseNextByte(100), "");
         pausePolls = false;
@@ -289,7 +295,7 @@ class RecoveryTable : public ::testing::TestWithParam<Row> {
         break;
       }
       case Fault::kTcpReset:
-        relay->Reset();
+        ASSERT_TRUE(relay->Reset());
         break;
     }
   }
@@ -311,6 +317,7 @@ class RecoveryTable : public ::testing::TestWithParam<Row> {
   test::WorkerThread worker;
   std::thread gui;
   std::atomic<bool> stopGui{false}, pausePolls{false};
+  std::atomic<std::uint64_t> guiRounds{0};  // rounds of GuiLoop done
   std::atomic<int> lost{0}, initialised{0};
   std::mutex textMutex;
   std::string received;

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <thread>
 
+#include "support/WaitFor.h"
+
 namespace qvrx::test {
 
 class TcpRelay {
@@ -43,10 +45,11 @@ class TcpRelay {
   }
 
   // Both connections end with a TCP reset (RST); the relay goes on listening, so the program
-  // can connect again at once. The TNC behind it keeps its state.
-  void Reset() {
+  // can connect again at once. The TNC behind it keeps its state. False when the relay did
+  // not get to it.
+  bool Reset() {
     reset_ = true;
-    while (reset_ && thread_.joinable()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return thread_.joinable() && test::WaitFor([this] { return !reset_; });
   }
 
   void Stop() {

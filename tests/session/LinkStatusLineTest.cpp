@@ -12,6 +12,7 @@
 #include "session/LinkStatusLine.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/WaitFor.h"
 
 namespace qvrx {
 namespace {
@@ -234,7 +235,7 @@ TEST_F(LinkStatusLineTest, ShowLinkStatusGivesUpWhileAnotherUpdateRuns) {
     while (!release) std::this_thread::yield();
   };
   std::thread slow([&] { links.ShowLinkStatus(1); });
-  while (!inside) std::this_thread::yield();
+  EXPECT_TRUE(test::WaitFor([&] { return inside.load(); }));
   EXPECT_FALSE(links.ShowLinkStatus(2));
   release = true;
   slow.join();

@@ -30,8 +30,8 @@ QColor ColorForIndex(std::int32_t index, bool background, QColor widgetDefault);
 QFont FontFromAttrs(const FontAttrs& attrs);
 // A new record for a font the user picked: face, size (in pixels for a scalable font, the line
 // height for a bitmap font) and average width in pixels, the style bits and the outline
-// (scalable) bit. The fields that only identify a font on the original display are taken over
-// from `previous`.
+// (scalable) bit. The fields this program does not use to choose a font are taken over from
+// `previous`.
 FontAttrs AttrsFromFont(const QFont& font, const FontAttrs& previous);
 
 // Code page 850 bytes <-> Qt text, one byte per UTF-16 unit, so positions stay the same on

@@ -59,7 +59,7 @@ CaptureSettingsDialog::CaptureSettingsDialog(Settings& settings, Prompts& prompt
   autoRow->addStretch(1);
   layout->addWidget(autoSave);
 
-  // Shown as the original shows it, without a function.
+  // Shown, but without a function: this program runs no decoder.
   auto* decoder = new QGroupBox(QStringLiteral("7plus-Decodierprogramm"), this);
   auto* decoderColumn = new QVBoxLayout(decoder);
   decoderColumn->addWidget(MakeEntry(decoder, kDecoderProgram, ""));
