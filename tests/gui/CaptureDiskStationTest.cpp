@@ -8,6 +8,7 @@
 #include <string>
 
 #include "StationFixture.h"
+#include "app/ui/Station.h"
 #include "core/ProgramState.h"
 #include "support/FullDisk.h"
 #include "support/TempDir.h"

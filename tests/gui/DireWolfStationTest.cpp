@@ -8,6 +8,7 @@
 #include <string>
 
 #include "StationFixture.h"
+#include "app/ui/Station.h"
 #include "hostlink/HostLink.h"
 #include "session/RemoteCommands.h"
 #include "support/AgwClient.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "StationFixture.h"
+#include "app/ui/Station.h"
 #include "core/ProgramState.h"
 #include "core/ui/UiText.h"
 #include "session/Capture.h"
