@@ -66,7 +66,8 @@ void PollClock::PollClockTick() {
   for (int w = 1; w < kChannels; ++w) {
     ChannelState& c = state_.channels[w];
     if (c.SendActive && PollGate && hooks_.asciiSendStep) hooks_.asciiSendStep(w);
-    if (c.LinkState.load() == kLinkDisconnected && hooks_.abortAsciiSend) hooks_.abortAsciiSend(w);
+    if (c.LinkState.load() == TncLinkState::kDisconnected && hooks_.abortAsciiSend)
+      hooks_.abortAsciiSend(w);
   }
 }
 
@@ -152,8 +153,8 @@ bool PollClock::ExtNamed(int w) const {
 }
 
 int PollClock::SafetyTicks(int w) const {
-  return state_.channels[w].LinkState.load() == kLinkDisconnected ? kExtSafetyIdleTicks
-                                                                  : kExtSafetyLinkedTicks;
+  return state_.channels[w].LinkState.load() == TncLinkState::kDisconnected ? kExtSafetyIdleTicks
+                                                                            : kExtSafetyLinkedTicks;
 }
 
 bool PollClock::ExtSkips(int w) const {
@@ -292,7 +293,8 @@ void PollClock::IdleTick() {
   for (int w = 1; w < kChannels; ++w) {
     ChannelState& c = state_.channels[w];
     if (c.SendActive && planGate_) ++c.SendTick;
-    if (c.LinkState.load() == kLinkDisconnected && hooks_.abortAsciiSend) hooks_.abortAsciiSend(w);
+    if (c.LinkState.load() == TncLinkState::kDisconnected && hooks_.abortAsciiSend)
+      hooks_.abortAsciiSend(w);
   }
 }
 

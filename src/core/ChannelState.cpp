@@ -18,7 +18,7 @@ ChannelState::ChannelState(int channel)
       LinkMenuId(kLinkMenuIds[channel]),
       RemoteAllowed(channel == 0 ? 0 : 1),
       CntLinkPoll(kCntLinkPoll[channel]),
-      LinkState(channel == 0 ? 0 : kUnknownLinkState),
+      LinkState(channel == 0 ? TncLinkState::kDisconnected : TncLinkState::kStatusUnknown),
       PollTick(channel),
       PollState(kPollState[channel]) {
   TextBuf.reserve(TextLimit + 1);

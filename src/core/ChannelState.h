@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "core/LinkState.h"
 #include "core/RxRing.h"
 #include "core/Settings.h"
 #include "core/SharedText.h"
@@ -28,7 +30,6 @@ struct FileCloser {
 inline constexpr int kChannels = 5;
 inline constexpr int kMonitorTextLimit = 6000;
 inline constexpr int kSessionTextLimit = 20000;
-inline constexpr int kUnknownLinkState = 16;
 
 // Fields that the serial worker and the GUI thread both touch say who writes and who reads
 // them; each of those is atomic, a SharedText or guarded by a lock. All other fields belong to
@@ -66,8 +67,9 @@ struct ChannelState {
   // Set by the GUI thread's initialisation, read and cleared by the worker.
   std::atomic<int> ConnStatusRequested{0};
   // Written by the worker (link-status answers), read by the GUI thread.
-  std::atomic<int> LinkState;
-  int PrevLinkState = 17;  // no link state has this value, so the first check sees a change
+  std::atomic<TncLinkState> LinkState;
+  // The state the last change detection saw; none before the first, so that one sees a change.
+  std::optional<TncLinkState> PrevLinkState;
   // Written by the worker, read by the GUI thread's link status line.
   SharedText LinkStatusText{30, "0 0 0 0 0 16"};
   SharedText PrevLinkStatusText{30, "-"};
@@ -145,7 +147,7 @@ struct ChannelState {
   // begin a UTF-8 character, and the link state the fetch saw last.
   Charset AutoLineCharset = Charset::Auto;
   std::string AutoTail;
-  int CharsetLinkState = kUnknownLinkState;
+  TncLinkState CharsetLinkState = TncLinkState::kStatusUnknown;
   // Set by the fetch when a received line read as UTF-8 (cleared when the link goes down), read
   // by the text input: under Auto text is sent in UTF-8 from then on.
   bool StationSentUtf8 = false;

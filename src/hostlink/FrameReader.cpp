@@ -185,7 +185,7 @@ void FrameReader::RouteCommandAnswer(int channel) {
     ch.ConnectStatusChanged = 2;
     return;
   }
-  const int stateBefore = ch.LinkState.load();
+  const TncLinkState stateBefore = ch.LinkState.load();
   const bool sixNumbers = ParseLinkStatus(frameText_, ch);
   if (sixNumbers && ch.UserAskedStatus == 0) {
     // The periodic link-status request: only the status line takes it.

@@ -55,8 +55,9 @@ std::vector<ShownPart> ShownParts(ChannelState& c, std::string_view text) {
     Append(parts, text, c.StationCharset);
     return parts;
   }
-  const int linkState = c.LinkState.load();
-  if (linkState == 0 && c.CharsetLinkState != 0) c.StationSentUtf8 = false;
+  const TncLinkState linkState = c.LinkState.load();
+  if (linkState == TncLinkState::kDisconnected && c.CharsetLinkState != TncLinkState::kDisconnected)
+    c.StationSentUtf8 = false;
   c.CharsetLinkState = linkState;
   std::size_t pos = 0;
   while (pos < text.size()) {

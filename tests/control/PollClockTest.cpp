@@ -324,17 +324,17 @@ TEST_F(PollClockTest, PassiveConnectNoticeFiftyTicksAfterTheChangeIsSeen) {
       "BC");  // code page 850 Ä
   // The first requests see the start text and then Disconnected.
   c.LinkStatusText.Set("0 0 0 0 0 0");
-  c.LinkState = kLinkDisconnected;
+  c.LinkState = TncLinkState::kDisconnected;
   Ticks(60);
-  ASSERT_EQ(c.PrevLinkState, kLinkDisconnected);
+  ASSERT_EQ(c.PrevLinkState, TncLinkState::kDisconnected);
 
   // The station connects: the next answer says InfoTransfer.
   c.LinkStatusText.Set("0 0 0 0 0 4");
-  c.LinkState = kLinkInfoTransfer;
+  c.LinkState = TncLinkState::kInfoTransfer;
   int seen = 0;
   while (seen == 0 && tick < 500) {
     Tick();
-    if (c.PrevLinkState == kLinkInfoTransfer) seen = tick;
+    if (c.PrevLinkState == TncLinkState::kInfoTransfer) seen = tick;
   }
   ASSERT_NE(seen, 0);
   EXPECT_EQ(SentTicks(2, "l").back(), seen);
@@ -455,7 +455,7 @@ TEST_F(PollClockTest, StatusAreaRedrawnOnActivityOrANewStatusText) {
 TEST_F(PollClockTest, AsciiSendPacedOnlyWithOpenGateAndAbortedWhenDisconnected) {
   state.channels[1].SendActive = 1;
   state.channels[2].SendActive = 1;
-  state.channels[2].LinkState = kLinkDisconnected;
+  state.channels[2].LinkState = TncLinkState::kDisconnected;
   Tick();
   EXPECT_EQ(log, (std::vector<std::string>{"send 1", "send 2"}));
   EXPECT_EQ(aborts, std::vector<int>{2});

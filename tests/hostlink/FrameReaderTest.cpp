@@ -211,10 +211,10 @@ TEST_F(FrameReaderTest, LinkStatusAnswerUpdatesTheStatusLineSilently) {
   ch.PollState = 0;
   EXPECT_EQ(Read(TextFrame(2, 1, "0 0 0 0 0 4")), 1);
   EXPECT_EQ(ch.LinkStatusText.Get(), "0 0 0 0 0 4");
-  EXPECT_EQ(ch.LinkState, 4);
+  EXPECT_EQ(ch.LinkState.load(), TncLinkState::kInfoTransfer);
   EXPECT_EQ(Read(TextFrame(2, 1, "12 345 6789 1011 1213 14 and more")), 1);
   EXPECT_EQ(ch.LinkStatusText.Get(), "12 345 6789 1011 121");  // its first 20 characters
-  EXPECT_EQ(ch.LinkState, 14);
+  EXPECT_EQ(ch.LinkState.load(), TncLinkState::kRejRemBusy);
   EXPECT_EQ(state.AnswerText.Get(), "");
   EXPECT_TRUE(events.Calls().empty());
   EXPECT_EQ(ch.RxFrameLen, 5);  // command answers leave the frame length alone
@@ -229,7 +229,7 @@ TEST_F(FrameReaderTest, StatusTheUserAskedForGoesToTheAnswerWindow) {
   EXPECT_EQ(Read(TextFrame(2, 1, "0 0 0 0 0 16")), 1);
   EXPECT_EQ(state.AnswerText.Get(), "\n0 0 0 0 0 16");
   EXPECT_EQ(ch.UserAskedStatus, 0);
-  EXPECT_EQ(ch.LinkState, 16);
+  EXPECT_EQ(ch.LinkState.load(), TncLinkState::kStatusUnknown);
   EXPECT_EQ(ch.LinkStatusText.Get(), "1 1 1 1 1 4");
   EXPECT_EQ(events.Calls(), std::vector<std::string>{"PostCommand 187"});
 }
@@ -237,13 +237,13 @@ TEST_F(FrameReaderTest, StatusTheUserAskedForGoesToTheAnswerWindow) {
 TEST_F(FrameReaderTest, OtherAnswersGoToTheAnswerWindow) {
   ChannelState& ch = state.channels[1];
   ch.UserAskedStatus = 1;
-  ch.LinkState = 4;
+  ch.LinkState = TncLinkState::kInfoTransfer;
   EXPECT_EQ(Read(TextFrame(1, 1, "CHANNEL NOT CONNECTED")), 1);
   EXPECT_EQ(Read(TextFrame(1, 1, "0 0 0 0 4")), 1);  // five numbers are not a link status
   EXPECT_EQ(Read(TextFrame(0, 2, "INVALID COMMAND: J")), 1);
   EXPECT_EQ(state.AnswerText.Get(), "\nCHANNEL NOT CONNECTED\n0 0 0 0 4\nINVALID COMMAND: J");
   EXPECT_EQ(ch.UserAskedStatus, 1);  // still waiting for its link status
-  EXPECT_EQ(ch.LinkState, 4);
+  EXPECT_EQ(ch.LinkState.load(), TncLinkState::kInfoTransfer);
   EXPECT_EQ(ch.LinkStatusText.Get(), "0 0 0 0 0 16");
   EXPECT_EQ(events.Calls(), std::vector<std::string>(3, "PostCommand 187"));
 
@@ -283,7 +283,7 @@ TEST(StatusTextDamagedTest, OnlyBytesATncNeverSendsInAStatusText) {
 
 TEST_F(FrameReaderTest, ADamagedTitleIsRestoredOnceTheLinkStatusIsSteady) {
   ChannelState& ch = state.channels[1];
-  ch.LinkState = 0;
+  ch.LinkState = TncLinkState::kDisconnected;
   // A status message with a bit flipped on the line (0x42 'B' became 0xC2).
   EXPECT_EQ(Read(TextFrame(1, 3,
                            "(1) CONNECTED to DL2\xC2"

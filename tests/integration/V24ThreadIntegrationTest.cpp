@@ -186,7 +186,7 @@ TEST_P(WorkerOverTransport, SwitchesIntoHostModeAndPollsReceivedText) {
   // The link status goes to the status line; the connect status to the title.
   Command(1, "L");
   EXPECT_TRUE(WaitUntil([&] { return state.channels[1].LinkStatusText.Get() == "0 0 0 0 0 4"; }));
-  EXPECT_EQ(state.channels[1].LinkState, 4);
+  EXPECT_EQ(state.channels[1].LinkState.load(), TncLinkState::kInfoTransfer);
   state.channels[1].ConnStatusRequested = 1;
   Command(1, "C");
   EXPECT_TRUE(WaitUntil([&] { return state.channels[1].ConnectStatusChanged == 2; }));
