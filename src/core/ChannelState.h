@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/LinkState.h"
+#include "core/PollState.h"
 #include "core/RxRing.h"
 #include "core/Settings.h"
 #include "core/SharedText.h"
@@ -87,9 +88,9 @@ struct ChannelState {
   int CntDisableCTEXT = 0;
   int PassiveNoticeCount = 0;
   int PollTick;
-  // A PollLevel (core/PollState.h): raised by the worker after long answers, lowered (and
+  // Raised by the worker after long answers, lowered (and
   // raised on sends) by the GUI thread.
-  std::atomic<int> PollState;
+  std::atomic<PollLevel> PollState;
   int StandbyCountdown = 0;
   std::atomic<int> RxFrameLen{0};  // written by the worker only
 

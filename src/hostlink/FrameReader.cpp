@@ -31,8 +31,8 @@ constexpr int kBusyMonitorLength = 180;
 constexpr int kBusySessionLength = 253;
 
 // Raises the poll state to `level`; lowering it is the control window's business.
-void RaisePollState(std::atomic<int>& pollState, PollLevel level) {
-  int current = pollState.load();
+void RaisePollState(std::atomic<PollLevel>& pollState, PollLevel level) {
+  PollLevel current = pollState.load();
   while (current < level && !pollState.compare_exchange_weak(current, level)) {
   }
 }
@@ -167,9 +167,9 @@ int FrameReader::ReadFrame(ByteSource& source) {
 
   if (count != 0) ch.RxFrameLen = count;
   if (count > 1) {
-    RaisePollState(ch.PollState, kPollActive);
+    RaisePollState(ch.PollState, PollLevel::kActive);
     const int busyAbove = channel == 0 ? kBusyMonitorLength : kBusySessionLength;
-    if (count > busyAbove) RaisePollState(ch.PollState, kPollBusy);
+    if (count > busyAbove) RaisePollState(ch.PollState, PollLevel::kBusy);
   }
   return 1;
 }

@@ -102,7 +102,7 @@ int FetchText(ProgramState& state, int channel, TextView& view, FetchFrame& fram
 
   c.StandbyCountdown =
       InRange(state, kStandbyWaitSecRange, state.settings.StandbyWaitSec) * 1000 / kTickMs;
-  if (c.PollState.load() == kPollStandby) c.PollState = kPollActive;
+  if (c.PollState.load() == PollLevel::kStandby) c.PollState = PollLevel::kActive;
   if (c.ClickOnRx) PlayClick(tones);
   if (!frame.FrameVisible()) {
     if (c.PopupBeep) PlayPopupBeep(tones);

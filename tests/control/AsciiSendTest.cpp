@@ -215,7 +215,7 @@ TEST_F(AsciiSendTest, ThreeShortLinesGoOutAsOneFrameElevenTicksAfterTheStart) {
                            "KURZ.TXT|Der ASCII-Filetransfer wurde beendet.\nEs wurden 60 Bytes "
                            "an Kanal 2 verschickt."}));
   // The frame is echoed into the channel's own window and the channel is polled as busy.
-  EXPECT_EQ(c.PollState.load(), kPollBusy);
+  EXPECT_EQ(c.PollState.load(), PollLevel::kBusy);
 }
 
 TEST_F(AsciiSendTest, FramesAreThePauseOfTheRatePlusOneTickApart) {

@@ -265,7 +265,7 @@ TEST_F(SoundDialogsTest, ALowerCaseCallStoredInTheDialogIsHeardInUpperCase) {
 }
 
 TEST_F(SoundDialogsTest, ChannelInfoOfAnIdleSession) {
-  state->channels[2].PollState = kPollStandby;
+  state->channels[2].PollState = PollLevel::kStandby;
   ChannelInfoDialog dialog(*state, 2);
   EXPECT_EQ(dialog.windowTitle(), "Session-Info für Kanal 2");
   EXPECT_TRUE(state->session.Dialogs.ChannelInfoOpen);
@@ -295,7 +295,7 @@ TEST_F(SoundDialogsTest, ChannelInfoFollowsACaptureALogfileAndASendWhileItIsOpen
   c.SevenPlusActive = 1;
   c.SevenPlusPart = 3;
   c.SevenPlusParts = 7;
-  c.PollState = kPollBusy;
+  c.PollState = PollLevel::kBusy;
   c.RxFrameLen = 255;
   c.LinkStatusText.Set("2 0 1 0 0 4");
   c.LogActive = 1;
