@@ -242,7 +242,8 @@ int PollClock::TicksUntilDue() {
   if (sampleChanges) within(kRateSampleTicks + 1 - StatTick);
   bool checkHasWork = StatusPending || userActed_ || ShownChanged();
   for (int w = 0; w < kChannels; ++w)
-    checkHasWork = checkHasWork || state_.channels[w].ConnectStatusChanged.load() != 0;
+    checkHasWork = checkHasWork ||
+                   state_.channels[w].ConnectStatusChanged.load() != ConnectStatusChange::kNone;
   if (checkHasWork) within(kCheckTicks + 1 - CheckTick);
   return due;
 }
@@ -370,9 +371,9 @@ void PollClock::Check() {
 
   for (int w = 0; w < kChannels; ++w) {
     ChannelState& c = state_.channels[w];
-    const int changed = c.ConnectStatusChanged.exchange(0);
-    if (changed == 0) continue;
-    if (changed == 1 && c.ConnectBell) PlayConnectBell();
+    const ConnectStatusChange changed = c.ConnectStatusChanged.exchange(ConnectStatusChange::kNone);
+    if (changed == ConnectStatusChange::kNone) continue;
+    if (changed == ConnectStatusChange::kLinkMessage && c.ConnectBell) PlayConnectBell();
     if (hooks_.setTitle) hooks_.setTitle(w, c.ConnectStatusText.Get());
     if (hooks_.labelButtons) hooks_.labelButtons();
   }

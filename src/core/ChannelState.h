@@ -32,6 +32,13 @@ inline constexpr int kChannels = 5;
 inline constexpr int kMonitorTextLimit = 6000;
 inline constexpr int kSessionTextLimit = 20000;
 
+// What made ConnectStatusText new since the GUI thread last looked.
+enum class ConnectStatusChange : int {
+  kNone = 0,
+  kLinkMessage = 1,   // a link status message of the TNC: retitle, ring the connect bell
+  kStatusAnswer = 2,  // the answer to the connect-status request: retitle only
+};
+
 // Fields that the serial worker and the GUI thread both touch say who writes and who reads
 // them; each of those is atomic, a SharedText or guarded by a lock. All other fields belong to
 // the GUI thread.
@@ -78,7 +85,7 @@ struct ChannelState {
   // and logbook.
   SharedText ConnectStatusText{132};
   // Written by the worker, taken by the GUI thread's once-a-second check.
-  std::atomic<int> ConnectStatusChanged{0};
+  std::atomic<ConnectStatusChange> ConnectStatusChanged{ConnectStatusChange::kNone};
   // A title made from bytes no TNC sends in a status text (a line fault): written by the
   // worker with every new title. TitleRestoreDue: set by the worker when a link-status answer
   // shows the link in a steady state while the title is damaged, taken by the GUI thread's

@@ -154,7 +154,7 @@ int FrameReader::ReadFrame(ByteSource& source) {
       state_.status.ReportInternalError("ConnectLog: queue full", channel);
     ch.TitleDamaged = StatusTextDamaged(frameText_) ? 1 : 0;
     ch.TitleRestoreDue = 0;
-    ch.ConnectStatusChanged = 1;
+    ch.ConnectStatusChanged = ConnectStatusChange::kLinkMessage;
   }
   if (code == kCodeOkText || code == kCodeError) {
     RouteCommandAnswer(channel);
@@ -182,7 +182,7 @@ void FrameReader::RouteCommandAnswer(int channel) {
     ch.ConnectStatusText.Set("(" + std::to_string(channel) + ") " + frameText_);
     ch.TitleDamaged = StatusTextDamaged(frameText_) ? 1 : 0;
     ch.TitleRestoreDue = 0;
-    ch.ConnectStatusChanged = 2;
+    ch.ConnectStatusChanged = ConnectStatusChange::kStatusAnswer;
     return;
   }
   const TncLinkState stateBefore = ch.LinkState.load();

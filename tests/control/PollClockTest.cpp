@@ -384,7 +384,7 @@ TEST_F(PollClockTest, ConnectEventOnceASecondRingsRetitlesLogsAndRelabels) {
   ChannelState& c = state.channels[3];
   c.ConnectStatusText.Set("(3) CONNECTED to DB0XYZ");
   state.ConnectLog.Add(3, "(3) CONNECTED to DB0XYZ");
-  c.ConnectStatusChanged = 1;
+  c.ConnectStatusChanged = ConnectStatusChange::kLinkMessage;
   Ticks(40);
   EXPECT_TRUE(tones.Played().empty()) << "the check runs on the 41st tick";
   log.clear();  // the first link-status requests relabelled the buttons
@@ -394,17 +394,17 @@ TEST_F(PollClockTest, ConnectEventOnceASecondRingsRetitlesLogsAndRelabels) {
   EXPECT_EQ(tones.Played(), bell);
   EXPECT_EQ(log, (std::vector<std::string>{"title 3 (3) CONNECTED to DB0XYZ", "labelButtons",
                                            "logbook 3 (3) CONNECTED to DB0XYZ"}));
-  EXPECT_EQ(c.ConnectStatusChanged.load(), 0);
+  EXPECT_EQ(c.ConnectStatusChanged.load(), ConnectStatusChange::kNone);
   EXPECT_EQ(editorRefreshes, 1);
 
   // The answer to a connect-status request only retitles; no bell without ConnectBell.
   log.clear();
   c.ConnectStatusText.Set("(3) DISCONNECTED fm DB0XYZ");
-  c.ConnectStatusChanged = 2;
+  c.ConnectStatusChanged = ConnectStatusChange::kStatusAnswer;
   state.channels[1].ConnectBell = 0;
   state.channels[1].ConnectStatusText.Set("(1) CONNECTED to DL2AAA");
   state.ConnectLog.Add(1, "(1) CONNECTED to DL2AAA");
-  state.channels[1].ConnectStatusChanged = 1;
+  state.channels[1].ConnectStatusChanged = ConnectStatusChange::kLinkMessage;
   Ticks(41);
   EXPECT_EQ(tones.Played(), bell) << "no new tones";
   EXPECT_EQ(log, (std::vector<std::string>{"title 1 (1) CONNECTED to DL2AAA", "labelButtons",

@@ -164,7 +164,7 @@ TEST_F(SoundDialogsTest, PopupBeepAndConnectBellFollowTheStoredBoxes) {
     LinkStatusLine links(*state, clockTones);
     PollClock clock(*state, clockTones, prompts, links);
     state->channels[4].ConnectStatusText.Set("(4) CONNECTED to DB0XYZ");
-    state->channels[4].ConnectStatusChanged = 1;
+    state->channels[4].ConnectStatusChanged = ConnectStatusChange::kLinkMessage;
     for (int i = 0; i <= kTicksPerSecond; ++i) clock.PollClockTick();
     const ToneList bell{{500, 30}, {1000, 30}, {500, 30}, {1000, 30}, {500, 30}, {1000, 30}};
     EXPECT_EQ(clockTones.Played(), on ? bell : ToneList{});

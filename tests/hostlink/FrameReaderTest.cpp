@@ -137,10 +137,10 @@ TEST_F(FrameReaderTest, FramesThatStopPartWayFailAndKeepWhatWasStored) {
   EXPECT_EQ(Read("\x01"), 0);
   EXPECT_EQ(state.status.Text(), "");  // a missing answer is no header fault
 
-  state.channels[1].ConnectStatusChanged = 0;
+  state.channels[1].ConnectStatusChanged = ConnectStatusChange::kNone;
   EXPECT_EQ(Read("\x01\x03(1) CONN"), 0);
   EXPECT_EQ(Ring(1), std::make_pair("\n(1) CONN"s, "2"s + std::string(8, '0')));
-  EXPECT_EQ(state.channels[1].ConnectStatusChanged, 0);
+  EXPECT_EQ(state.channels[1].ConnectStatusChanged.load(), ConnectStatusChange::kNone);
 
   state.channels[2].RxFrameLen = 77;
   state.channels[2].PollState = PollLevel::kStandby;
@@ -193,7 +193,7 @@ TEST_F(FrameReaderTest, StatusMessageBecomesTheConnectStatus) {
   ch.PollState = PollLevel::kStandby;
   EXPECT_EQ(Read(TextFrame(1, 3, "(1) DISCONNECTED fm DL2BBB")), 1);
   EXPECT_EQ(ch.ConnectStatusText.Get(), "(1) DISCONNECTED fm DL2BBB");
-  EXPECT_EQ(ch.ConnectStatusChanged, 1);
+  EXPECT_EQ(ch.ConnectStatusChanged.load(), ConnectStatusChange::kLinkMessage);
   EXPECT_EQ(ch.RxFrameLen, 27);  // the text and its zero byte
   EXPECT_EQ(ch.PollState.load(), PollLevel::kActive);
 
@@ -259,7 +259,7 @@ TEST_F(FrameReaderTest, ConnectStatusRequestGivesTheSessionTitle) {
   ch.ConnStatusRequested = 1;
   EXPECT_EQ(Read(TextFrame(3, 1, "DL2BBB via DL3CCC")), 1);
   EXPECT_EQ(ch.ConnectStatusText.Get(), "(3) DL2BBB via DL3CCC");
-  EXPECT_EQ(ch.ConnectStatusChanged, 2);
+  EXPECT_EQ(ch.ConnectStatusChanged.load(), ConnectStatusChange::kStatusAnswer);
   EXPECT_EQ(ch.ConnStatusRequested, 0);
   // The next answer is routed as usual again.
   EXPECT_EQ(Read(TextFrame(3, 1, "0 0 0 0 0 4")), 1);
@@ -308,7 +308,7 @@ TEST_F(FrameReaderTest, ADamagedTitleIsRestoredOnceTheLinkStatusIsSteady) {
   ch.ConnStatusRequested = 1;
   EXPECT_EQ(Read(TextFrame(1, 1, "DL2BBB")), 1);
   EXPECT_EQ(ch.ConnectStatusText.Get(), "(1) DL2BBB");
-  EXPECT_EQ(ch.ConnectStatusChanged, 2);
+  EXPECT_EQ(ch.ConnectStatusChanged.load(), ConnectStatusChange::kStatusAnswer);
   EXPECT_EQ(ch.TitleDamaged, 0);
   EXPECT_EQ(Read(TextFrame(1, 1, "0 0 0 0 0 4")), 1);
   EXPECT_EQ(ch.TitleRestoreDue, 0);
