@@ -154,7 +154,7 @@ TEST_F(LinkStatusLineTest, StatusLineChangesOnlyWhenTheAnswerChanges) {
   Request(1);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "1:UnDisp: 0  UnSent: 0  UnAckd: 0  Retry: 0    StatusUnknown  ");
-  EXPECT_EQ(labels, 1) << "the first state always counts as a change (17 -> 16)";
+  EXPECT_EQ(labels, 1) << "the first state always counts as a change (none -> StatusUnknown)";
 
   Request(1);
   EXPECT_EQ(shown.size(), 1u) << "same answer, no rewrite";
@@ -175,6 +175,14 @@ TEST_F(LinkStatusLineTest, StatusLineChangesOnlyWhenTheAnswerChanges) {
   EXPECT_EQ(shown.size(), 3u);
   EXPECT_EQ(labels, 3);
   EXPECT_EQ(state.channels[1].PrevLinkState, TncLinkState::kInfoTransfer);
+}
+
+TEST_F(LinkStatusLineTest, AFirstAnswerWithAnUnnamedStateIsAChangeToo) {
+  // 17 is past the named states; the TNC's number is kept, and nothing seen before equals it.
+  Answer(2, "0 0 0 0 0 17", LinkStateFromNumber(17));
+  EXPECT_EQ(labels, 1);
+  EXPECT_EQ(state.channels[2].PrevLinkState, LinkStateFromNumber(17));
+  EXPECT_EQ(shown.back(), "2:UnDisp: 0  UnSent: 0  UnAckd: 0  Retry: 0    17  ");
 }
 
 TEST_F(LinkStatusLineTest, StationConnectingToUsIsAPassiveConnect) {
