@@ -85,7 +85,7 @@ void BM_AsciiSendRate(benchmark::State& st) {
     while (!(state.TncSynced == 1 && state.SyncBusy == 0) && Clock::now() < syncDeadline)
       std::this_thread::sleep_for(5ms);
     sim.Connect(1, "DL2BBB");
-    state.channels[1].LinkState = 4;
+    state.channels[1].LinkState = qvrx::TncLinkState::kInfoTransfer;
 
     qvrx::LinkStatusLine links(state, tones);
     qvrx::AsciiSend ascii(state, tones, prompts);

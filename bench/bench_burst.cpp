@@ -173,7 +173,8 @@ class Rig : public qvrx::test::WorkerOnSimulator {
 
     error = sim.Connect(1, "DL2BBB");
     if (!error.empty()) return false;
-    if (!RunUntil([&] { return state.channels[1].LinkState == qvrx::kLinkInfoTransfer; }, 20s)) {
+    if (!RunUntil([&] { return state.channels[1].LinkState == qvrx::TncLinkState::kInfoTransfer; },
+                  20s)) {
       error = "the connect was not seen";
       return false;
     }
@@ -355,14 +356,15 @@ void GrowthCase(benchmark::State& st) {
       return;
     }
     for (int ch = 2; ch <= 4; ++ch) error += rig.sim.Connect(ch, "DL" + std::to_string(ch) + "CCC");
-    if (!error.empty() || !rig.RunUntil(
-                              [&] {
-                                for (int ch = 1; ch <= 4; ++ch)
-                                  if (rig.state.channels[ch].LinkState != qvrx::kLinkInfoTransfer)
-                                    return false;
-                                return true;
-                              },
-                              20s)) {
+    if (!error.empty() ||
+        !rig.RunUntil(
+            [&] {
+              for (int ch = 1; ch <= 4; ++ch)
+                if (rig.state.channels[ch].LinkState != qvrx::TncLinkState::kInfoTransfer)
+                  return false;
+              return true;
+            },
+            20s)) {
       st.SkipWithError(("the connects were not seen " + error).c_str());
       return;
     }

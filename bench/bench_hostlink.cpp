@@ -65,7 +65,8 @@ struct Rig {
             [&] {
               link.SendHostCmd(1, "G", 0);
               std::this_thread::sleep_for(20ms);
-              return state.channels[1].ConnectStatusChanged == 1;
+              return state.channels[1].ConnectStatusChanged ==
+                     qvrx::ConnectStatusChange::kLinkMessage;
             },
             10s)) {
       failure = "no connect";
@@ -142,7 +143,7 @@ void BM_PollRoundTrip(benchmark::State& st) {
       [&] {
         rig.link.SendHostCmd(1, "G", 0);
         std::this_thread::sleep_for(20ms);
-        return s.channels[1].ConnectStatusChanged == 1 &&
+        return s.channels[1].ConnectStatusChanged == qvrx::ConnectStatusChange::kLinkMessage &&
                s.channels[1].ConnectStatusText.Get().find("DISCONNECTED") != std::string::npos;
       },
       10s);

@@ -132,11 +132,10 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
     case cmd::kSaveBuffers:
       // Reported as saved only when all five buffers were written.
       if (SaveSessionBuffers(state, prompts) == kChannels)
-        state.status.ReportInternalError(kBuffersSavedText, 0);
+        state.status.ShowNotice(kBuffersSavedText, 0);
       break;
     case cmd::kSaveSettings:
-      if (SaveSettings(state, prompts, windows))
-        state.status.ReportInternalError(kSettingsSavedText, 0);
+      if (SaveSettings(state, prompts, windows)) state.status.ShowNotice(kSettingsSavedText, 0);
       break;
     case cmd::kExit:
       Call(hooks.closeControl);

@@ -43,7 +43,7 @@ ExitResult ExitSequence::Steps(ExitMessage message) {
   choices_ = chosen;
 
   // 4..8. Leaving.
-  state_.status.ReportInternalError(kFarewell, 0);
+  state_.status.ShowNotice(kFarewell, 0);
   // TNC.EXI and the leave request, or HostModeLeft at once.
   tnc_.ResetTncAtExit(choices_.ExitResetTnc != 0);
   if (choices_.ExitSaveSettings) SaveSettings(state_, prompts_, windows_);

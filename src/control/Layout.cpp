@@ -144,10 +144,10 @@ std::array<ButtonPlace, 6> ControlButtonLayout(int clientHeight) {
   return b;
 }
 
-std::string SessionButtonLabel(int session, int linkState) {
+std::string SessionButtonLabel(int session, TncLinkState linkState) {
   std::string label = "S" + std::to_string(session);
-  constexpr int kStatusUnknown = 16;
-  if (linkState >= 2 && linkState != kStatusUnknown) label.insert(0, "~");
+  if (linkState >= TncLinkState::kFrameReject && linkState != TncLinkState::kStatusUnknown)
+    label.insert(0, "~");
   return label;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "core/LinkState.h"
 #include "core/Settings.h"
 
 namespace qvrx {
@@ -77,6 +78,6 @@ inline constexpr int kStatusAreaLeft = 160;
 
 // Label of session button 1..4: "S1".."S4" while the link state is below 2 (Disconnected,
 // LinkSetup) or 16 (StatusUnknown), otherwise with a leading "~" (shown as an underlined S).
-std::string SessionButtonLabel(int session, int linkState);
+std::string SessionButtonLabel(int session, TncLinkState linkState);
 
 }  // namespace qvrx

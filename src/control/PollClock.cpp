@@ -66,7 +66,8 @@ void PollClock::PollClockTick() {
   for (int w = 1; w < kChannels; ++w) {
     ChannelState& c = state_.channels[w];
     if (c.SendActive && PollGate && hooks_.asciiSendStep) hooks_.asciiSendStep(w);
-    if (c.LinkState.load() == kLinkDisconnected && hooks_.abortAsciiSend) hooks_.abortAsciiSend(w);
+    if (c.LinkState.load() == TncLinkState::kDisconnected && hooks_.abortAsciiSend)
+      hooks_.abortAsciiSend(w);
   }
 }
 
@@ -117,7 +118,7 @@ void PollClock::PollChannel(int w) {
       // The gate left room for this tick's frames; should the queue still be full, the poll
       // waits for the next interval rather than blocking the GUI thread.
       if (canPoll()) QueuePoll(w);
-      if (w == 0 && ExtInUse() && extTick_ > PollInterval(0, kPollStandby) && canPoll()) {
+      if (w == 0 && ExtInUse() && extTick_ > PollInterval(0, PollLevel::kStandby) && canPoll()) {
         extTick_ = 0;
         link_.SendExtendedPoll();
       }
@@ -129,16 +130,16 @@ void PollClock::PollChannel(int w) {
   if (c.StandbyCountdown != 0)
     --c.StandbyCountdown;
   else
-    c.PollState = kPollStandby;
+    c.PollState = PollLevel::kStandby;
 
   if (c.PassiveNoticeCount > 0 && --c.PassiveNoticeCount == 0) ShowPassiveNotice(w);
 }
 
-int PollClock::PollInterval(int w, int pollState) {
+int PollClock::PollInterval(int w, PollLevel pollState) {
   const ChannelSettings& cs = state_.settings.Channel[w];
-  if (pollState <= kPollStandby)
+  if (pollState <= PollLevel::kStandby)
     return InRange(state_, kPollStandbyRange, cs.PollStandby, kDefaultPollStandby[w]);
-  if (pollState == kPollActive)
+  if (pollState == PollLevel::kActive)
     return InRange(state_, kPollActiveRange, cs.PollActive, kDefaultPollActive[w]);
   return InRange(state_, kPollBusyRange, cs.PollBusy, kDefaultPollBusy[w]);
 }
@@ -152,14 +153,14 @@ bool PollClock::ExtNamed(int w) const {
 }
 
 int PollClock::SafetyTicks(int w) const {
-  return state_.channels[w].LinkState.load() == kLinkDisconnected ? kExtSafetyIdleTicks
-                                                                  : kExtSafetyLinkedTicks;
+  return state_.channels[w].LinkState.load() == TncLinkState::kDisconnected ? kExtSafetyIdleTicks
+                                                                            : kExtSafetyLinkedTicks;
 }
 
 bool PollClock::ExtSkips(int w) const {
   if (w == 0 || !ExtInUse()) return false;
   const ChannelState& c = state_.channels[w];
-  return c.PollState.load() <= kPollStandby && CheckRBuf(state_, w) == 0 &&
+  return c.PollState.load() <= PollLevel::kStandby && CheckRBuf(state_, w) == 0 &&
          sincePoll_[w] < SafetyTicks(w);
 }
 
@@ -208,19 +209,20 @@ int PollClock::TicksUntilDue() {
     // The poll: due in the tick whose taken PollTick passes the interval. The interval is the
     // one of the poll state until the standby countdown has run out and the tick after it set
     // Standby, the standby one from then on.
-    const int state = c.PollState.load();
+    const PollLevel state = c.PollState.load();
     const std::int64_t tick = c.PollTick;
     const std::int64_t now = PollInterval(w, state) - tick + 2;
     const std::int64_t standbyFrom = static_cast<std::int64_t>(c.StandbyCountdown) + 2;
-    std::int64_t poll = state <= kPollStandby || now < standbyFrom
-                            ? now
-                            : std::max(standbyFrom, PollInterval(w, kPollStandby) - tick + 2);
+    std::int64_t poll =
+        state <= PollLevel::kStandby || now < standbyFrom
+            ? now
+            : std::max(standbyFrom, PollInterval(w, PollLevel::kStandby) - tick + 2);
     // With the extended poll a quiet session's poll ticks pass without work until it is
     // named or its safety interval is through.
     if (w >= 1 && ExtInUse() && CheckRBuf(state_, w) == 0) {
-      const std::int64_t step = PollInterval(w, kPollStandby) + 2;
+      const std::int64_t step = PollInterval(w, PollLevel::kStandby) + 2;
       poll = std::max<std::int64_t>(poll, 1);
-      while (poll < due && (state <= kPollStandby || poll >= standbyFrom) &&
+      while (poll < due && (state <= PollLevel::kStandby || poll >= standbyFrom) &&
              sincePoll_[w] + poll < SafetyTicks(w))
         poll += step;
     }
@@ -240,7 +242,8 @@ int PollClock::TicksUntilDue() {
   if (sampleChanges) within(kRateSampleTicks + 1 - StatTick);
   bool checkHasWork = StatusPending || userActed_ || ShownChanged();
   for (int w = 0; w < kChannels; ++w)
-    checkHasWork = checkHasWork || state_.channels[w].ConnectStatusChanged.load() != 0;
+    checkHasWork = checkHasWork ||
+                   state_.channels[w].ConnectStatusChanged.load() != ConnectStatusChange::kNone;
   if (checkHasWork) within(kCheckTicks + 1 - CheckTick);
   return due;
 }
@@ -279,7 +282,7 @@ void PollClock::IdleTick() {
     if (c.StandbyCountdown != 0)
       --c.StandbyCountdown;
     else
-      c.PollState = kPollStandby;
+      c.PollState = PollLevel::kStandby;
     if (c.PassiveNoticeCount > 0 && --c.PassiveNoticeCount == 0) ShowPassiveNotice(w);
   }
 
@@ -292,7 +295,8 @@ void PollClock::IdleTick() {
   for (int w = 1; w < kChannels; ++w) {
     ChannelState& c = state_.channels[w];
     if (c.SendActive && planGate_) ++c.SendTick;
-    if (c.LinkState.load() == kLinkDisconnected && hooks_.abortAsciiSend) hooks_.abortAsciiSend(w);
+    if (c.LinkState.load() == TncLinkState::kDisconnected && hooks_.abortAsciiSend)
+      hooks_.abortAsciiSend(w);
   }
 }
 
@@ -367,9 +371,9 @@ void PollClock::Check() {
 
   for (int w = 0; w < kChannels; ++w) {
     ChannelState& c = state_.channels[w];
-    const int changed = c.ConnectStatusChanged.exchange(0);
-    if (changed == 0) continue;
-    if (changed == 1 && c.ConnectBell) PlayConnectBell();
+    const ConnectStatusChange changed = c.ConnectStatusChanged.exchange(ConnectStatusChange::kNone);
+    if (changed == ConnectStatusChange::kNone) continue;
+    if (changed == ConnectStatusChange::kLinkMessage && c.ConnectBell) PlayConnectBell();
     if (hooks_.setTitle) hooks_.setTitle(w, c.ConnectStatusText.Get());
     if (hooks_.labelButtons) hooks_.labelButtons();
   }

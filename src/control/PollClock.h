@@ -135,7 +135,7 @@ class PollClock {
   int TicksUntilDue();
   // A tick in which the plan has nothing to do: the counters move as PollClockTick moves them.
   void IdleTick();
-  int PollInterval(int channel, int pollState);
+  int PollInterval(int channel, PollLevel pollState);
   // The status area would show something new at a redraw.
   bool ShownChanged() const;
   bool ExtInUse() const;

@@ -7,8 +7,9 @@ namespace qvrx {
 namespace {
 constexpr std::array<int, kChannels> kLinkMenuIds{0, 41, 42, 42, 44};
 constexpr std::array<int, kChannels> kCntLinkPoll{0, 48, 46, 44, 42};
-constexpr std::array<int, kChannels> kPollState{kPollActive, kPollActive, kPollActive, kPollStandby,
-                                                kPollStandby};
+constexpr std::array<PollLevel, kChannels> kPollState{PollLevel::kActive, PollLevel::kActive,
+                                                      PollLevel::kActive, PollLevel::kStandby,
+                                                      PollLevel::kStandby};
 }  // namespace
 
 ChannelState::ChannelState(int channel)
@@ -18,7 +19,7 @@ ChannelState::ChannelState(int channel)
       LinkMenuId(kLinkMenuIds[channel]),
       RemoteAllowed(channel == 0 ? 0 : 1),
       CntLinkPoll(kCntLinkPoll[channel]),
-      LinkState(channel == 0 ? 0 : kUnknownLinkState),
+      LinkState(channel == 0 ? TncLinkState::kDisconnected : TncLinkState::kStatusUnknown),
       PollTick(channel),
       PollState(kPollState[channel]) {
   TextBuf.reserve(TextLimit + 1);

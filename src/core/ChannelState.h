@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "core/LinkState.h"
+#include "core/PollState.h"
 #include "core/RxRing.h"
 #include "core/Settings.h"
 #include "core/SharedText.h"
@@ -28,7 +31,13 @@ struct FileCloser {
 inline constexpr int kChannels = 5;
 inline constexpr int kMonitorTextLimit = 6000;
 inline constexpr int kSessionTextLimit = 20000;
-inline constexpr int kUnknownLinkState = 16;
+
+// What made ConnectStatusText new since the GUI thread last looked.
+enum class ConnectStatusChange : int {
+  kNone = 0,
+  kLinkMessage = 1,   // a link status message of the TNC: retitle, ring the connect bell
+  kStatusAnswer = 2,  // the answer to the connect-status request: retitle only
+};
 
 // Fields that the serial worker and the GUI thread both touch say who writes and who reads
 // them; each of those is atomic, a SharedText or guarded by a lock. All other fields belong to
@@ -66,8 +75,9 @@ struct ChannelState {
   // Set by the GUI thread's initialisation, read and cleared by the worker.
   std::atomic<int> ConnStatusRequested{0};
   // Written by the worker (link-status answers), read by the GUI thread.
-  std::atomic<int> LinkState;
-  int PrevLinkState = 17;  // no link state has this value, so the first check sees a change
+  std::atomic<TncLinkState> LinkState;
+  // The state the last change detection saw; none before the first, so that one sees a change.
+  std::optional<TncLinkState> PrevLinkState;
   // Written by the worker, read by the GUI thread's link status line.
   SharedText LinkStatusText{30, "0 0 0 0 0 16"};
   SharedText PrevLinkStatusText{30, "-"};
@@ -75,7 +85,7 @@ struct ChannelState {
   // and logbook.
   SharedText ConnectStatusText{132};
   // Written by the worker, taken by the GUI thread's once-a-second check.
-  std::atomic<int> ConnectStatusChanged{0};
+  std::atomic<ConnectStatusChange> ConnectStatusChanged{ConnectStatusChange::kNone};
   // A title made from bytes no TNC sends in a status text (a line fault): written by the
   // worker with every new title. TitleRestoreDue: set by the worker when a link-status answer
   // shows the link in a steady state while the title is damaged, taken by the GUI thread's
@@ -85,9 +95,9 @@ struct ChannelState {
   int CntDisableCTEXT = 0;
   int PassiveNoticeCount = 0;
   int PollTick;
-  // A PollLevel (core/PollState.h): raised by the worker after long answers, lowered (and
+  // Raised by the worker after long answers, lowered (and
   // raised on sends) by the GUI thread.
-  std::atomic<int> PollState;
+  std::atomic<PollLevel> PollState;
   int StandbyCountdown = 0;
   std::atomic<int> RxFrameLen{0};  // written by the worker only
 
@@ -145,7 +155,7 @@ struct ChannelState {
   // begin a UTF-8 character, and the link state the fetch saw last.
   Charset AutoLineCharset = Charset::Auto;
   std::string AutoTail;
-  int CharsetLinkState = kUnknownLinkState;
+  TncLinkState CharsetLinkState = TncLinkState::kStatusUnknown;
   // Set by the fetch when a received line read as UTF-8 (cleared when the link goes down), read
   // by the text input: under Auto text is sent in UTF-8 from then on.
   bool StationSentUtf8 = false;

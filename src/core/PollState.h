@@ -9,23 +9,23 @@ inline constexpr int kTicksPerSecond = 1000 / kTickMs;
 
 // How often a channel is polled (ChannelState::PollState). The worker only raises the state
 // (text arrived: active, a long frame: busy), the poll clock lowers it to standby once the
-// channel has been quiet for StandbyWaitSec. The field stays an std::atomic<int>, so the
-// worker's raise remains one compare-and-swap on a plain integer; the names convert to int.
-enum PollLevel : int {
-  kPollStandby = 0,
-  kPollActive = 1,
-  kPollBusy = 2,
+// channel has been quiet for StandbyWaitSec. The levels are ordered, so the worker's raise
+// stays one compare-and-swap on the atomic field.
+enum class PollLevel : int {
+  kStandby = 0,
+  kActive = 1,
+  kBusy = 2,
 };
 
 // The word the windows show for a poll state: "Standby", "Aktiv" or "Busy"; nullptr for any
 // other value, for which each window shows its own.
-inline const char* PollStateWord(int pollState) {
+inline const char* PollStateWord(PollLevel pollState) {
   switch (pollState) {
-    case kPollStandby:
+    case PollLevel::kStandby:
       return "Standby";
-    case kPollActive:
+    case PollLevel::kActive:
       return "Aktiv";
-    case kPollBusy:
+    case PollLevel::kBusy:
       return "Busy";
     default:
       return nullptr;

@@ -5,6 +5,12 @@
 namespace qvrx {
 
 void StatusLine::ReportInternalError(std::string_view text, int number) {
+  SetNumbered(text, number);
+}
+
+void StatusLine::ShowNotice(std::string_view text, int number) { SetNumbered(text, number); }
+
+void StatusLine::SetNumbered(std::string_view text, int number) {
   SetText(std::string(text) + " (" + std::to_string(number) + ")");
 }
 

@@ -1,5 +1,6 @@
 // The status display at the right of the control window: the status text, where internal
-// failures are reported, and the receive rates sampled by the poll clock.
+// failures and notices of what was done are shown, and the receive rates sampled by the poll
+// clock.
 #pragma once
 
 #include <array>
@@ -15,7 +16,10 @@ class StatusLine {
   // "%s (%d)" into the status text; the control window shows it at its next tick.
   // Never blocks for long and never fails; a newer report replaces an older one.
   void ReportInternalError(std::string_view text, int number);
-  // Replaces the status text as it stands ("Settings gespeichert", ...).
+  // A notice of something done or seen ("Settings gespeichert", a capture that began, the
+  // farewell), in the same "%s (%d)" form and with the same rules.
+  void ShowNotice(std::string_view text, int number);
+  // Replaces the status text as it stands, without a number.
   void SetText(std::string_view text);
   std::string Text() const;
   // True once after each change: the control window redraws its status area.
@@ -31,6 +35,8 @@ class StatusLine {
 
  private:
   mutable std::mutex mutex_;
+  void SetNumbered(std::string_view text, int number);
+
   std::string text_;
   std::atomic<bool> refresh_{false};
   bool ratesValid_ = false;  // guarded by mutex_, as are the rates

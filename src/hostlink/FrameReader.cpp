@@ -31,8 +31,8 @@ constexpr int kBusyMonitorLength = 180;
 constexpr int kBusySessionLength = 253;
 
 // Raises the poll state to `level`; lowering it is the control window's business.
-void RaisePollState(std::atomic<int>& pollState, PollLevel level) {
-  int current = pollState.load();
+void RaisePollState(std::atomic<PollLevel>& pollState, PollLevel level) {
+  PollLevel current = pollState.load();
   while (current < level && !pollState.compare_exchange_weak(current, level)) {
   }
 }
@@ -154,7 +154,7 @@ int FrameReader::ReadFrame(ByteSource& source) {
       state_.status.ReportInternalError("ConnectLog: queue full", channel);
     ch.TitleDamaged = StatusTextDamaged(frameText_) ? 1 : 0;
     ch.TitleRestoreDue = 0;
-    ch.ConnectStatusChanged = 1;
+    ch.ConnectStatusChanged = ConnectStatusChange::kLinkMessage;
   }
   if (code == kCodeOkText || code == kCodeError) {
     RouteCommandAnswer(channel);
@@ -167,9 +167,9 @@ int FrameReader::ReadFrame(ByteSource& source) {
 
   if (count != 0) ch.RxFrameLen = count;
   if (count > 1) {
-    RaisePollState(ch.PollState, kPollActive);
+    RaisePollState(ch.PollState, PollLevel::kActive);
     const int busyAbove = channel == 0 ? kBusyMonitorLength : kBusySessionLength;
-    if (count > busyAbove) RaisePollState(ch.PollState, kPollBusy);
+    if (count > busyAbove) RaisePollState(ch.PollState, PollLevel::kBusy);
   }
   return 1;
 }
@@ -182,10 +182,10 @@ void FrameReader::RouteCommandAnswer(int channel) {
     ch.ConnectStatusText.Set("(" + std::to_string(channel) + ") " + frameText_);
     ch.TitleDamaged = StatusTextDamaged(frameText_) ? 1 : 0;
     ch.TitleRestoreDue = 0;
-    ch.ConnectStatusChanged = 2;
+    ch.ConnectStatusChanged = ConnectStatusChange::kStatusAnswer;
     return;
   }
-  const int stateBefore = ch.LinkState.load();
+  const TncLinkState stateBefore = ch.LinkState.load();
   const bool sixNumbers = ParseLinkStatus(frameText_, ch);
   if (sixNumbers && ch.UserAskedStatus == 0) {
     // The periodic link-status request: only the status line takes it.

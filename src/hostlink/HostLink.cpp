@@ -102,7 +102,7 @@ void HostLink::SendHostData(int channel, std::string_view text, int echo) {
   if (full) state_.status.ReportInternalError("SendHostData: TxFrame-Queue full !", 0);
   if (echo != 0 && sent > 0) {
     Echo(channel, text.substr(0, sent));
-    state_.channels[channel].PollState = kPollBusy;
+    state_.channels[channel].PollState = PollLevel::kBusy;
   }
 }
 

@@ -34,7 +34,7 @@ class HostLink {
   // Information frames. An empty text is not sent; a text longer than 256 characters goes out
   // as several frames of 256 (the last one shorter), in order and with no other request of
   // this program between them. With `echo` the characters sent go into the channel's ring
-  // marked as own text and the channel's PollState becomes busy (2). When the queue stays
+  // marked as own text and the channel's PollState becomes busy. When the queue stays
   // full, the rest of the text is dropped with "SendHostData: TxFrame-Queue full !".
   void SendHostData(int channel, std::string_view text, int echo);
 

@@ -45,7 +45,8 @@ bool ParseLinkStatus(std::string_view text, ChannelState& channel) {
     if (i > 0 && (pos >= text.size() || !IsSpace(text[pos]))) return false;
     if (!ReadInteger(text, pos, numbers[i])) return false;
   }
-  channel.LinkState = static_cast<std::uint16_t>(static_cast<std::uint32_t>(numbers[5]));
+  channel.LinkState =
+      LinkStateFromNumber(static_cast<std::uint16_t>(static_cast<std::uint32_t>(numbers[5])));
   return true;
 }
 

@@ -175,7 +175,7 @@ void TncInit::RunSyncedSteps(const InitStepHooks& hooks) {
     hooks.append("\rfertig !\r");
     PlayInitDone(tones_);
     hooks.setControlTitle(kControlTitle);
-    state_.status.ReportInternalError("TNC Sync i.O.", 0);
+    state_.status.ShowNotice("TNC Sync i.O.", 0);
     hooks.wait(kCloseDelayMs, hooks.done);
   });
 }

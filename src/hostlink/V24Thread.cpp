@@ -126,7 +126,8 @@ V24Worker::ScheduleStamp V24Worker::Stamp() const {
   s.flags = (state_.TncSynced.load() != 0 ? 1 : 0) | (state_.HostLinkUp.load() != 0 ? 2 : 0) |
             (state_.SyncBusy.load() != 0 ? 4 : 0) | (state_.status.RefreshPending() ? 8 : 0);
   for (int ch = 0; ch < kChannels; ++ch)
-    if (state_.channels[ch].ConnectStatusChanged.load() != 0) s.flags |= 16 << ch;
+    if (state_.channels[ch].ConnectStatusChanged.load() != ConnectStatusChange::kNone)
+      s.flags |= 16 << ch;
   s.extWaiting = state_.ExtPollWaiting.load();
   return s;
 }

@@ -125,25 +125,25 @@ int CompleteLine(ProgramState& state, int channel, const RemoteCommandHook& remo
 
   if (IsSession(channel) && s.SevenPlusAutoSave && IsHeader(line, kSevenPlusStart) &&
       StartSevenPlus(state, channel)) {
-    state.status.ReportInternalError(kSevenPlusStartNotice, channel);
+    state.status.ShowNotice(kSevenPlusStartNotice, channel);
     result = kScanBlockStarted;
   }
   if (c.SevenPlusActive && FindNoCase(line, kSevenPlusStop)) {
     if (WriteCapture(state, channel, line, true)) {
       EndCapture(state, channel);
-      state.status.ReportInternalError(kSevenPlusEndNotice, channel);
+      state.status.ShowNotice(kSevenPlusEndNotice, channel);
     }
     result = kScanBlockEnded;
   }
   if (IsSession(channel) && s.GoTextAutoSave && IsHeader(line, kGoTextStart) &&
       StartGoText(state, channel)) {
-    state.status.ReportInternalError(kGoTextStartNotice, channel);
+    state.status.ShowNotice(kGoTextStartNotice, channel);
     result = kScanBlockStarted;
   }
   if (c.GoTextActive && FindNoCase(line, kGoTextStop)) {
     if (WriteCapture(state, channel, line, true)) {
       EndCapture(state, channel);
-      state.status.ReportInternalError(kGoTextEndNotice, channel);
+      state.status.ShowNotice(kGoTextEndNotice, channel);
     }
     result = kScanBlockEnded;
   }

@@ -119,9 +119,8 @@ bool IsPrinterDevice(const std::string& name) {
 void ConnectFromList(ProgramState& state, Prompts& prompts, Tones& tones,
                      const ChannelCommands& commands, int channel) {
   ChannelState& c = state.channels[channel];
-  const int link = c.LinkState.load();
   if (state.session.Dialogs.ConnectListOpen || state.TncSynced.load() == 0 ||
-      (link != 0 && link != kUnknownLinkState))
+      !LinkIdle(c.LinkState.load()))
     return;
   if (!FileExists(kConnectFile)) {
     ShowError(prompts, kConnectFile, kNoConnectFileText);

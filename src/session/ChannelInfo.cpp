@@ -10,9 +10,9 @@ std::string ChannelInfoTitle(int channel) {
   return "Session-Info für Kanal " + std::to_string(channel);
 }
 
-std::string PollStateName(int pollState) {
+std::string PollStateName(PollLevel pollState) {
   const char* word = PollStateWord(pollState);
-  return word ? word : std::to_string(pollState);
+  return word ? word : std::to_string(static_cast<int>(pollState));
 }
 
 std::string SendGroupTitle(long long sent, long long size) {

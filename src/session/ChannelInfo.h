@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "core/PollState.h"
+
 namespace qvrx {
 
 struct ProgramState;
@@ -28,7 +30,7 @@ struct ChannelInfo {
 // "Session-Info für Kanal %d".
 std::string ChannelInfoTitle(int channel);
 // "Standby", "Aktiv", "Busy" for the poll states 0, 1, 2.
-std::string PollStateName(int pollState);
+std::string PollStateName(PollLevel pollState);
 // "ASCII-Sendfile (%d von %d Bytes)".
 std::string SendGroupTitle(long long sent, long long size);
 

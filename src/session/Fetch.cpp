@@ -55,8 +55,9 @@ std::vector<ShownPart> ShownParts(ChannelState& c, std::string_view text) {
     Append(parts, text, c.StationCharset);
     return parts;
   }
-  const int linkState = c.LinkState.load();
-  if (linkState == 0 && c.CharsetLinkState != 0) c.StationSentUtf8 = false;
+  const TncLinkState linkState = c.LinkState.load();
+  if (linkState == TncLinkState::kDisconnected && c.CharsetLinkState != TncLinkState::kDisconnected)
+    c.StationSentUtf8 = false;
   c.CharsetLinkState = linkState;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -101,7 +102,7 @@ int FetchText(ProgramState& state, int channel, TextView& view, FetchFrame& fram
 
   c.StandbyCountdown =
       InRange(state, kStandbyWaitSecRange, state.settings.StandbyWaitSec) * 1000 / kTickMs;
-  if (c.PollState.load() == kPollStandby) c.PollState = kPollActive;
+  if (c.PollState.load() == PollLevel::kStandby) c.PollState = PollLevel::kActive;
   if (c.ClickOnRx) PlayClick(tones);
   if (!frame.FrameVisible()) {
     if (c.PopupBeep) PlayPopupBeep(tones);

@@ -132,19 +132,19 @@ bool LinkStatusLine::ShowLinkStatus(int channel) {
 
 void LinkStatusLine::DetectChange(int channel) {
   ChannelState& c = state_.channels[channel];
-  const int now = c.LinkState.load();
+  const TncLinkState now = c.LinkState.load();
   if (now != c.PrevLinkState) {
-    if (c.PrevLinkState == kLinkDisconnected && now == kLinkInfoTransfer &&
+    if (c.PrevLinkState == TncLinkState::kDisconnected && now == TncLinkState::kInfoTransfer &&
         c.CntDisableCTEXT == 0) {
       c.PassiveNoticeCount = kPassiveNoticeTicks;
       if (state_.settings.ConnectTextActive && hooks_.startConnectText)
         hooks_.startConnectText(channel);
     }
-    if (now == kLinkDisconnected) c.CntDisableCTEXT = 0;
+    if (now == TncLinkState::kDisconnected) c.CntDisableCTEXT = 0;
     c.PrevLinkState = now;
     if (hooks_.labelButtons) hooks_.labelButtons();
   }
-  if (now == kLinkInfoTransfer) c.CntDisableCTEXT = 0;
+  if (now == TncLinkState::kInfoTransfer) c.CntDisableCTEXT = 0;
 }
 
 void LinkStatusLine::ToggleLinkStatusLine(Prompts& prompts) {

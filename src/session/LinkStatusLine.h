@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/LinkState.h"
 #include "core/Texts.h"
 #include "hostlink/HostLink.h"
 
@@ -23,10 +24,6 @@ struct ProgramState;
 class Prompts;
 class Tones;
 
-inline constexpr int kLinkStateNames = 17;  // 0 Disconnected .. 16 StatusUnknown
-inline constexpr int kLinkDisconnected = 0;
-inline constexpr int kLinkSetup = 1;
-inline constexpr int kLinkInfoTransfer = 4;
 inline constexpr int kPassiveNoticeTicks = 50;
 inline constexpr int kShowStatusWaitMs = 200;
 

@@ -13,9 +13,10 @@ MenuItemState Enabled(bool on) { return {on, false}; }
 
 bool TncUp(const ProgramState& state) { return state.TncSynced.load() != 0; }
 
-// No link: disconnected (0) or not known yet (16).
-bool Idle(int linkState) { return linkState == 0 || linkState == kUnknownLinkState; }
-bool Connected(int linkState) { return linkState >= 2 && linkState <= 15; }
+bool Idle(TncLinkState linkState) { return LinkIdle(linkState); }
+bool Connected(TncLinkState linkState) {
+  return linkState >= TncLinkState::kFrameReject && linkState <= TncLinkState::kRejBothBusy;
+}
 
 bool SendRuns(const ProgramState& state, int channel) {
   return channel >= 0 && channel < kChannels && state.channels[channel].SendActive != 0;
@@ -36,7 +37,7 @@ MenuStates SetPopupMenuStates(const ProgramState& state, int channel, const Dial
   if (channel < 0 || channel >= kChannels) return m;
   const ChannelState& c = state.channels[channel];
   const bool up = TncUp(state);
-  const int link = c.LinkState.load();
+  const TncLinkState link = c.LinkState.load();
   const bool logActive = c.LogActive != 0;
   const bool inputOpen = state.InputActive != 0;
   const bool asciiDlgClosed = dialogs.AsciiDlgChannel == 0;

@@ -74,7 +74,7 @@ const std::vector<PopupItem>& PopupMenuItems(int channel) {
 
 int DefaultPopupItem(const ProgramState& state, int channel, bool hasSelection) {
   if (channel == 0) return state.MonitorOn ? cmd::kMonitorOff : cmd::kMonitorOn;
-  if (state.channels[channel].LinkState.load() == 0) return cmd::kConnect;
+  if (state.channels[channel].LinkState.load() == TncLinkState::kDisconnected) return cmd::kConnect;
   return hasSelection ? cmd::kBlockMenu : cmd::kChannelInfo;
 }
 

@@ -82,7 +82,7 @@ std::vector<RemoteAction> RecogniseRemoteCommand(ProgramState& state, int channe
   for (const Pattern& p : kPatterns) {
     if (!FindNoCase(line, p.text)) continue;
     found = true;
-    state.status.ReportInternalError(p.notice, channel);
+    state.status.ShowNotice(p.notice, channel);
     AddActions(state, p.command, actions);
   }
   if (!found) actions.push_back(Answer(kRemoteUnknownAnswer, false));

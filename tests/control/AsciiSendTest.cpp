@@ -150,7 +150,8 @@ class AsciiSendTest : public ::testing::Test {
     state.HostLinkUp = 1;
     state.TncSynced = 1;
     state.TxQueue.FullWaitMs = 1;
-    for (int ch = 1; ch < kChannels; ++ch) state.channels[ch].LinkState = 4;  // connected
+    for (int ch = 1; ch < kChannels; ++ch)
+      state.channels[ch].LinkState = TncLinkState::kInfoTransfer;  // connected
   }
 
   PollClockHooks Hooks() {
@@ -214,7 +215,7 @@ TEST_F(AsciiSendTest, ThreeShortLinesGoOutAsOneFrameElevenTicksAfterTheStart) {
                            "KURZ.TXT|Der ASCII-Filetransfer wurde beendet.\nEs wurden 60 Bytes "
                            "an Kanal 2 verschickt."}));
   // The frame is echoed into the channel's own window and the channel is polled as busy.
-  EXPECT_EQ(c.PollState.load(), kPollBusy);
+  EXPECT_EQ(c.PollState.load(), PollLevel::kBusy);
 }
 
 TEST_F(AsciiSendTest, FramesAreThePauseOfTheRatePlusOneTickApart) {
@@ -288,7 +289,8 @@ TEST_F(AsciiSendTest, ALinkGoingDownAbortsAtTheNextFrame) {
   test::WriteBytes("B.TXT", Lines(20, 100));
   ASSERT_EQ(ascii.StartAsciiSend("B.TXT", 4, 1), 1);
   afterTick = [this] {
-    if (data.size() == 2) state.channels[4].LinkState = 0;  // Disconnected
+    if (data.size() == 2)
+      state.channels[4].LinkState = TncLinkState::kDisconnected;  // Disconnected
   };
   ASSERT_TRUE(TickUntilEnded(4));
   // The tick after the change still sends its due frame before it sees the link down; the

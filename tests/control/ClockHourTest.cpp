@@ -262,7 +262,7 @@ struct Station {
     std::string line = "fetch " + std::to_string(ch);
     if (CheckRBuf(state, ch) != 0) {
       c.StandbyCountdown = state.settings.StandbyWaitSec * 1000 / kTickMs;
-      if (c.PollState.load() == kPollStandby) c.PollState = kPollActive;
+      if (c.PollState.load() == PollLevel::kStandby) c.PollState = PollLevel::kActive;
       std::array<char, 1001> buf{};
       const std::size_t n = ReadRBuf(state, ch, buf);
       received[ch].append(buf.data(), n);

@@ -196,13 +196,18 @@ TEST(ControlButtonLayout, PlacesForTwoHeights) {
 
 TEST(SessionButtonLabel, LinkStates) {
   struct Case {
-    int session, state;
+    int session;
+    TncLinkState state;
     const char* label;
   };
-  const Case cases[] = {{1, 0, "S1"},  {2, 1, "S2"},  {3, 2, "~S3"}, {4, 4, "~S4"},
-                        {1, 16, "S1"}, {2, 3, "~S2"}, {3, 15, "~S3"}};
+  using enum TncLinkState;
+  const Case cases[] = {{1, kDisconnected, "S1"},  {2, kLinkSetup, "S2"},
+                        {3, kFrameReject, "~S3"},  {4, kInfoTransfer, "~S4"},
+                        {1, kStatusUnknown, "S1"}, {2, kDiscRequest, "~S2"},
+                        {3, kRejBothBusy, "~S3"}};
   for (const Case& c : cases)
-    EXPECT_EQ(SessionButtonLabel(c.session, c.state), c.label) << c.session << "/" << c.state;
+    EXPECT_EQ(SessionButtonLabel(c.session, c.state), c.label)
+        << c.session << "/" << LinkStateNumber(c.state);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ class PollClockTest : public ::testing::Test {
   // Simulates what the channel window does when its fetch brings received text.
   void ReceiveTextAtFetch(int ch) {
     ChannelState& c = state.channels[ch];
-    if (c.PollState == kPollStandby) c.PollState = kPollActive;
+    if (c.PollState == PollLevel::kStandby) c.PollState = PollLevel::kActive;
     c.StandbyCountdown = state.settings.StandbyWaitSec * 1000 / kTickMs;
   }
   void FillQueueTo(int freeEntries) {
@@ -164,12 +164,12 @@ TEST_F(PollClockTest, MonitorInStandbyEvery17TicksAndEvery8For1000TicksAfterRece
   for (int i = 0; i < 125; ++i) EXPECT_EQ(gaps[i], 8) << "poll " << i << " after the text";
   EXPECT_EQ(after[125], textTick + 1000);
   for (int i = 125; i < 130; ++i) EXPECT_EQ(gaps[i], 17) << "back in standby";
-  EXPECT_EQ(state.channels[0].PollState.load(), kPollStandby);
+  EXPECT_EQ(state.channels[0].PollState.load(), PollLevel::kStandby);
 }
 
 TEST_F(PollClockTest, IntervalsFollowThePollStateAndTheSettingsOfEachChannel) {
   // Busy stays busy while the countdown runs; the intervals are read at every tick.
-  state.channels[2].PollState = kPollBusy;
+  state.channels[2].PollState = PollLevel::kBusy;
   state.channels[2].StandbyCountdown = 10000;
   Ticks(100);
   for (int gap : Gaps(FetchTicks(2))) EXPECT_EQ(gap, state.settings.Channel[2].PollBusy + 2);
@@ -269,7 +269,7 @@ TEST_F(PollClockTest, ATickWithMoreFramesDueThanRoomNeverWaitsOnTheFullQueue) {
 }
 
 TEST_F(PollClockTest, OpenMenuBlocksThePollOnlyWithNoScrollInMenu) {
-  state.channels[2].PollState = kPollActive;
+  state.channels[2].PollState = PollLevel::kActive;
   state.channels[2].StandbyCountdown = 100000;
 
   state.settings.NoScrollInMenu = 1;
@@ -324,17 +324,17 @@ TEST_F(PollClockTest, PassiveConnectNoticeFiftyTicksAfterTheChangeIsSeen) {
       "BC");  // code page 850 Ä
   // The first requests see the start text and then Disconnected.
   c.LinkStatusText.Set("0 0 0 0 0 0");
-  c.LinkState = kLinkDisconnected;
+  c.LinkState = TncLinkState::kDisconnected;
   Ticks(60);
-  ASSERT_EQ(c.PrevLinkState, kLinkDisconnected);
+  ASSERT_EQ(c.PrevLinkState, TncLinkState::kDisconnected);
 
   // The station connects: the next answer says InfoTransfer.
   c.LinkStatusText.Set("0 0 0 0 0 4");
-  c.LinkState = kLinkInfoTransfer;
+  c.LinkState = TncLinkState::kInfoTransfer;
   int seen = 0;
   while (seen == 0 && tick < 500) {
     Tick();
-    if (c.PrevLinkState == kLinkInfoTransfer) seen = tick;
+    if (c.PrevLinkState == TncLinkState::kInfoTransfer) seen = tick;
   }
   ASSERT_NE(seen, 0);
   EXPECT_EQ(SentTicks(2, "l").back(), seen);
@@ -384,7 +384,7 @@ TEST_F(PollClockTest, ConnectEventOnceASecondRingsRetitlesLogsAndRelabels) {
   ChannelState& c = state.channels[3];
   c.ConnectStatusText.Set("(3) CONNECTED to DB0XYZ");
   state.ConnectLog.Add(3, "(3) CONNECTED to DB0XYZ");
-  c.ConnectStatusChanged = 1;
+  c.ConnectStatusChanged = ConnectStatusChange::kLinkMessage;
   Ticks(40);
   EXPECT_TRUE(tones.Played().empty()) << "the check runs on the 41st tick";
   log.clear();  // the first link-status requests relabelled the buttons
@@ -394,17 +394,17 @@ TEST_F(PollClockTest, ConnectEventOnceASecondRingsRetitlesLogsAndRelabels) {
   EXPECT_EQ(tones.Played(), bell);
   EXPECT_EQ(log, (std::vector<std::string>{"title 3 (3) CONNECTED to DB0XYZ", "labelButtons",
                                            "logbook 3 (3) CONNECTED to DB0XYZ"}));
-  EXPECT_EQ(c.ConnectStatusChanged.load(), 0);
+  EXPECT_EQ(c.ConnectStatusChanged.load(), ConnectStatusChange::kNone);
   EXPECT_EQ(editorRefreshes, 1);
 
   // The answer to a connect-status request only retitles; no bell without ConnectBell.
   log.clear();
   c.ConnectStatusText.Set("(3) DISCONNECTED fm DB0XYZ");
-  c.ConnectStatusChanged = 2;
+  c.ConnectStatusChanged = ConnectStatusChange::kStatusAnswer;
   state.channels[1].ConnectBell = 0;
   state.channels[1].ConnectStatusText.Set("(1) CONNECTED to DL2AAA");
   state.ConnectLog.Add(1, "(1) CONNECTED to DL2AAA");
-  state.channels[1].ConnectStatusChanged = 1;
+  state.channels[1].ConnectStatusChanged = ConnectStatusChange::kLinkMessage;
   Ticks(41);
   EXPECT_EQ(tones.Played(), bell) << "no new tones";
   EXPECT_EQ(log, (std::vector<std::string>{"title 1 (1) CONNECTED to DL2AAA", "labelButtons",
@@ -455,7 +455,7 @@ TEST_F(PollClockTest, StatusAreaRedrawnOnActivityOrANewStatusText) {
 TEST_F(PollClockTest, AsciiSendPacedOnlyWithOpenGateAndAbortedWhenDisconnected) {
   state.channels[1].SendActive = 1;
   state.channels[2].SendActive = 1;
-  state.channels[2].LinkState = kLinkDisconnected;
+  state.channels[2].LinkState = TncLinkState::kDisconnected;
   Tick();
   EXPECT_EQ(log, (std::vector<std::string>{"send 1", "send 2"}));
   EXPECT_EQ(aborts, std::vector<int>{2});
@@ -484,25 +484,27 @@ TEST_F(PollClockTest, RatesAndTheLinkPollIntervalOutOfTheirRangesTakeTheirDefaul
   struct Case {
     const char* name;
     std::function<void(Settings&)> set;
-    int pollState;       // of session 1, kept by a long countdown
-    int fetchGap;        // ticks between two fetches of session 1
-    int linkGap;         // between two "l" requests; 0: none
-    const char* notice;  // the status line after the first ticks
+    PollLevel pollState;  // of session 1, kept by a long countdown
+    int fetchGap;         // ticks between two fetches of session 1
+    int linkGap;          // between two "l" requests; 0: none
+    const char* notice;   // the status line after the first ticks
   } cases[] = {
-      {"active in range", [](Settings& s) { s.Channel[1].PollActive = 100; }, kPollActive, 102, 52,
-       ""},
+      {"active in range", [](Settings& s) { s.Channel[1].PollActive = 100; }, PollLevel::kActive,
+       102, 52, ""},
       {"active above 100: session 1's 10",
-       [](Settings& s) { s.Channel[1].PollActive = 2147483647; }, kPollActive, 12, 52,
+       [](Settings& s) { s.Channel[1].PollActive = 2147483647; }, PollLevel::kActive, 12, 52,
        "QVRX.INI: PollActive außerhalb des Bereichs (2147483647)"},
-      {"busy below 1: session 1's 6", [](Settings& s) { s.Channel[1].PollBusy = 0; }, kPollBusy, 8,
-       52, "QVRX.INI: PollBusy außerhalb des Bereichs (0)"},
+      {"busy below 1: session 1's 6", [](Settings& s) { s.Channel[1].PollBusy = 0; },
+       PollLevel::kBusy, 8, 52, "QVRX.INI: PollBusy außerhalb des Bereichs (0)"},
       {"standby below 1: session 1's 30", [](Settings& s) { s.Channel[1].PollStandby = -3; },
-       kPollStandby, 32, 52, "QVRX.INI: PollStandby außerhalb des Bereichs (-3)"},
-      {"link status 0: off", [](Settings& s) { s.LinkPollInterval = 0; }, kPollActive, 12, 0, ""},
-      {"link status below 0: 50", [](Settings& s) { s.LinkPollInterval = -1; }, kPollActive, 12, 52,
-       "QVRX.INI: LinkPollInterval außerhalb des Bereichs (-1)"},
+       PollLevel::kStandby, 32, 52, "QVRX.INI: PollStandby außerhalb des Bereichs (-3)"},
+      {"link status 0: off", [](Settings& s) { s.LinkPollInterval = 0; }, PollLevel::kActive, 12, 0,
+       ""},
+      {"link status below 0: 50", [](Settings& s) { s.LinkPollInterval = -1; }, PollLevel::kActive,
+       12, 52, "QVRX.INI: LinkPollInterval außerhalb des Bereichs (-1)"},
       {"link status above 2400: 50", [](Settings& s) { s.LinkPollInterval = 2147483647; },
-       kPollActive, 12, 52, "QVRX.INI: LinkPollInterval außerhalb des Bereichs (2147483647)"},
+       PollLevel::kActive, 12, 52,
+       "QVRX.INI: LinkPollInterval außerhalb des Bereichs (2147483647)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -519,7 +521,7 @@ TEST_F(PollClockTest, RatesAndTheLinkPollIntervalOutOfTheirRangesTakeTheirDefaul
     };
     PollClock freshClock(fresh, tones, prompts, freshLinks, hooks);
     fresh.channels[1].PollState = c.pollState;
-    fresh.channels[1].StandbyCountdown = c.pollState == kPollStandby ? 0 : 100000;
+    fresh.channels[1].StandbyCountdown = c.pollState == PollLevel::kStandby ? 0 : 100000;
     std::vector<int> linkRequests;
     tick = 0;
     for (int i = 0; i < 5000; ++i) {
@@ -690,11 +692,11 @@ TEST_F(FetchNowTest, OnASlowLineTheNextPollWaitsBehindTheAnswerAndTheLineNeverId
 }
 
 TEST(PollStateWordTest, Names) {
-  EXPECT_STREQ(PollStateWord(0), "Standby");
-  EXPECT_STREQ(PollStateWord(1), "Aktiv");
-  EXPECT_STREQ(PollStateWord(2), "Busy");
-  EXPECT_EQ(PollStateWord(3), nullptr);
-  EXPECT_EQ(PollStateWord(-1), nullptr);
+  EXPECT_STREQ(PollStateWord(PollLevel::kStandby), "Standby");
+  EXPECT_STREQ(PollStateWord(PollLevel::kActive), "Aktiv");
+  EXPECT_STREQ(PollStateWord(PollLevel::kBusy), "Busy");
+  EXPECT_EQ(PollStateWord(static_cast<PollLevel>(3)), nullptr);
+  EXPECT_EQ(PollStateWord(static_cast<PollLevel>(-1)), nullptr);
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ TEST_F(CaptureDiskStationTest, ABlockOnAFullDiskEndsWithTheAbortNoticeAndABox) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return station->state.TncSynced == 1; }, kDeadlineMs));
   ProgramState& state = station->state;
   ASSERT_EQ(sim.Control("connect 1 DL4DDD"), "");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return state.channels[1].LinkState == 4; }, kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return state.channels[1].LinkState == TncLinkState::kInfoTransfer; }, kDeadlineMs));
   ASSERT_EQ(sim.SendLine(1, "Hallo."), "");
   ASSERT_TRUE(QTest::qWaitFor([&] { return Contains(ViewText(1), "Hallo.\n"); }, kDeadlineMs));
 

@@ -536,7 +536,7 @@ TEST_F(ChannelWindowTest, PopupMenusCarryTheirItemsAndTheWindowMenu) {
 
 TEST_F(ChannelWindowTest, ThePopupOpensOnItsDefaultItemWithTheItemStates) {
   ChannelWindow& w = Open(2);
-  state.channels[2].LinkState = 0;
+  state.channels[2].LinkState = TncLinkState::kDisconnected;
   QMenu* menu = w.OpenPopupMenu();
   EXPECT_TRUE(menu->isVisible());
   EXPECT_EQ(menu->defaultAction(), w.PopupAction(198));
@@ -545,7 +545,7 @@ TEST_F(ChannelWindowTest, ThePopupOpensOnItsDefaultItemWithTheItemStates) {
   EXPECT_EQ(state.channels[2].MenuOpen, 0);
 
   // Connected with a marked block: the block commands; without the TNC no connect, no input.
-  state.channels[2].LinkState = 4;
+  state.channels[2].LinkState = TncLinkState::kInfoTransfer;
   state.TncSynced = 0;
   w.View().SetText("markiert");
   w.View().SetSelection(0, 4);

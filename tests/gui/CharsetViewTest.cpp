@@ -226,7 +226,7 @@ class CharsetFetchTest : public ::testing::TestWithParam<CharsetViewKind> {
     test::EnsureApp();
     view = GetParam().make();
     view->SetTextLimit(state.channels[2].TextLimit);
-    state.channels[2].LinkState = 4;
+    state.channels[2].LinkState = TncLinkState::kInfoTransfer;
   }
 
   void Receive(std::string_view text) {

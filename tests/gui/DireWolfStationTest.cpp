@@ -58,7 +58,8 @@ TEST_F(DireWolfStationTest, AStationOnTheOtherModemConnectsTalksAsksAndLeaves) {
   // The connect text goes to a station whose connect the link-status line saw happen: the
   // program must have seen session 1 without a link first.
   ChannelState& c1 = st.state.channels[1];
-  ASSERT_TRUE(QTest::qWaitFor([&] { return c1.PrevLinkState == 0; }, kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c1.PrevLinkState == TncLinkState::kDisconnected; },
+                              kDeadlineMs));
 
   ASSERT_TRUE(bob.Connect(modems.PortB(), why)) << why << "\n" << modems.Log('B');
   ASSERT_TRUE(bob.Put('X', "DL2BBB"));
@@ -79,7 +80,8 @@ TEST_F(DireWolfStationTest, AStationOnTheOtherModemConnectsTalksAsksAndLeaves) {
 
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        return c1.LinkState == 4 && Contains(c1.ConnectStatusText.Get(), "CONNECTED to DL2BBB");
+        return c1.LinkState == TncLinkState::kInfoTransfer &&
+               Contains(c1.ConnectStatusText.Get(), "CONNECTED to DL2BBB");
       },
       kDeadlineMs))
       << c1.ConnectStatusText.Get();

@@ -116,7 +116,7 @@ TEST_P(FetchTest, EmptyRingChangesNothing) {
   ChannelState& c = state.channels[channel];
   c.ClickOnRx = 1;
   c.PopupBeep = 1;
-  c.PollState = 0;
+  c.PollState = PollLevel::kStandby;
   c.StandbyCountdown = 7;
   frame.visible = false;
   view->SetText("alt");
@@ -125,7 +125,7 @@ TEST_P(FetchTest, EmptyRingChangesNothing) {
   EXPECT_TRUE(tones.Played().empty());
   EXPECT_EQ(frame.popups, 0);
   EXPECT_EQ(c.StandbyCountdown, 7);
-  EXPECT_EQ(c.PollState.load(), 0);
+  EXPECT_EQ(c.PollState.load(), PollLevel::kStandby);
   EXPECT_FALSE(view->Changed());
 }
 
@@ -278,13 +278,13 @@ TEST_P(FetchTest, ClickBellsAndThePopupOfAHiddenWindow) {
 
 TEST_P(FetchTest, ReceivedTextResetsTheStandbyCountdownAndWakesAStandbyChannel) {
   ChannelState& c = state.channels[channel];
-  for (int poll : {0, 1, 2}) {
+  for (PollLevel poll : {PollLevel::kStandby, PollLevel::kActive, PollLevel::kBusy}) {
     c.PollState = poll;
     c.StandbyCountdown = 3;
     Receive("t");
     Fetch();
     EXPECT_EQ(c.StandbyCountdown, 1000);  // 25 s in 25 ms ticks
-    EXPECT_EQ(c.PollState.load(), poll == 0 ? 1 : poll);
+    EXPECT_EQ(c.PollState.load(), poll == PollLevel::kStandby ? PollLevel::kActive : poll);
   }
 }
 

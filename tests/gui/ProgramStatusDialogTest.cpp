@@ -35,8 +35,8 @@ TEST_F(ProgramStatusDialogTest, ShowsTheStateAtOpening) {
   state->channels[3].LogName = "/home/dl1abc/qso.log";
   state->channels[4].SendActive = 1;
   state->channels[4].SendName = "EDTX4.$$$";
-  state->channels[0].PollState = 2;
-  state->channels[3].PollState = 0;
+  state->channels[0].PollState = PollLevel::kBusy;
+  state->channels[3].PollState = PollLevel::kStandby;
   state->TncSynced = 1;
   editor = {"BRIEF.TXT", true};
 
@@ -85,7 +85,7 @@ TEST_F(ProgramStatusDialogTest, RefreshesEveryHalfSecondAndKeepsEndedFiles) {
   state->channels[2].SendActive = 0;
   state->channels[2].SendName.clear();
   state->channels[2].ConnectStatusText.Set("(2) DISCONNECTED fm DB0ABC");
-  state->channels[4].PollState = 2;
+  state->channels[4].PollState = PollLevel::kBusy;
   state->TncSynced = 1;
   editor = {"NONAME.TXT", false};
 

@@ -112,7 +112,8 @@ TEST_F(RemoteCommandsStationTest, AStationsCommandsAreAnsweredFrameByFrame) {
   ASSERT_EQ(sim.Control("connect 1 DL4DDD-15" + via), "");
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        return c1.LinkState == 4 && Contains(c1.ConnectStatusText.Get(), "CONNECTED to DL4DDD") &&
+        return c1.LinkState == TncLinkState::kInfoTransfer &&
+               Contains(c1.ConnectStatusText.Get(), "CONNECTED to DL4DDD") &&
                Contains(st.state.channels[2].ConnectStatusText.Get(), "CONNECTED to DL7GGG");
       },
       kDeadlineMs))

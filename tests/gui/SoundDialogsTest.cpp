@@ -164,7 +164,7 @@ TEST_F(SoundDialogsTest, PopupBeepAndConnectBellFollowTheStoredBoxes) {
     LinkStatusLine links(*state, clockTones);
     PollClock clock(*state, clockTones, prompts, links);
     state->channels[4].ConnectStatusText.Set("(4) CONNECTED to DB0XYZ");
-    state->channels[4].ConnectStatusChanged = 1;
+    state->channels[4].ConnectStatusChanged = ConnectStatusChange::kLinkMessage;
     for (int i = 0; i <= kTicksPerSecond; ++i) clock.PollClockTick();
     const ToneList bell{{500, 30}, {1000, 30}, {500, 30}, {1000, 30}, {500, 30}, {1000, 30}};
     EXPECT_EQ(clockTones.Played(), on ? bell : ToneList{});
@@ -265,7 +265,7 @@ TEST_F(SoundDialogsTest, ALowerCaseCallStoredInTheDialogIsHeardInUpperCase) {
 }
 
 TEST_F(SoundDialogsTest, ChannelInfoOfAnIdleSession) {
-  state->channels[2].PollState = kPollStandby;
+  state->channels[2].PollState = PollLevel::kStandby;
   ChannelInfoDialog dialog(*state, 2);
   EXPECT_EQ(dialog.windowTitle(), "Session-Info für Kanal 2");
   EXPECT_TRUE(state->session.Dialogs.ChannelInfoOpen);
@@ -295,7 +295,7 @@ TEST_F(SoundDialogsTest, ChannelInfoFollowsACaptureALogfileAndASendWhileItIsOpen
   c.SevenPlusActive = 1;
   c.SevenPlusPart = 3;
   c.SevenPlusParts = 7;
-  c.PollState = kPollBusy;
+  c.PollState = PollLevel::kBusy;
   c.RxFrameLen = 255;
   c.LinkStatusText.Set("2 0 1 0 0 4");
   c.LogActive = 1;

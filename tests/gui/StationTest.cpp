@@ -443,7 +443,8 @@ TEST_F(StationTest, ConnectFromTheListCarriesItsQrgIntoTheLogbookAndStationsThat
   ChannelWindow* session = st.host.ChannelWin(2);
   ASSERT_TRUE(QTest::qWaitFor([&] { return session->windowTitle() == "(2) CHANNEL NOT CONNECTED"; },
                               kDeadlineMs));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return st.state.channels[2].LinkState == 0; }, kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return st.state.channels[2].LinkState == TncLinkState::kDisconnected; }, kDeadlineMs));
   // Whether a send ever ran on a session.
   std::array<bool, kChannels> sendSeen{};
   afterTick = [&] {
@@ -494,7 +495,7 @@ TEST_F(StationTest, ConnectFromTheListCarriesItsQrgIntoTheLogbookAndStationsThat
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         const ChannelState& c = st.state.channels[2];
-        return c.PrevLinkState == 4 && c.CntDisableCTEXT == 0;
+        return c.PrevLinkState == TncLinkState::kInfoTransfer && c.CntDisableCTEXT == 0;
       },
       kDeadlineMs));
   const int seenAt = ticks;
@@ -538,8 +539,9 @@ TEST_F(StationTest, ConnectFromTheListCarriesItsQrgIntoTheLogbookAndStationsThat
   ASSERT_TRUE(QTest::qWaitFor([&] { return textDialog; }, kDeadlineMs));
   EXPECT_EQ(st.state.settings.ConnectTextActive, 0);
   ASSERT_EQ(sim.Connect(4, "DL4DDD"), "");
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return st.state.channels[4].PrevLinkState == 4; }, kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return st.state.channels[4].PrevLinkState == TncLinkState::kInfoTransfer; },
+      kDeadlineMs));
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return st.state.channels[4].PassiveNoticeCount == 0; }, kDeadlineMs));
   EXPECT_FALSE(sendSeen[4]);
@@ -620,7 +622,8 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
   ChannelWindow* session = st.host.ChannelWin(2);
   const ChannelState& c = st.state.channels[2];
   ASSERT_EQ(sim.Connect(2, "DL2BBB"), "");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return c.LinkState == 4; }, kDeadlineMs));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return c.LinkState == TncLinkState::kInfoTransfer; }, kDeadlineMs));
   // The station connected to us: first the connect text goes out.
   const std::string ctx = ConnectTextAsSent();
   ASSERT_TRUE(QTest::qWaitFor([&] { return sim.StationReceived(2) == ctx && c.SendActive == 0; },

@@ -137,19 +137,19 @@ TEST_F(FrameReaderTest, FramesThatStopPartWayFailAndKeepWhatWasStored) {
   EXPECT_EQ(Read("\x01"), 0);
   EXPECT_EQ(state.status.Text(), "");  // a missing answer is no header fault
 
-  state.channels[1].ConnectStatusChanged = 0;
+  state.channels[1].ConnectStatusChanged = ConnectStatusChange::kNone;
   EXPECT_EQ(Read("\x01\x03(1) CONN"), 0);
   EXPECT_EQ(Ring(1), std::make_pair("\n(1) CONN"s, "2"s + std::string(8, '0')));
-  EXPECT_EQ(state.channels[1].ConnectStatusChanged, 0);
+  EXPECT_EQ(state.channels[1].ConnectStatusChanged.load(), ConnectStatusChange::kNone);
 
   state.channels[2].RxFrameLen = 77;
-  state.channels[2].PollState = 0;
+  state.channels[2].PollState = PollLevel::kStandby;
   EXPECT_EQ(Read("\x02\x07\x09"
                  "abcd"s),
             0);  // 10 bytes announced, 4 came
   EXPECT_EQ(Ring(2).first, "abcd");
   EXPECT_EQ(state.channels[2].RxFrameLen, 77);
-  EXPECT_EQ(state.channels[2].PollState, 0);
+  EXPECT_EQ(state.channels[2].PollState.load(), PollLevel::kStandby);
 
   EXPECT_EQ(Read("\x02\x07"s), 0);                          // no length byte
   EXPECT_EQ(Read(TextFrame(0, 1, "0 0").substr(0, 4)), 0);  // answer text without its zero
@@ -161,15 +161,17 @@ TEST_F(FrameReaderTest, LongFramesRaiseThePollState) {
   struct Case {
     int channel, code;
     std::size_t bytes;
-    int start, pollState;
-  } cases[] = {
-      {2, 7, 256, 0, 2},                   // more than 253: busy
-      {2, 7, 254, 0, 1},                   // 253 is not more than 253: active
-      {0, 6, 182, 0, 2},                   // the monitor is busy above 180
-      {0, 6, 181, 0, 1}, {3, 7, 5, 2, 2},  // never lowered
-      {1, 7, 3, 0, 1},                     // the count is the length byte: 2 here
-      {1, 7, 2, 0, 0},                     // length byte 1 is not more than 1
-      {1, 7, 1, 0, 0},                     // length byte 0: RxFrameLen is not stored
+    PollLevel start, pollState;
+  };
+  using enum PollLevel;
+  const Case cases[] = {
+      {2, 7, 256, kStandby, kBusy},                             // more than 253: busy
+      {2, 7, 254, kStandby, kActive},                           // 253 is not more than 253: active
+      {0, 6, 182, kStandby, kBusy},                             // the monitor is busy above 180
+      {0, 6, 181, kStandby, kActive}, {3, 7, 5, kBusy, kBusy},  // never lowered
+      {1, 7, 3, kStandby, kActive},   // the count is the length byte: 2 here
+      {1, 7, 2, kStandby, kStandby},  // length byte 1 is not more than 1
+      {1, 7, 1, kStandby, kStandby},  // length byte 0: RxFrameLen is not stored
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.channel) + "/" + std::to_string(c.bytes));
@@ -178,7 +180,7 @@ TEST_F(FrameReaderTest, LongFramesRaiseThePollState) {
     ch.RxFrameLen = 0;
     const std::string data(c.bytes, 'q');
     EXPECT_EQ(Read(DataFrame(c.channel, c.code, data)), 1);
-    EXPECT_EQ(ch.PollState, c.pollState);
+    EXPECT_EQ(ch.PollState.load(), c.pollState);
     EXPECT_EQ(ch.RxFrameLen, static_cast<int>(c.bytes) - 1);  // the length byte as sent
     const auto [text, marks] = Ring(c.channel);
     EXPECT_EQ(text, c.channel == 0 ? data + "\n" : data);
@@ -188,12 +190,12 @@ TEST_F(FrameReaderTest, LongFramesRaiseThePollState) {
 
 TEST_F(FrameReaderTest, StatusMessageBecomesTheConnectStatus) {
   ChannelState& ch = state.channels[1];
-  ch.PollState = 0;
+  ch.PollState = PollLevel::kStandby;
   EXPECT_EQ(Read(TextFrame(1, 3, "(1) DISCONNECTED fm DL2BBB")), 1);
   EXPECT_EQ(ch.ConnectStatusText.Get(), "(1) DISCONNECTED fm DL2BBB");
-  EXPECT_EQ(ch.ConnectStatusChanged, 1);
+  EXPECT_EQ(ch.ConnectStatusChanged.load(), ConnectStatusChange::kLinkMessage);
   EXPECT_EQ(ch.RxFrameLen, 27);  // the text and its zero byte
-  EXPECT_EQ(ch.PollState, 1);
+  EXPECT_EQ(ch.PollState.load(), PollLevel::kActive);
 
   // A text longer than the fields: the ring gets all of it, the status its first 131 bytes.
   const std::string longText(400, 'L');
@@ -202,23 +204,23 @@ TEST_F(FrameReaderTest, StatusMessageBecomesTheConnectStatus) {
   EXPECT_EQ(ch.ConnectStatusText.Get(), std::string(131, 'L'));
   EXPECT_EQ(reader.FrameText(), std::string(299, 'L'));
   EXPECT_EQ(ch.RxFrameLen, 401);
-  EXPECT_EQ(ch.PollState, 2);
+  EXPECT_EQ(ch.PollState.load(), PollLevel::kBusy);
 }
 
 TEST_F(FrameReaderTest, LinkStatusAnswerUpdatesTheStatusLineSilently) {
   ChannelState& ch = state.channels[2];
   ch.RxFrameLen = 5;
-  ch.PollState = 0;
+  ch.PollState = PollLevel::kStandby;
   EXPECT_EQ(Read(TextFrame(2, 1, "0 0 0 0 0 4")), 1);
   EXPECT_EQ(ch.LinkStatusText.Get(), "0 0 0 0 0 4");
-  EXPECT_EQ(ch.LinkState, 4);
+  EXPECT_EQ(ch.LinkState.load(), TncLinkState::kInfoTransfer);
   EXPECT_EQ(Read(TextFrame(2, 1, "12 345 6789 1011 1213 14 and more")), 1);
   EXPECT_EQ(ch.LinkStatusText.Get(), "12 345 6789 1011 121");  // its first 20 characters
-  EXPECT_EQ(ch.LinkState, 14);
+  EXPECT_EQ(ch.LinkState.load(), TncLinkState::kRejRemBusy);
   EXPECT_EQ(state.AnswerText.Get(), "");
   EXPECT_TRUE(events.Calls().empty());
   EXPECT_EQ(ch.RxFrameLen, 5);  // command answers leave the frame length alone
-  EXPECT_EQ(ch.PollState, 0);
+  EXPECT_EQ(ch.PollState.load(), PollLevel::kStandby);
   EXPECT_EQ(AllRings(), "");
 }
 
@@ -229,7 +231,7 @@ TEST_F(FrameReaderTest, StatusTheUserAskedForGoesToTheAnswerWindow) {
   EXPECT_EQ(Read(TextFrame(2, 1, "0 0 0 0 0 16")), 1);
   EXPECT_EQ(state.AnswerText.Get(), "\n0 0 0 0 0 16");
   EXPECT_EQ(ch.UserAskedStatus, 0);
-  EXPECT_EQ(ch.LinkState, 16);
+  EXPECT_EQ(ch.LinkState.load(), TncLinkState::kStatusUnknown);
   EXPECT_EQ(ch.LinkStatusText.Get(), "1 1 1 1 1 4");
   EXPECT_EQ(events.Calls(), std::vector<std::string>{"PostCommand 187"});
 }
@@ -237,13 +239,13 @@ TEST_F(FrameReaderTest, StatusTheUserAskedForGoesToTheAnswerWindow) {
 TEST_F(FrameReaderTest, OtherAnswersGoToTheAnswerWindow) {
   ChannelState& ch = state.channels[1];
   ch.UserAskedStatus = 1;
-  ch.LinkState = 4;
+  ch.LinkState = TncLinkState::kInfoTransfer;
   EXPECT_EQ(Read(TextFrame(1, 1, "CHANNEL NOT CONNECTED")), 1);
   EXPECT_EQ(Read(TextFrame(1, 1, "0 0 0 0 4")), 1);  // five numbers are not a link status
   EXPECT_EQ(Read(TextFrame(0, 2, "INVALID COMMAND: J")), 1);
   EXPECT_EQ(state.AnswerText.Get(), "\nCHANNEL NOT CONNECTED\n0 0 0 0 4\nINVALID COMMAND: J");
   EXPECT_EQ(ch.UserAskedStatus, 1);  // still waiting for its link status
-  EXPECT_EQ(ch.LinkState, 4);
+  EXPECT_EQ(ch.LinkState.load(), TncLinkState::kInfoTransfer);
   EXPECT_EQ(ch.LinkStatusText.Get(), "0 0 0 0 0 16");
   EXPECT_EQ(events.Calls(), std::vector<std::string>(3, "PostCommand 187"));
 
@@ -257,7 +259,7 @@ TEST_F(FrameReaderTest, ConnectStatusRequestGivesTheSessionTitle) {
   ch.ConnStatusRequested = 1;
   EXPECT_EQ(Read(TextFrame(3, 1, "DL2BBB via DL3CCC")), 1);
   EXPECT_EQ(ch.ConnectStatusText.Get(), "(3) DL2BBB via DL3CCC");
-  EXPECT_EQ(ch.ConnectStatusChanged, 2);
+  EXPECT_EQ(ch.ConnectStatusChanged.load(), ConnectStatusChange::kStatusAnswer);
   EXPECT_EQ(ch.ConnStatusRequested, 0);
   // The next answer is routed as usual again.
   EXPECT_EQ(Read(TextFrame(3, 1, "0 0 0 0 0 4")), 1);
@@ -283,7 +285,7 @@ TEST(StatusTextDamagedTest, OnlyBytesATncNeverSendsInAStatusText) {
 
 TEST_F(FrameReaderTest, ADamagedTitleIsRestoredOnceTheLinkStatusIsSteady) {
   ChannelState& ch = state.channels[1];
-  ch.LinkState = 0;
+  ch.LinkState = TncLinkState::kDisconnected;
   // A status message with a bit flipped on the line (0x42 'B' became 0xC2).
   EXPECT_EQ(Read(TextFrame(1, 3,
                            "(1) CONNECTED to DL2\xC2"
@@ -306,7 +308,7 @@ TEST_F(FrameReaderTest, ADamagedTitleIsRestoredOnceTheLinkStatusIsSteady) {
   ch.ConnStatusRequested = 1;
   EXPECT_EQ(Read(TextFrame(1, 1, "DL2BBB")), 1);
   EXPECT_EQ(ch.ConnectStatusText.Get(), "(1) DL2BBB");
-  EXPECT_EQ(ch.ConnectStatusChanged, 2);
+  EXPECT_EQ(ch.ConnectStatusChanged.load(), ConnectStatusChange::kStatusAnswer);
   EXPECT_EQ(ch.TitleDamaged, 0);
   EXPECT_EQ(Read(TextFrame(1, 1, "0 0 0 0 0 4")), 1);
   EXPECT_EQ(ch.TitleRestoreDue, 0);

@@ -112,14 +112,14 @@ TEST_F(HostLinkTest, FullQueueWaitsFiveTimesWithTwoTonesThenRefuses) {
 
 TEST_F(HostLinkTest, SendersReportAFullQueueAndEchoNothing) {
   FillQueue();
-  const int pollState = state.channels[2].PollState;
+  const PollLevel pollState = state.channels[2].PollState;
   link.SendHostCmd(2, "l", 1);
   EXPECT_EQ(state.status.Text(), "SendHostCmd: TxFrame-Queue full ! (0)");
   link.SendHostData(2, "Hallo\r", 1);
   EXPECT_EQ(state.status.Text(), "SendHostData: TxFrame-Queue full ! (0)");
   EXPECT_EQ(tones.Played().size(), 20u);
   EXPECT_EQ(CheckRBuf(state, 2), 0);
-  EXPECT_EQ(state.channels[2].PollState, pollState);
+  EXPECT_EQ(state.channels[2].PollState.load(), pollState);
 }
 
 TEST_F(HostLinkTest, EntryTakenDuringTheWaitsIsStoredWithoutReport) {
@@ -202,7 +202,7 @@ TEST_F(HostLinkTest, LongDataStopsAtAFullQueueAndEchoesWhatWasQueued) {
   EXPECT_EQ(frames[147].FrameBytes(), std::string(256, 'a'));
   EXPECT_EQ(frames[148].FrameBytes(), std::string(256, 'b'));
   EXPECT_EQ(Ring(4).first, text.substr(0, 512));
-  EXPECT_EQ(state.channels[4].PollState, 2);
+  EXPECT_EQ(state.channels[4].PollState.load(), PollLevel::kBusy);
 }
 
 TEST_F(HostLinkTest, OverlongCommandIsRefused) {
@@ -213,12 +213,12 @@ TEST_F(HostLinkTest, OverlongCommandIsRefused) {
 }
 
 TEST_F(HostLinkTest, EmptyTextIsNotSent) {
-  const int pollState = state.channels[1].PollState;
+  const PollLevel pollState = state.channels[1].PollState;
   link.SendHostCmd(1, "", 1);
   link.SendHostData(1, "", 1);
   EXPECT_TRUE(state.TxQueue.IsEmpty());
   EXPECT_EQ(CheckRBuf(state, 1), 0);
-  EXPECT_EQ(state.channels[1].PollState, pollState);
+  EXPECT_EQ(state.channels[1].PollState.load(), pollState);
   EXPECT_EQ(state.status.Text(), "");
 }
 
@@ -231,23 +231,23 @@ TEST_F(HostLinkTest, InvalidChannelIsRefused) {
 }
 
 TEST_F(HostLinkTest, CommandEcho) {
-  const int pollState = state.channels[2].PollState;
+  const PollLevel pollState = state.channels[2].PollState;
   link.SendHostCmd(2, "l", 1);
   EXPECT_EQ(Ring(2), std::make_pair(std::string("* l\n"), std::string("1111")));
   link.SendHostCmd(2, "l", 0);
   EXPECT_EQ(Ring(2).first, "");
-  EXPECT_EQ(state.channels[2].PollState, pollState);  // commands leave the poll state alone
+  EXPECT_EQ(state.channels[2].PollState.load(), pollState);  // commands leave the poll state alone
   EXPECT_EQ(TakeAll().size(), 2u);
 }
 
 TEST_F(HostLinkTest, DataEchoAndPollState) {
-  state.channels[3].PollState = 0;
+  state.channels[3].PollState = PollLevel::kStandby;
   link.SendHostData(3, "Hallo\r", 0);
   EXPECT_EQ(Ring(3).first, "");
-  EXPECT_EQ(state.channels[3].PollState, 0);
+  EXPECT_EQ(state.channels[3].PollState.load(), PollLevel::kStandby);
   link.SendHostData(3, "Hallo\r", 1);
   EXPECT_EQ(Ring(3), std::make_pair(std::string("Hallo\r"), std::string("111111")));
-  EXPECT_EQ(state.channels[3].PollState, 2);
+  EXPECT_EQ(state.channels[3].PollState.load(), PollLevel::kBusy);
   EXPECT_EQ(state.RxByteTotal, 6u);
   EXPECT_EQ(state.channels[3].RxBytes, 6u);
 }

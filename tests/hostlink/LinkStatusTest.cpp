@@ -11,7 +11,7 @@ namespace {
 struct ParseCase {
   std::string text;
   bool six;
-  int linkState;  // LinkState afterwards; it starts at 16
+  int linkState;  // the number of LinkState afterwards; it starts at StatusUnknown (16)
 };
 
 class ParseLinkStatusTest : public ::testing::TestWithParam<ParseCase> {};
@@ -19,9 +19,9 @@ class ParseLinkStatusTest : public ::testing::TestWithParam<ParseCase> {};
 TEST_P(ParseLinkStatusTest, TakesTheSixthNumberOnlyWhenSixAreThere) {
   const ParseCase& c = GetParam();
   ChannelState ch(2);
-  ASSERT_EQ(ch.LinkState, 16);
+  ASSERT_EQ(ch.LinkState.load(), TncLinkState::kStatusUnknown);
   EXPECT_EQ(ParseLinkStatus(c.text, ch), c.six);
-  EXPECT_EQ(ch.LinkState, c.linkState);
+  EXPECT_EQ(LinkStateNumber(ch.LinkState.load()), c.linkState);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -68,7 +68,8 @@ class AsciiSendAgainstSimulator : public ::testing::Test, protected test::Worker
 
     // A station on session 1, seen by the program's own link-status requests.
     ASSERT_EQ(sim.Connect(1, "DL2BBB"), "");
-    ASSERT_TRUE(TickUntil([&] { return state.channels[1].LinkState == kLinkInfoTransfer; }));
+    ASSERT_TRUE(
+        TickUntil([&] { return state.channels[1].LinkState == TncLinkState::kInfoTransfer; }));
   }
   void TearDown() override { StopWorker(); }
 

@@ -180,16 +180,18 @@ TEST_P(WorkerOverTransport, SwitchesIntoHostModeAndPollsReceivedText) {
   ASSERT_TRUE(PollFor(1, "Hello from Bob\r", session)) << session;
   EXPECT_EQ(session, "\n(1) CONNECTED to DL2BBB\nHello from Bob\r");
   EXPECT_EQ(state.channels[1].ConnectStatusText.Get(), "(1) CONNECTED to DL2BBB");
-  EXPECT_EQ(state.channels[1].ConnectStatusChanged, 1);
+  EXPECT_EQ(state.channels[1].ConnectStatusChanged.load(), ConnectStatusChange::kLinkMessage);
   EXPECT_EQ(state.channels[1].RxFrameLen, 14);
 
   // The link status goes to the status line; the connect status to the title.
   Command(1, "L");
   EXPECT_TRUE(WaitUntil([&] { return state.channels[1].LinkStatusText.Get() == "0 0 0 0 0 4"; }));
-  EXPECT_EQ(state.channels[1].LinkState, 4);
+  EXPECT_EQ(state.channels[1].LinkState.load(), TncLinkState::kInfoTransfer);
   state.channels[1].ConnStatusRequested = 1;
   Command(1, "C");
-  EXPECT_TRUE(WaitUntil([&] { return state.channels[1].ConnectStatusChanged == 2; }));
+  EXPECT_TRUE(WaitUntil([&] {
+    return state.channels[1].ConnectStatusChanged == ConnectStatusChange::kStatusAnswer;
+  }));
   EXPECT_EQ(state.channels[1].ConnectStatusText.Get(), "(1) DL2BBB");
   EXPECT_EQ(state.AnswerText.Get(), "");
   EXPECT_EQ(state.TncSynced, 1);

@@ -191,9 +191,9 @@ TEST_F(ChannelCommandsTest, ConnectFromTheList) {
   EXPECT_EQ(c.CntLinkPoll, 45);
 
   // Nothing while connected, while the list is open or the TNC is down.
-  c.LinkState = 4;
+  c.LinkState = TncLinkState::kInfoTransfer;
   Run(198, 1);
-  c.LinkState = 0;
+  c.LinkState = TncLinkState::kDisconnected;
   state.session.Dialogs.ConnectListOpen = true;
   Run(198, 1);
   state.session.Dialogs.ConnectListOpen = false;
@@ -296,12 +296,12 @@ TEST(PopupMenus, DefaultItems) {
   EXPECT_EQ(DefaultPopupItem(state, 0, true), 192);
   state.MonitorOn = 0;
   EXPECT_EQ(DefaultPopupItem(state, 0, false), 191);
-  state.channels[2].LinkState = 0;
+  state.channels[2].LinkState = TncLinkState::kDisconnected;
   EXPECT_EQ(DefaultPopupItem(state, 2, true), 198);
-  state.channels[2].LinkState = 4;
+  state.channels[2].LinkState = TncLinkState::kInfoTransfer;
   EXPECT_EQ(DefaultPopupItem(state, 2, true), 201);
   EXPECT_EQ(DefaultPopupItem(state, 2, false), 112);
-  state.channels[2].LinkState = 16;  // unknown is not disconnected
+  state.channels[2].LinkState = TncLinkState::kStatusUnknown;  // unknown is not disconnected
   EXPECT_EQ(DefaultPopupItem(state, 2, false), 112);
 }
 

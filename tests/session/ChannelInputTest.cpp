@@ -124,7 +124,7 @@ TEST_F(ChannelInputTest, AcceptedTextGoesOutAsOneInfoFrameEndingInCrWithItsEcho)
   EXPECT_EQ(Ask('H'), InputOutcome::Sent);
   EXPECT_EQ(Frames(), std::vector<std::string>{"2 0 Hallo OM\r"});
   EXPECT_EQ(Ring(2), "H1a1l1l1o1 1O1M1\r1");
-  EXPECT_EQ(state.channels[2].PollState.load(), 2);
+  EXPECT_EQ(state.channels[2].PollState.load(), PollLevel::kBusy);
   // Without echo nothing goes into the ring.
   dialogs.line = "leise";
   dialogs.echo = 0;

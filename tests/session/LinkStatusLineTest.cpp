@@ -77,7 +77,7 @@ class LinkStatusLineTest : public ::testing::Test {
     return h;
   }
   // The worker stores an answer of six numbers, then the next request of the rhythm runs.
-  void Answer(int ch, const std::string& text, int linkState) {
+  void Answer(int ch, const std::string& text, TncLinkState linkState) {
     state.channels[ch].LinkStatusText.Set(text);
     state.channels[ch].LinkState = linkState;
     Request(ch);
@@ -155,71 +155,79 @@ TEST_F(LinkStatusLineTest, StatusLineChangesOnlyWhenTheAnswerChanges) {
   Request(1);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "1:UnDisp: 0  UnSent: 0  UnAckd: 0  Retry: 0    StatusUnknown  ");
-  EXPECT_EQ(labels, 1) << "the first state always counts as a change (17 -> 16)";
+  EXPECT_EQ(labels, 1) << "the first state always counts as a change (none -> StatusUnknown)";
 
   Request(1);
   EXPECT_EQ(shown.size(), 1u) << "same answer, no rewrite";
-  Answer(1, "0 0 0 0 0 0", 0);
-  Answer(1, "0 0 0 0 0 0", 0);
+  Answer(1, "0 0 0 0 0 0", TncLinkState::kDisconnected);
+  Answer(1, "0 0 0 0 0 0", TncLinkState::kDisconnected);
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1], "1:UnDisp: 0  UnSent: 0  UnAckd: 0  Retry: 0    Disconnected  ");
   EXPECT_EQ(labels, 2);
 
   // Counters change, the state does not: a new line, no relabel.
-  Answer(1, "0 1 0 0 0 0", 0);
+  Answer(1, "0 1 0 0 0 0", TncLinkState::kDisconnected);
   EXPECT_EQ(shown.size(), 3u);
   EXPECT_EQ(labels, 2);
 
   // With the line switched off the change detection still runs.
   state.settings.LinkStatusLine = 0;
-  Answer(1, "0 0 0 0 0 4", 4);
+  Answer(1, "0 0 0 0 0 4", TncLinkState::kInfoTransfer);
   EXPECT_EQ(shown.size(), 3u);
   EXPECT_EQ(labels, 3);
-  EXPECT_EQ(state.channels[1].PrevLinkState, 4);
+  EXPECT_EQ(state.channels[1].PrevLinkState, TncLinkState::kInfoTransfer);
+}
+
+TEST_F(LinkStatusLineTest, AFirstAnswerWithAnUnnamedStateIsAChangeToo) {
+  // 17 is past the named states; the TNC's number is kept, and nothing seen before equals it.
+  Answer(2, "0 0 0 0 0 17", LinkStateFromNumber(17));
+  EXPECT_EQ(labels, 1);
+  EXPECT_EQ(state.channels[2].PrevLinkState, LinkStateFromNumber(17));
+  EXPECT_EQ(shown.back(), "2:UnDisp: 0  UnSent: 0  UnAckd: 0  Retry: 0    17  ");
 }
 
 TEST_F(LinkStatusLineTest, StationConnectingToUsIsAPassiveConnect) {
   ChannelState& c = state.channels[3];
-  Answer(3, "0 0 0 0 0 0", 0);
+  Answer(3, "0 0 0 0 0 0", TncLinkState::kDisconnected);
   EXPECT_EQ(c.PassiveNoticeCount, 0);
-  Answer(3, "0 0 0 0 0 4", 4);
+  Answer(3, "0 0 0 0 0 4", TncLinkState::kInfoTransfer);
   EXPECT_EQ(c.PassiveNoticeCount, kPassiveNoticeTicks);
   EXPECT_EQ(connectTexts, std::vector<int>{3});
 
   // Without ConnectTextActive the notice still comes, the connect text does not go out.
   state.settings.ConnectTextActive = 0;
   c.PassiveNoticeCount = 0;
-  Answer(3, "0 0 0 0 0 0", 0);
-  Answer(3, "0 0 0 1 0 4", 4);
+  Answer(3, "0 0 0 0 0 0", TncLinkState::kDisconnected);
+  Answer(3, "0 0 0 1 0 4", TncLinkState::kInfoTransfer);
   EXPECT_EQ(c.PassiveNoticeCount, kPassiveNoticeTicks);
   EXPECT_EQ(connectTexts, std::vector<int>{3});
 }
 
 TEST_F(LinkStatusLineTest, OwnConnectIsNoPassiveConnect) {
   ChannelState& c = state.channels[4];
-  Answer(4, "0 0 0 0 0 0", 0);
+  Answer(4, "0 0 0 0 0 0", TncLinkState::kDisconnected);
   c.CntDisableCTEXT = 5;  // the user's connect command
-  Answer(4, "0 0 0 0 0 1", kLinkSetup);
+  Answer(4, "0 0 0 0 0 1", TncLinkState::kLinkSetup);
   EXPECT_EQ(c.CntDisableCTEXT, 4);
-  Answer(4, "0 0 0 0 0 4", 4);
+  Answer(4, "0 0 0 0 0 4", TncLinkState::kInfoTransfer);
   EXPECT_EQ(c.PassiveNoticeCount, 0);
   EXPECT_TRUE(connectTexts.empty());
   EXPECT_EQ(c.CntDisableCTEXT, 0) << "InfoTransfer ends the protection";
 
   // A connect of our own that reaches InfoTransfer between two requests: no notice either.
-  Answer(4, "0 0 0 0 0 0", 0);
+  Answer(4, "0 0 0 0 0 0", TncLinkState::kDisconnected);
   c.CntDisableCTEXT = 5;
-  Answer(4, "0 0 0 0 0 4", 4);
+  Answer(4, "0 0 0 0 0 4", TncLinkState::kInfoTransfer);
   EXPECT_EQ(c.PassiveNoticeCount, 0);
   EXPECT_EQ(c.CntDisableCTEXT, 0);
 
   // A connect attempt that fails: Disconnected ends the protection as well.
   c.CntDisableCTEXT = 5;
-  Answer(4, "0 0 0 0 0 1", kLinkSetup);
-  Answer(4, "0 0 0 0 0 0", 0);
+  Answer(4, "0 0 0 0 0 1", TncLinkState::kLinkSetup);
+  Answer(4, "0 0 0 0 0 0", TncLinkState::kDisconnected);
   EXPECT_EQ(c.CntDisableCTEXT, 0);
   // And a station connecting afterwards is a passive connect again.
-  Answer(4, "0 0 0 0 0 4", 4);
+  Answer(4, "0 0 0 0 0 4", TncLinkState::kInfoTransfer);
   EXPECT_EQ(c.PassiveNoticeCount, kPassiveNoticeTicks);
 }
 

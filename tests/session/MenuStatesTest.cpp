@@ -65,7 +65,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        {203}},
       {"TNC down, session connected",
        2,
-       [](ProgramState& s, DialogFlags&) { s.channels[2].LinkState = 4; },
+       [](ProgramState& s, DialogFlags&) { s.channels[2].LinkState = TncLinkState::kInfoTransfer; },
        false,
        {198, 191, 192, 194, 196, 215, 107, 108, 109, 145, 170, 171},
        {203}},
@@ -79,7 +79,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        3,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
-         s.channels[3].LinkState = 0;
+         s.channels[3].LinkState = TncLinkState::kDisconnected;
        },
        false,
        {215, 107, 108, 109, 145, 170, 171},
@@ -88,7 +88,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        1,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
-         s.channels[1].LinkState = 4;
+         s.channels[1].LinkState = TncLinkState::kInfoTransfer;
        },
        false,
        {198, 108, 109, 145, 170, 171},
@@ -97,7 +97,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        1,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
-         s.channels[1].LinkState = 15;
+         s.channels[1].LinkState = TncLinkState::kRejBothBusy;
        },
        false,
        {198, 108, 109, 145, 170, 171},
@@ -106,7 +106,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        1,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
-         s.channels[1].LinkState = 1;
+         s.channels[1].LinkState = TncLinkState::kLinkSetup;
        },
        false,
        {198, 215, 107, 108, 109, 145, 170, 171},
@@ -115,7 +115,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        4,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
-         s.channels[4].LinkState = 4;
+         s.channels[4].LinkState = TncLinkState::kInfoTransfer;
          s.channels[4].SendActive = 1;
        },
        false,
@@ -125,7 +125,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        1,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
-         s.channels[1].LinkState = 4;
+         s.channels[1].LinkState = TncLinkState::kInfoTransfer;
          s.channels[2].SendActive = 1;
        },
        false,
@@ -135,7 +135,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        1,
        [](ProgramState& s, DialogFlags& d) {
          TncUp(s);
-         s.channels[1].LinkState = 4;
+         s.channels[1].LinkState = TncLinkState::kInfoTransfer;
          s.channels[1].SendActive = 1;
          d.AsciiDlgChannel = 2;
        },

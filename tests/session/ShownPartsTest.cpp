@@ -26,7 +26,7 @@ constexpr Charset kUtf8 = Charset::Utf8;
 TEST(ShownParts, AutoDecidesEachLineOnAMixedStream) {
   ProgramState state;
   ChannelState& c = state.channels[2];
-  c.LinkState = 4;
+  c.LinkState = TncLinkState::kInfoTransfer;
   // One drain after the other on the same channel.
   const struct {
     const char* drained;
@@ -72,10 +72,10 @@ TEST(ShownParts, AChosenCharsetTakesTheWholeDrain) {
 TEST(ShownParts, TheUtf8OfAStationIsForgottenWhenTheLinkGoesDown) {
   ProgramState state;
   ChannelState& c = state.channels[3];
-  c.LinkState = 4;
+  c.LinkState = TncLinkState::kInfoTransfer;
   Split(c, "\xC3\xA4\r");
   EXPECT_TRUE(c.StationSentUtf8);
-  c.LinkState = 0;
+  c.LinkState = TncLinkState::kDisconnected;
   Split(c, "*** DISCONNECTED\r");
   EXPECT_FALSE(c.StationSentUtf8);
   Split(c, "\xC3\xA4\r");  // text while still disconnected (unproto) counts again

@@ -93,7 +93,7 @@ class ChannelInfoTest : public ::testing::Test {
 
 TEST_F(ChannelInfoTest, AnIdleSession) {
   ChannelState& c = state->channels[3];
-  c.PollState = kPollStandby;
+  c.PollState = PollLevel::kStandby;
   c.RxFrameLen = 0;
   const ChannelInfo info = ReadChannelInfo(*state, 3);
   EXPECT_EQ(ChannelInfoTitle(3), "Session-Info für Kanal 3");
@@ -111,7 +111,7 @@ TEST_F(ChannelInfoTest, AnIdleSession) {
 TEST_F(ChannelInfoTest, ABusySessionWithLogfileCaptureAndSend) {
   ChannelState& c = state->channels[1];
   c.LinkStatusText.Set("1 0 2 0 0 4");
-  c.PollState = kPollBusy;
+  c.PollState = PollLevel::kBusy;
   c.RxFrameLen = 256;
   c.LogActive = 1;
   c.LogName = "DL1AAA.LOG";
@@ -135,7 +135,7 @@ TEST_F(ChannelInfoTest, ABusySessionWithLogfileCaptureAndSend) {
 
   c.SevenPlusActive = 0;
   c.GoTextActive = 1;
-  c.PollState = kPollActive;
+  c.PollState = PollLevel::kActive;
   EXPECT_EQ(ReadChannelInfo(*state, 1).CaptureLine, "GoText-Speicherung läuft.");
   EXPECT_EQ(ReadChannelInfo(*state, 1).PollState, "Aktiv");
   EXPECT_EQ(SendGroupTitle(1200, 34567), "ASCII-Sendfile (1200 von 34567 Bytes)");

@@ -49,7 +49,7 @@ QCheckBox* DisplayBox(QWidget* parent, int id, const char* text) {
 
 }  // namespace
 
-const char* PollStateText(int pollState) {
+const char* PollStateText(PollLevel pollState) {
   const char* word = PollStateWord(pollState);
   return word ? word : "?";
 }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "core/PollState.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -60,7 +62,7 @@ class ProgramStatusDialog : public QDialog {
   QTimer timer_;
 };
 
-// "Standby", "Aktiv" or "Busy" for PollState 0, 1, 2.
-const char* PollStateText(int pollState);
+// "Standby", "Aktiv" or "Busy" for a poll state, "?" for any other value.
+const char* PollStateText(PollLevel pollState);
 
 }  // namespace qvrx
