@@ -43,11 +43,7 @@ void PollClock::PollClockTick() {
   if (ticking_) return;
   TickGuard guard(ticking_);
 
-  // A status text reported since the last tick is shown by this tick's check.
-  if (state_.status.TakeRefresh()) {
-    StatusPending = true;
-    CheckTick = kCheckTicks;
-  }
+  TakeStatusRefresh();
 
   PollGate = state_.HostLinkUp.load() != 0 && state_.TxQueue.FreeEntries() >= kGateFreeEntries;
   served_ = state_.TxQueue.ServedCount();
@@ -56,12 +52,7 @@ void PollClock::PollClockTick() {
   for (int w = 0; w < kChannels; ++w) PollChannel(w);
   ShowWriteFailures();
 
-  SampleRates();
-
-  if (++CheckTick > kCheckTicks) {
-    CheckTick = 0;
-    Check();
-  }
+  SampleRatesAndCheck();
 
   for (int w = 1; w < kChannels; ++w) {
     ChannelState& c = state_.channels[w];
@@ -254,10 +245,7 @@ bool PollClock::ShownChanged() const {
 }
 
 void PollClock::IdleTick() {
-  if (state_.status.TakeRefresh()) {
-    StatusPending = true;
-    CheckTick = kCheckTicks;
-  }
+  TakeStatusRefresh();
   PollGate = planGate_;
   served_ = state_.TxQueue.ServedCount();
   recentSlots_ = (recentSlots_ << 1) & ((1u << kFetchNowWindow) - 1);
@@ -286,17 +274,29 @@ void PollClock::IdleTick() {
     if (c.PassiveNoticeCount > 0 && --c.PassiveNoticeCount == 0) ShowPassiveNotice(w);
   }
 
-  SampleRates();
-  if (++CheckTick > kCheckTicks) {
-    CheckTick = 0;
-    Check();
-  }
+  SampleRatesAndCheck();
 
   for (int w = 1; w < kChannels; ++w) {
     ChannelState& c = state_.channels[w];
     if (c.SendActive && planGate_) ++c.SendTick;
     if (c.LinkState.load() == TncLinkState::kDisconnected && hooks_.abortAsciiSend)
       hooks_.abortAsciiSend(w);
+  }
+}
+
+// A status text reported since the last tick is shown by this tick's check.
+void PollClock::TakeStatusRefresh() {
+  if (state_.status.TakeRefresh()) {
+    StatusPending = true;
+    CheckTick = kCheckTicks;
+  }
+}
+
+void PollClock::SampleRatesAndCheck() {
+  SampleRates();
+  if (++CheckTick > kCheckTicks) {
+    CheckTick = 0;
+    Check();
   }
 }
 

@@ -156,6 +156,9 @@ class PollClock {
   bool FetchNowSlotFree() const;
   void SampleRates();
   void Check();
+  // The first and the last steps that every tick takes, run or counted.
+  void TakeStatusRefresh();
+  void SampleRatesAndCheck();
   void PlayConnectBell();
   void ShowPassiveNotice(int channel);
   // The boxes of the channel files that could not be written (WriteFailures), after the tick.
