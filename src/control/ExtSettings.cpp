@@ -188,30 +188,28 @@ std::string DamagedLinesText(const std::vector<int>& lines) {
   return text + " fehlerhaft, übergangen";
 }
 
-bool FetchNowOn(const ExtSettings& ext) {
-  const std::optional<std::string> value = ext.Get(kFetchNowKey);
-  return !value || *value != "0";
-}
-
-void StoreFetchNow(ExtSettings& ext, bool on) { ext.Set(kFetchNowKey, on ? "1" : "0"); }
-
 namespace {
-bool AdifOn(const ExtSettings& ext) {
-  const std::optional<std::string> value = ext.Get(kAdifKey);
+// A switch that is on unless its line says 0 (no line: on).
+bool SwitchOn(const ExtSettings& ext, const char* key) {
+  const std::optional<std::string> value = ext.Get(key);
   return !value || *value != "0";
 }
 }  // namespace
 
-void ApplyAdif(const ExtSettings& ext, ProgramState& state) { state.WriteAdif = AdifOn(ext); }
+bool FetchNowOn(const ExtSettings& ext) { return SwitchOn(ext, kFetchNowKey); }
+
+void StoreFetchNow(ExtSettings& ext, bool on) { ext.Set(kFetchNowKey, on ? "1" : "0"); }
+
+void ApplyAdif(const ExtSettings& ext, ProgramState& state) {
+  state.WriteAdif = SwitchOn(ext, kAdifKey);
+}
 
 void StoreAdif(const ProgramState& state, ExtSettings& ext) {
-  if (AdifOn(ext) != (state.WriteAdif != 0)) ext.Set(kAdifKey, state.WriteAdif ? "1" : "0");
+  if (SwitchOn(ext, kAdifKey) != (state.WriteAdif != 0))
+    ext.Set(kAdifKey, state.WriteAdif ? "1" : "0");
 }
 
-bool ExtPollOn(const ExtSettings& ext) {
-  const std::optional<std::string> value = ext.Get(kExtPollKey);
-  return !value || *value != "0";
-}
+bool ExtPollOn(const ExtSettings& ext) { return SwitchOn(ext, kExtPollKey); }
 
 void StoreExtPoll(ExtSettings& ext, bool on) { ext.Set(kExtPollKey, on ? "1" : "0"); }
 
