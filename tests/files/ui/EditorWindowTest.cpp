@@ -1,0 +1,248 @@
+// The editor window on the offscreen platform: its menus and their states, the popup's default
+// item, the accelerators, the title refresh after typing and saving, and a send of the typed
+// text through EDTX<n>.$$$.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QMenuBar>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "control/SettingsStore.h"
+#include "core/ProgramState.h"
+#include "core/ui/Fonts.h"
+#include "files/ui/EditorWindow.h"
+#include "support/FakeWindows.h"
+#include "support/GuiTestSupport.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TempDir.h"
+
+namespace qvrx {
+namespace {
+
+constexpr int kDeadlineMs = 5000;
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class EditorWindowTest : public ::testing::Test {
+ protected:
+  EditorWindowTest() {
+    windows.exists.fill(true);
+    w.Attach(prompts, &windows);
+    w.Logic()->hooks.postToControl = [this](int c) { posted.push_back(c); };
+    w.Logic()->hooks.sendFile = [this](int ch, const std::string& path) {
+      sent.push_back(std::to_string(ch) + " " + path);
+    };
+    w.resize(700, 400);
+    w.show();
+    w.activateWindow();
+    w.Edit()->setFocus();
+    QApplication::processEvents();
+  }
+  ~EditorWindowTest() override {
+    if (QMenu* m = w.PopupMenu()) m->hide();
+  }
+
+  QString Title() const { return w.windowTitle(); }
+  QMenu* TopMenu(const QString& title) {
+    for (QAction* a : w.menuBar()->actions())
+      if (a->menu() && a->menu()->title().remove('&') == title) return a->menu();
+    return nullptr;
+  }
+
+  // The application first: the window is a member.
+  QApplication* app = test::EnsureApp();
+  test::ScopedTempDir dir;
+  ProgramState state;
+  ScriptedPrompts prompts;
+  test::FakeWindows windows;
+  EditorWindow w{state};
+  std::vector<int> posted;
+  std::vector<std::string> sent;
+};
+
+TEST_F(EditorWindowTest, MenuBarHoldsItsItemsAndTheirStatesFollowTheText) {
+  std::vector<QString> titles;
+  for (QAction* a : w.menuBar()->actions()) titles.push_back(a->text());
+  EXPECT_EQ(titles, (std::vector<QString>{"&Datei", "&Edit", "&Einstellungen"}));
+  struct Item {
+    int id;
+    const char* text;
+  };
+  for (const Item& i :
+       {Item{304, "&Neu"}, Item{110, "&Laden"}, Item{301, "&Speichern"},
+        Item{302, "S&peichern als"}, Item{303, "&Info"}, Item{308, "Buffer versenden"},
+        Item{313, "&Block versenden"}, Item{309, "Block \u25BA &Clipboard"},
+        Item{310, "Block &einfügen"}, Item{312, "Block &speichern"}, Item{305, "Block &drucken"},
+        Item{306, "&Wordwrap"}, Item{101, "&Statuszeile"}, Item{184, "&Textfont"}}) {
+    SCOPED_TRACE(i.id);
+    QAction* a = w.MenuBarAction(i.id);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(), QString::fromUtf8(i.text));
+  }
+  EXPECT_FALSE(w.MenuBarAction(101)->isEnabled());
+
+  // An empty editor: nothing to save, send or print; with text and the TNC up on session 2 the
+  // buffer can be sent, and a selection enables the block items.
+  w.RefreshMenuStates();
+  for (int id : {301, 302, 308, 313, 305, 312, 309}) EXPECT_FALSE(w.MenuBarAction(id)->isEnabled());
+  state.TncSynced = 1;
+  state.CurrentChannel = 2;
+  QTest::keyClicks(w.Edit(), "Hallo");
+  w.RefreshMenuStates();
+  for (int id : {301, 302, 308}) EXPECT_TRUE(w.MenuBarAction(id)->isEnabled()) << id;
+  for (int id : {313, 305, 312, 309}) EXPECT_FALSE(w.MenuBarAction(id)->isEnabled()) << id;
+  w.View().SetSelection(0, 3);
+  w.RefreshMenuStates();
+  for (int id : {313, 305, 312, 309}) EXPECT_TRUE(w.MenuBarAction(id)->isEnabled()) << id;
+
+  // Word wrap: the check mark and the text follow the command.
+  QAction* wrap = w.MenuBarAction(306);
+  EXPECT_FALSE(wrap->isChecked());
+  wrap->trigger();
+  EXPECT_TRUE(wrap->isChecked());
+  EXPECT_EQ(w.Edit()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  wrap->trigger();
+  EXPECT_FALSE(wrap->isChecked());
+  EXPECT_EQ(w.Edit()->lineWrapMode(), QPlainTextEdit::NoWrap);
+}
+
+TEST_F(EditorWindowTest, ThePopupOpensOnLoadSendBufferOrSendBlock) {
+  struct Case {
+    const char* text;
+    int selectFrom, selectTo;
+    int initial;
+  };
+  for (const Case& c : {Case{"", 0, 0, 110}, Case{"Text", 2, 2, 308}, Case{"Text", 1, 3, 313}}) {
+    SCOPED_TRACE(c.initial);
+    w.View().SetText(c.text);
+    w.View().SetSelection(c.selectFrom, c.selectTo);
+    QMenu* menu = w.OpenPopupMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, kDeadlineMs));
+    EXPECT_EQ(menu->defaultAction(), w.PopupAction(c.initial));
+    menu->hide();
+  }
+  std::vector<int> ids;
+  for (QAction* a : w.PopupMenu()->actions())
+    if (!a->isSeparator()) ids.push_back(a->data().toInt());
+  EXPECT_EQ(ids, (std::vector<int>{110, 301, 303, 308, 313, 309, 310}));
+}
+
+TEST_F(EditorWindowTest, AltKeysReachTheControlWindowAndAltCDoesNothing) {
+  for (Qt::Key key :
+       {Qt::Key_X, Qt::Key_R, Qt::Key_Q, Qt::Key_G, Qt::Key_P, Qt::Key_H, Qt::Key_O, Qt::Key_C})
+    test::SendKey(w.Edit(), key, QString(QChar(key).toLower()), Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return posted.size() == 7; }, kDeadlineMs));
+  QApplication::processEvents();
+  EXPECT_EQ(posted, (std::vector<int>{103, 111, 188, 199, 212, 213, 189}));
+  EXPECT_FALSE(w.PopupMenu()->isVisible());
+  EXPECT_EQ(w.View().Text(), "");  // no key reached the text
+
+  test::SendKey(w.Edit(), Qt::Key_F3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !windows.log.empty(); }, kDeadlineMs));
+  EXPECT_EQ(windows.log, std::vector<std::string>{"Activate 3"});
+}
+
+TEST_F(EditorWindowTest, TheTitleShowsATypedChangeUntilTheTextIsSaved) {
+  w.TitleRefresh();
+  EXPECT_EQ(Title(), "NONAME.TXT");
+  QTest::keyClicks(w.Edit(), "Brief");
+  w.TitleRefresh();
+  EXPECT_EQ(Title(), QString::fromUtf8("NONAME.TXT (geändert)"));
+  w.MenuBarAction(301)->trigger();
+  EXPECT_EQ(ReadFile("NONAME.TXT"), "Brief");
+  EXPECT_EQ(Title(), QString::fromUtf8("NONAME.TXT (geändert)"));  // until the next refresh
+  w.TitleRefresh();
+  EXPECT_EQ(Title(), "NONAME.TXT");
+}
+
+TEST_F(EditorWindowTest, SendBufferWritesTheTypedTextForTheCurrentSession) {
+  state.TncSynced = 1;
+  state.CurrentChannel = 2;
+  QTest::keyClicks(w.Edit(), "Zeile 1");
+  QTest::keyClick(w.Edit(), Qt::Key_Return);
+  test::TypeText(w.Edit(), QString::fromUtf8("Grüße"));
+  w.MenuBarAction(308)->trigger();
+  EXPECT_EQ(sent, std::vector<std::string>{"2 EDTX2.$$$"});
+  EXPECT_EQ(ReadFile("EDTX2.$$$"),
+            "Zeile 1\r\nGr\x81\xe1"
+            "e");  // code page 850
+  EXPECT_EQ(state.session.Dialogs.AsciiDlgChannel, 0);
+}
+
+TEST_F(EditorWindowTest, BlockToClipboardAndPasteGoThroughTheClipboard) {
+  w.View().SetText("eins zwei");
+  w.View().SetSelection(5, 9);
+  w.MenuBarAction(309)->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), "zwei");
+  ASSERT_FALSE(prompts.shown.empty());
+  EXPECT_NE(prompts.shown.back().text.find("Blockgröße: 4 Bytes"), std::string::npos);
+  w.View().SetInsertionPoint(0);
+  w.MenuBarAction(310)->trigger();
+  EXPECT_EQ(w.View().Text(), "zweieins zwei");
+}
+
+// The editor's windows as the settings see them: its text is the editor window's own.
+class EditorOnlyWindows : public test::FakeWindows {
+ public:
+  explicit EditorOnlyWindows(TextView& editor) : editor_(editor) { exists.fill(true); }
+  TextView* Text(int win) override { return win == kWinEditor ? &editor_ : FakeWindows::Text(win); }
+
+ private:
+  TextView& editor_;
+};
+
+// "~Textfont" from the editor's menu bar: the font dialog opens over the editor text, marked
+// open meanwhile; the chosen font is the editor's and reaches QVRX.INI, so that the next start
+// shows it.
+TEST_F(EditorWindowTest, TextFontOpensTheFontDialogAndTheChosenFontIsKept) {
+  SetFontPointSize(0);
+  EditorOnlyWindows settingsWindows(w.View());
+  ASSERT_EQ(LoadSettings(state, prompts, settingsWindows), 0);  // first run: the defaults
+  const FontAttrs before = w.View().Font();
+  const QString family = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+  bool opened = false, markedOpen = false;
+  test::WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFontDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    opened = true;
+    markedOpen = state.session.Dialogs.FontDlgOpen;
+    QFont pick(family, 14);
+    pick.setBold(true);
+    dialog->setCurrentFont(pick);
+    dialog->accept();
+  });
+  w.RefreshMenuStates();
+  ASSERT_TRUE(w.MenuBarAction(184)->isEnabled());
+  w.MenuBarAction(184)->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !state.session.Dialogs.FontDlgOpen; }, kDeadlineMs));
+  EXPECT_TRUE(markedOpen);
+  const FontAttrs chosen = w.View().Font();
+  EXPECT_NE(chosen, before);
+  EXPECT_EQ(QString::fromUtf8(chosen.szFacename), family);
+  EXPECT_EQ(w.Edit()->font().family(), QFontInfo(w.Edit()->font()).family());
+  EXPECT_TRUE(w.Edit()->font().bold());
+
+  ASSERT_TRUE(SaveSettings(state, prompts, settingsWindows));
+  ProgramState next;
+  test::FakeWindows nextWindows;
+  nextWindows.exists.fill(true);
+  ASSERT_EQ(LoadSettings(next, prompts, nextWindows), 1);
+  EXPECT_EQ(next.settings.EditorFont, chosen);
+  EXPECT_EQ(nextWindows.text[kWinEditor].Font(), chosen);
+  SetFontPointSize(0);
+}
+
+}  // namespace
+}  // namespace qvrx
