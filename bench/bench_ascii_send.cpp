@@ -30,6 +30,7 @@
 #include "support/RecordingLinkEvents.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ScriptedWindows.h"
 #include "tncsim/Simulator.h"
 
 namespace {
@@ -87,13 +88,14 @@ void BM_AsciiSendRate(benchmark::State& st) {
     sim.Connect(1, "DL2BBB");
     state.channels[1].LinkState = qvrx::TncLinkState::kInfoTransfer;
 
-    qvrx::LinkStatusLine links(state, tones);
+    qvrx::test::ScriptedSessionWindows linkWindows;
+    qvrx::LinkStatusLine links(state, tones, linkWindows);
     qvrx::AsciiSend ascii(state, tones, prompts);
     Clock::time_point first{}, last{};
     std::int32_t firstBytes = 0, lastBytes = 0;
     int frames = 0;
-    qvrx::PollClockHooks hooks;
-    hooks.asciiSendStep = [&](int ch) {
+    qvrx::test::ScriptedClockWindows clockWindows;
+    clockWindows.asciiSendStep = [&](int ch) {
       const std::int32_t before = state.channels[ch].SentBytes;
       ascii.PacingStep(ch);
       if (state.channels[ch].SentBytes == before) return;
@@ -105,9 +107,9 @@ void BM_AsciiSendRate(benchmark::State& st) {
         firstBytes = lastBytes;
       }
     };
-    hooks.abortAsciiSend = [&](int ch) { ascii.AbortAsciiSend(ch); };
+    clockWindows.abortAsciiSend = [&](int ch) { ascii.AbortAsciiSend(ch); };
     state.settings.LinkPollInterval = 0;  // the link stays up; no abort from a stale state
-    qvrx::PollClock clock(state, tones, prompts, links, hooks);
+    qvrx::PollClock clock(state, tones, prompts, links, clockWindows);
     ascii.StartAsciiSend(file.string(), 1, 1);
 
     auto next = Clock::now();

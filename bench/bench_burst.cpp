@@ -55,6 +55,7 @@
 #include "session/LinkStatusLine.h"
 #include "session/ui/ChannelWindow.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ScriptedWindows.h"
 #include "support/WorkerOnSimulator.h"
 #include "tnc/Transcript.h"
 
@@ -139,8 +140,7 @@ class Rig : public qvrx::test::WorkerOnSimulator {
     window->resize(640, 420);
     window->show();
 
-    qvrx::PollClockHooks hooks;
-    hooks.fetchText = [this](int ch) {
+    clockWindows.fetchText = [this](int ch) {
       if (ch == 1) {
         window->FetchText();
         if (drained >= expected && done == Clock::time_point{}) done = Clock::now();
@@ -153,7 +153,7 @@ class Rig : public qvrx::test::WorkerOnSimulator {
         qvrx::FetchText(state, ch, views[ch], frame, tones, counting);
       }
     };
-    clock = std::make_unique<qvrx::PollClock>(state, tones, prompts, links, hooks);
+    clock = std::make_unique<qvrx::PollClock>(state, tones, prompts, links, clockWindows);
     clock->FetchNow = fetchNow;
     if (sleeping) {
       clockTimer = std::make_unique<qvrx::ClockTimer>(timer, *clock, [this] {
@@ -267,7 +267,9 @@ class Rig : public qvrx::test::WorkerOnSimulator {
   qvrx::ChannelContext context;
   std::array<qvrx::MemoryTextView, qvrx::kChannels> views;
   qvrx::test::ShownFrame frame;
-  qvrx::LinkStatusLine links{state, tones};
+  qvrx::test::ScriptedSessionWindows linkWindows;
+  qvrx::LinkStatusLine links{state, tones, linkWindows};
+  qvrx::test::ScriptedClockWindows clockWindows;
   std::unique_ptr<qvrx::ChannelWindow> window;
   std::unique_ptr<qvrx::PollClock> clock;
   QTimer timer;

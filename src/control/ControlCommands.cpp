@@ -22,10 +22,6 @@ namespace {
 // The font record's length as the diagnostic reports it.
 constexpr int kFontRecordLength = 56;
 
-void Call(const std::function<void()>& hook) {
-  if (hook) hook();
-}
-
 bool RequireFile(Prompts& prompts, const char* file, const char* text) {
   if (FileExists(file)) return true;
   ShowError(prompts, file, text);
@@ -84,47 +80,41 @@ int WindowForHideCommand(int command) {
   }
 }
 
-bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hooks, int command) {
+bool RunControlCommand(const ControlParts& parts, ControlDialogs& dialogs, int command) {
   ProgramState& state = parts.state;
   Prompts& prompts = parts.prompts;
   WindowSystem& windows = parts.windows;
   if (const int win = WindowForHideCommand(command); win >= 0) {
     windows.Hide(win);
-    if (hooks.lowerWindow) hooks.lowerWindow(win);
+    dialogs.LowerWindow(win);
     return true;
   }
   if (command >= cmd::kClearMonitor && command <= cmd::kClearSession4) {
-    if (hooks.postToChannel) hooks.postToChannel(command - cmd::kClearMonitor, cmd::kClearBuffer);
+    dialogs.PostToChannel(command - cmd::kClearMonitor, cmd::kClearBuffer);
     return true;
   }
   switch (command) {
     case cmd::kCallsignList:
-      if (hooks.callsignList)
-        hooks.callsignList();
-      else
-        RequireFile(prompts, kCallsignFile, kNoCallsignFileText);
+      if (RequireFile(prompts, kCallsignFile, kNoCallsignFileText)) dialogs.OpenCallsignList();
       break;
     case cmd::kLogExtract:
-      if (hooks.logExtract)
-        hooks.logExtract();
-      else
-        RequireFile(prompts, kLogbookFile, kCannotOpenText);
+      if (RequireFile(prompts, kLogbookFile, kCannotOpenText)) dialogs.OpenLogExtract();
       break;
     case cmd::kSevenPlusParameters:
-      Call(hooks.captureSettings);
+      dialogs.OpenCaptureSettings();
       break;
     case cmd::kHostModeHelp:
-      if (RequireFile(prompts, kHostModeHelpFile, kCannotOpenText)) Call(hooks.hostModeHelp);
+      if (RequireFile(prompts, kHostModeHelpFile, kCannotOpenText)) dialogs.OpenHostModeHelp();
       break;
     case cmd::kStandardFont:
       if (!state.session.Dialogs.FontDlgOpen) {
         state.session.Dialogs.FontDlgOpen = true;
-        Call(hooks.standardFont);
+        dialogs.OpenStandardFont();
         state.session.Dialogs.FontDlgOpen = false;
       }
       break;
     case cmd::kProductInfo:
-      Call(hooks.productInfo);
+      dialogs.OpenProductInfo();
       break;
     case cmd::kLicenceInfo:
       prompts.Message(kLicenceTitle, kLicenceText, BoxIcon::Information);
@@ -138,10 +128,10 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
       if (SaveSettings(state, prompts, windows)) state.status.ShowNotice(kSettingsSavedText, 0);
       break;
     case cmd::kExit:
-      Call(hooks.closeControl);
+      dialogs.CloseControl();
       break;
     case cmd::kArrange:
-      if (hooks.arrange) ApplyArrangeChoice(state, windows, hooks.arrange());
+      ApplyArrangeChoice(state, windows, dialogs.Arrange());
       break;
     case cmd::kShowSession1:
     case cmd::kShowSession2:
@@ -152,12 +142,12 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
       windows.Activate(WindowForShowCommand(command));
       break;
     case cmd::kTncAnswer:
-      Call(hooks.tncAnswer);
+      dialogs.ShowTncAnswer();
       break;
     case kCmdFinishInit:
     case kCmdResynchronise:
     case kCmdInitialiseTnc:
-      if (hooks.tncInit) hooks.tncInit(command);
+      dialogs.RunTncInit(command);
       break;
     case cmd::kMonitorOn:
       HostLink(state, parts.tones)
@@ -171,35 +161,35 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
       break;
     case cmd::kLinkStatusLine:
       parts.links.ToggleLinkStatusLine(prompts);
-      Call(hooks.refreshMenuStates);
+      dialogs.RefreshMenuStates();
       break;
     case cmd::kNoScrollInMenu:
       Toggle(state.settings.NoScrollInMenu);
-      Call(hooks.refreshMenuStates);
+      dialogs.RefreshMenuStates();
       break;
     case cmd::kKeepCursor:
       Toggle(state.settings.KeepCursor);
-      Call(hooks.refreshMenuStates);
+      dialogs.RefreshMenuStates();
       break;
     case cmd::kAdifLog:
       Toggle(state.WriteAdif);
-      Call(hooks.refreshMenuStates);
+      dialogs.RefreshMenuStates();
       break;
     case cmd::kSessionTiming:
-      Call(hooks.sessionTiming);
+      dialogs.OpenSessionTiming();
       break;
     case cmd::kConnectText:
       if (Utf8Length(state.settings.MyCall) < kMyCallMinChars) {
         ShowError(prompts, kNoConnectTitle, kNoConnectText);
       } else {
-        Call(hooks.connectText);
+        dialogs.OpenConnectText();
       }
       break;
     case cmd::kSetMyCall:
       SetMyCall(state, prompts, parts.tncInit);
       break;
     case cmd::kInputSettings:
-      Call(hooks.inputSettings);
+      dialogs.OpenInputSettings();
       break;
     case cmd::kPortParameters:
       prompts.PortParameters(state.settings);
@@ -207,10 +197,10 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
     case cmd::kPortReset:
       if (parts.port.Reset(&prompts) == 1)
         prompts.Information(kPortResetTitle, kPortResetHeading, kPortResetText);
-      Call(hooks.redrawControl);
+      dialogs.RedrawControl();
       break;
     case cmd::kProgramStatus:
-      Call(hooks.programStatus);
+      dialogs.OpenProgramStatus();
       break;
     case cmd::kCurrentChannel:
       windows.Activate(state.CurrentChannel);
@@ -219,10 +209,10 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
       PortDiagnostic(parts);
       break;
     case cmd::kLoadEditorFile:
-      Call(hooks.loadEditorFile);
+      dialogs.LoadEditorFile();
       break;
     case cmd::kQrvMonitor:
-      Call(hooks.qrvMonitor);
+      dialogs.OpenQrvMonitor();
       break;
     case cmd::kBlockToClipboard:  // Delete
     case cmd::kBackspace:

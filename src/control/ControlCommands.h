@@ -1,10 +1,8 @@
 // The commands of the control window (its menu, accelerators and buttons, and the commands the
 // channel windows and the worker post to it). The windows and dialogs are reached only through
-// the hooks, which the Qt side fills; an empty hook does nothing. A test drives it directly:
-//   RunControlCommand(parts, hooks, cmd::kMonitorOn);
+// ControlDialogs, which the Qt side implements once. A test drives it directly:
+//   RunControlCommand(parts, dialogs, cmd::kMonitorOn);
 #pragma once
-
-#include <functional>
 
 #include "core/Texts.h"
 #include "hostlink/LinkEvents.h"
@@ -68,49 +66,52 @@ struct ControlParts {
   LinkStatusLine& links;
 };
 
-// What the commands need from the windows and dialogs.
-struct ControlCommandHooks {
+// What the commands need of the windows and dialogs, which live above this layer. The program
+// implements it once (StationDialogs); a test hands in a recording fake.
+class ControlDialogs {
+ public:
+  virtual ~ControlDialogs() = default;
   // 103: the close message to the control window (it runs the exit sequence).
-  std::function<void()> closeControl;
+  virtual void CloseControl() = 0;
   // 119: the arrangement dialog 554; its result.
-  std::function<int()> arrange;
+  virtual int Arrange() = 0;
   // The hide commands: the hidden window goes to the bottom of the z-order.
-  std::function<void(int win)> lowerWindow;
+  virtual void LowerWindow(int win) = 0;
   // 160..164: a command for a channel window, handled after the current one (168 clears).
-  std::function<void(int channel, int command)> postToChannel;
+  virtual void PostToChannel(int channel, int command) = 0;
   // 187: the TNC answer dialog 620, or a refresh of it while it is open.
-  std::function<void()> tncAnswer;
+  virtual void ShowTncAnswer() = 0;
   // 193, 195, 197: the TNC initialisation.
-  std::function<void(int command)> tncInit;
+  virtual void RunTncInit(int command) = 0;
   // The menu states are refreshed after a switch changed.
-  std::function<void()> refreshMenuStates;
-  // 199, 176, 212: the poll timing, input settings and program status dialogs.
-  std::function<void()> sessionTiming;
-  std::function<void()> inputSettings;
-  std::function<void()> programStatus;
+  virtual void RefreshMenuStates() = 0;
+  // 199: the poll timing dialog 603 with the switches kept in QVRX.EXT.
+  virtual void OpenSessionTiming() = 0;
+  // 176, 212: the input settings and the program status.
+  virtual void OpenInputSettings() = 0;
+  virtual void OpenProgramStatus() = 0;
   // 182: the whole control window is redrawn.
-  std::function<void()> redrawControl;
+  virtual void RedrawControl() = 0;
   // 202: the GoText and 7plus settings dialog 780.
-  std::function<void()> captureSettings;
-  // 111, 114: the callsign list and the log extract, whose dialogs live above this layer.
-  // Without them only the file is checked.
-  std::function<void()> callsignList{};
-  std::function<void()> logExtract{};
+  virtual void OpenCaptureSettings() = 0;
+  // 111, 114: the callsign list and the log extract, once their files were found.
+  virtual void OpenCallsignList() = 0;
+  virtual void OpenLogExtract() = 0;
   // 175, 213, 211: the font dialog for DialogFont (run with FontDlgOpen set), the host-mode
   // help 589 (once HOSTMODE.HLP is found), the product information 500.
-  std::function<void()> standardFont{};
-  std::function<void()> hostModeHelp{};
-  std::function<void()> productInfo{};
+  virtual void OpenStandardFont() = 0;
+  virtual void OpenHostModeHelp() = 0;
+  virtual void OpenProductInfo() = 0;
   // 110: the file dialog "Datei in Editor laden" and loading the file into the editor.
-  std::function<void()> loadEditorFile{};
+  virtual void LoadEditorFile() = 0;
   // 188: the QRV monitor dialog 646.
-  std::function<void()> qrvMonitor{};
+  virtual void OpenQrvMonitor() = 0;
   // 189: the connect-text dialog 710 (only with a MYCALL of more than 3 characters).
-  std::function<void()> connectText{};
+  virtual void OpenConnectText() = 0;
 };
 
 // Runs `command`. False for a command the control window does not know (nothing happens).
-bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hooks, int command);
+bool RunControlCommand(const ControlParts& parts, ControlDialogs& dialogs, int command);
 
 // The window a hide command hides (WindowSystem ids), or -1.
 int WindowForHideCommand(int command);

@@ -11,8 +11,8 @@
 namespace qvrx {
 
 ExitSequence::ExitSequence(ProgramState& state, Prompts& prompts, WindowSystem& windows,
-                           TncInit& tnc, ExitHooks hooks)
-    : state_(state), prompts_(prompts), windows_(windows), tnc_(tnc), hooks_(std::move(hooks)) {}
+                           TncInit& tnc, ExitWindows& dialogs)
+    : state_(state), prompts_(prompts), windows_(windows), tnc_(tnc), dialogs_(dialogs) {}
 
 ExitResult ExitSequence::Run(ExitMessage message) {
   if (confirmed_) return ExitResult::Confirmed;
@@ -26,20 +26,19 @@ ExitResult ExitSequence::Run(ExitMessage message) {
 
 ExitResult ExitSequence::Steps(ExitMessage message) {
   // 1. Unsaved editor text.
-  if (hooks_.askSaveEditor && hooks_.askSaveEditor() != 1) return ExitResult::KeepRunning;
+  if (dialogs_.AskSaveEditor() != 1) return ExitResult::KeepRunning;
 
   // 2. A file send would be cut off.
   bool sendRuns = false;
   for (int ch = 1; ch < kChannels; ++ch) sendRuns = sendRuns || state_.channels[ch].SendActive;
   if (sendRuns) {
     if (!prompts_.YesNo(kExitNoticeTitle, kSendRunningText)) return ExitResult::KeepRunning;
-    if (hooks_.abortSends) hooks_.abortSends();
+    dialogs_.AbortSends();
   }
 
   // 3. The exit dialog.
   ExitChoices chosen = choices_;
-  if (!hooks_.exitDialog || !hooks_.exitDialog(state_.TncSynced != 0, chosen))
-    return ExitResult::Cancelled;
+  if (!dialogs_.AskExit(state_.TncSynced != 0, chosen)) return ExitResult::Cancelled;
   choices_ = chosen;
 
   // 4..8. Leaving.
@@ -49,13 +48,13 @@ ExitResult ExitSequence::Steps(ExitMessage message) {
   if (choices_.ExitSaveSettings) SaveSettings(state_, prompts_, windows_);
   if (choices_.ExitSaveBuffers) SaveSessionBuffers(state_, prompts_);
   if (choices_.ExitResetTnc) {
-    if (hooks_.waitForTncReset) hooks_.waitForTncReset();
+    dialogs_.WaitForTncReset();
     tnc_.ShowHostModeNotice();
   }
 
   // 9. The main loop ends.
   state_.KeepRunning = 0;
-  if (message == ExitMessage::Quit && hooks_.postQuit) hooks_.postQuit();
+  if (message == ExitMessage::Quit) dialogs_.PostQuit();
   return ExitResult::Confirmed;
 }
 

@@ -1,13 +1,11 @@
 // The exit sequence of the control window (close or quit): the editor's save question, the
 // question about running file sends, the exit dialog, and then the farewell notice, the TNC
 // reset with TNC.EXI, saving the settings and the session buffers, the wait for the TNC and
-// the end of the main loop. What needs a window comes in as hooks.
+// the end of the main loop. What needs a window goes through ExitWindows.
 //
-//   ExitSequence exit(state, prompts, windows, tncInit, hooks);
+//   ExitSequence exit(state, prompts, windows, tncInit, dialogs);
 //   if (exit.Run(ExitMessage::Close) == ExitResult::Confirmed) /* end the main loop */;
 #pragma once
-
-#include <functional>
 
 #include "core/Texts.h"
 
@@ -44,25 +42,28 @@ inline constexpr const char* kSendRunningText =
     "trotzdem beenden ?\n\n";
 inline constexpr const char* kFarewell = "Und tschüss ...";
 
-struct ExitHooks {
-  // AskSaveEditor: 1 = go on, 0 = stop. Without it the editor has nothing to lose.
-  std::function<int()> askSaveEditor;
+// What the exit needs of the windows and dialogs. The program implements it once
+// (StationDialogs); a test hands in a recording fake.
+class ExitWindows {
+ public:
+  virtual ~ExitWindows() = default;
+  // AskSaveEditor: 1 = go on, 0 = stop. Without an editor there is nothing to lose (1).
+  virtual int AskSaveEditor() = 0;
   // Marks the ASCII sends of channels 1..4 as aborted (their SendAbort).
-  std::function<void()> abortSends;
+  virtual void AbortSends() = 0;
   // Exit dialog 607. `tncSynced` enables "~TNC zurücksetzen"; on "~Beenden" the three check
-  // states go into `choices` and the result is true; cancelled: false. Without it the exit
-  // is cancelled.
-  std::function<bool(bool tncSynced, ExitChoices& choices)> exitDialog;
+  // states go into `choices` and the result is true; cancelled: false.
+  virtual bool AskExit(bool tncSynced, ExitChoices& choices) = 0;
   // Wait dialog 621: returns when the TNC has left host mode or the wait ran out.
-  std::function<void()> waitForTncReset;
+  virtual void WaitForTncReset() = 0;
   // For a quit message: post the quit to the control window again.
-  std::function<void()> postQuit;
+  virtual void PostQuit() = 0;
 };
 
 class ExitSequence {
  public:
   ExitSequence(ProgramState& state, Prompts& prompts, WindowSystem& windows, TncInit& tnc,
-               ExitHooks hooks);
+               ExitWindows& dialogs);
 
   // Runs the sequence for a close or quit message. Once confirmed, later calls only answer
   // Confirmed; a call while the sequence is running (a close during one of its dialogs) does
@@ -70,8 +71,6 @@ class ExitSequence {
   ExitResult Run(ExitMessage message);
 
   const ExitChoices& Choices() const { return choices_; }
-  // The hooks, for the parts of the program that come later (the editor's question).
-  ExitHooks& Hooks() { return hooks_; }
   bool Running() const { return running_; }
 
  private:
@@ -81,7 +80,7 @@ class ExitSequence {
   Prompts& prompts_;
   WindowSystem& windows_;
   TncInit& tnc_;
-  ExitHooks hooks_;
+  ExitWindows& dialogs_;
   ExitChoices choices_;
   bool running_ = false;
   bool confirmed_ = false;

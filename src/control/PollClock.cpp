@@ -31,13 +31,13 @@ class TickGuard {
 }  // namespace
 
 PollClock::PollClock(ProgramState& state, Tones& tones, Prompts& prompts, LinkStatusLine& links,
-                     PollClockHooks hooks)
+                     ClockWindows& windows)
     : state_(state),
       tones_(tones),
       prompts_(prompts),
       links_(links),
       link_(state, tones),
-      hooks_(std::move(hooks)) {}
+      windows_(windows) {}
 
 void PollClock::PollClockTick() {
   if (ticking_) return;
@@ -56,9 +56,8 @@ void PollClock::PollClockTick() {
 
   for (int w = 1; w < kChannels; ++w) {
     ChannelState& c = state_.channels[w];
-    if (c.SendActive && PollGate && hooks_.asciiSendStep) hooks_.asciiSendStep(w);
-    if (c.LinkState.load() == TncLinkState::kDisconnected && hooks_.abortAsciiSend)
-      hooks_.abortAsciiSend(w);
+    if (c.SendActive && PollGate) windows_.AsciiSendStep(w);
+    if (c.LinkState.load() == TncLinkState::kDisconnected) windows_.AbortAsciiSend(w);
   }
 }
 
@@ -90,7 +89,7 @@ void PollClock::PollChannel(int w) {
     if (PollsOut(w) < 2 && (linkIdle_ || FetchNowSlotFree()) && canPoll()) {
       if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
       c.PollTick = 0;
-      if (hooks_.fetchText) hooks_.fetchText(w);
+      windows_.FetchText(w);
       recentSlots_ |= 1u;
       ++FetchNowPolls;
       QueuePoll(w);
@@ -99,13 +98,13 @@ void PollClock::PollChannel(int w) {
     // The extended poll named the channel: it is polled at once.
     if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
     c.PollTick = 0;
-    if (hooks_.fetchText) hooks_.fetchText(w);
+    windows_.FetchText(w);
     QueuePoll(w);
   } else if (taken > interval) {
     if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
     c.PollTick = 0;
     if (!ExtSkips(w)) {
-      if (hooks_.fetchText) hooks_.fetchText(w);
+      windows_.FetchText(w);
       // The gate left room for this tick's frames; should the queue still be full, the poll
       // waits for the next interval rather than blocking the GUI thread.
       if (canPoll()) QueuePoll(w);
@@ -279,8 +278,7 @@ void PollClock::IdleTick() {
   for (int w = 1; w < kChannels; ++w) {
     ChannelState& c = state_.channels[w];
     if (c.SendActive && planGate_) ++c.SendTick;
-    if (c.LinkState.load() == TncLinkState::kDisconnected && hooks_.abortAsciiSend)
-      hooks_.abortAsciiSend(w);
+    if (c.LinkState.load() == TncLinkState::kDisconnected) windows_.AbortAsciiSend(w);
   }
 }
 
@@ -365,7 +363,7 @@ void PollClock::Check() {
     shownAttempts_ = state_.ReadAttempts.load();
     shownRatesValid_ = RatesValid;
     shownRates_ = RxRate;
-    if (hooks_.redrawStatus) hooks_.redrawStatus();
+    windows_.RedrawStatus();
   }
   userActed_ = false;
 
@@ -374,14 +372,13 @@ void PollClock::Check() {
     const ConnectStatusChange changed = c.ConnectStatusChanged.exchange(ConnectStatusChange::kNone);
     if (changed == ConnectStatusChange::kNone) continue;
     if (changed == ConnectStatusChange::kLinkMessage && c.ConnectBell) PlayConnectBell();
-    if (hooks_.setTitle) hooks_.setTitle(w, c.ConnectStatusText.Get());
-    if (hooks_.labelButtons) hooks_.labelButtons();
+    windows_.SetTitle(w, c.ConnectStatusText.Get());
+    windows_.LabelSessionButtons();
   }
   // Every message since the last check, in the order the TNC sent them.
-  for (const ConnectLogEntry& e : state_.ConnectLog.Take())
-    if (hooks_.logConnect) hooks_.logConnect(e.channel, e.text);
+  for (const ConnectLogEntry& e : state_.ConnectLog.Take()) windows_.LogConnect(e.channel, e.text);
 
-  if (hooks_.editorStatus) hooks_.editorStatus();
+  windows_.RefreshEditorTitle();
 }
 
 void PollClock::ShowWriteFailures() {
@@ -399,11 +396,6 @@ void PollClock::ShowPassiveNotice(int channel) {
   Post([&prompts, info] { ShowInformation(prompts, info); });
 }
 
-void PollClock::Post(std::function<void()> work) {
-  if (hooks_.post)
-    hooks_.post(std::move(work));
-  else
-    work();
-}
+void PollClock::Post(std::function<void()> work) { windows_.Post(std::move(work)); }
 
 }  // namespace qvrx

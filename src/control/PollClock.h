@@ -5,8 +5,8 @@
 // notice, samples the receive rates every 10 s, handles connect events once a second and paces
 // the running ASCII sends.
 //
-// The windows are reached only through the hooks, so a test drives PollClockTick directly:
-//   PollClock clock(state, tones, prompts, links, hooks);
+// The windows are reached only through ClockWindows, so a test drives PollClockTick directly:
+//   PollClock clock(state, tones, prompts, links, windows);
 //   for (int i = 0; i < 1000; ++i) clock.PollClockTick();
 //
 // The program does not run every tick: most ticks of a quiet station only count. The clock
@@ -47,47 +47,47 @@ inline constexpr int kFetchNowSlots = 7;
 inline constexpr int kExtSafetyLinkedTicks = 4 * 17;
 inline constexpr int kExtSafetyIdleTicks = 10 * kTicksPerSecond;
 
-// What the clock needs from the windows and from later parts of the program. Empty hooks do
-// nothing; `post` falls back to running the work at once.
-struct PollClockHooks {
+// What the clock needs of the windows and of the parts of the program above this layer. The
+// program implements it once (StationWindows); a test hands in a recording fake.
+class ClockWindows {
+ public:
+  virtual ~ClockWindows() = default;
   // UM_FETCHTEXT: channel window `channel` moves its received text into its view now, and
   // returns when it has (a direct call on the GUI thread).
-  std::function<void(int channel)> fetchText;
+  virtual void FetchText(int channel) = 0;
   // User message 1: the control window redraws its status area (right of the buttons).
-  std::function<void()> redrawStatus;
+  virtual void RedrawStatus() = 0;
   // A connect event: the channel frame's title becomes `title` (code page 850, the
   // channel's ConnectStatusText).
-  std::function<void(int channel, const std::string& title)> setTitle;
+  virtual void SetTitle(int channel, const std::string& title) = 0;
   // A connect or disconnect message of the TNC on `channel` (each of ConnectLog, in order): the
   // logbook entry AppendLogEntry(MyCall, QrgText, `statusText`).
-  std::function<void(int channel, const std::string& statusText)> logConnect;
+  virtual void LogConnect(int channel, const std::string& statusText) = 0;
   // Relabels the four session buttons of the control window (LabelSessionButtons).
-  std::function<void()> labelButtons;
+  virtual void LabelSessionButtons() = 0;
   // User message 5: the editor refreshes its title, once a second.
-  std::function<void()> editorStatus;
+  virtual void RefreshEditorTitle() = 0;
   // The ASCII-send pacing step of session `channel`; called while its send is active
   // (SendActive) and the tick's gate is open.
-  std::function<void(int channel)> asciiSendStep;
+  virtual void AsciiSendStep(int channel) = 0;
   // The link state of session `channel` is Disconnected: its send is to stop (SendAbort := 1).
   // Called on every tick while that holds, whether or not a send runs.
-  std::function<void(int channel)> abortAsciiSend;
+  virtual void AbortAsciiSend(int channel) = 0;
   // Runs `work` on the GUI thread after the current tick has returned (a queued call). The
   // clock opens its modal notice through here: a dialog opened inside the timer's own handler
   // would stop the timer for as long as the dialog is open.
-  std::function<void(std::function<void()> work)> post;
+  virtual void Post(std::function<void()> work) = 0;
 };
 
 class PollClock {
  public:
   PollClock(ProgramState& state, Tones& tones, Prompts& prompts, LinkStatusLine& links,
-            PollClockHooks hooks = {});
+            ClockWindows& windows);
 
   // One tick: gate, per-channel fetch and poll, link-status rhythm, standby, passive notice,
   // rates, the once-a-second check and the ASCII sends, in this order. A call made while a
-  // tick runs (from a hook) returns at once.
+  // tick runs (from one of the windows) returns at once.
   void PollClockTick();
-
-  PollClockHooks& Hooks() { return hooks_; }
 
   // The sleeping clock. Ticks are numbered from 1; TicksDone() is the last one run or counted
   // (during a tick: that tick). CatchUp brings the clock to tick `now`: the planned tick runs
@@ -170,7 +170,7 @@ class PollClock {
   Prompts& prompts_;
   LinkStatusLine& links_;
   HostLink link_;
-  PollClockHooks hooks_;
+  ClockWindows& windows_;
   bool ticking_ = false;
   // Per channel: the queue's StoredCount() just after each of its polls still unanswered,
   // oldest first (0: none); the bytes received when an answer was last looked at; the last

@@ -90,8 +90,8 @@ std::string FormatLinkStatusLine(std::string_view linkStatusText) {
          LinkStateText(n[5]) + "  ";
 }
 
-LinkStatusLine::LinkStatusLine(ProgramState& state, Tones& tones, LinkStatusHooks hooks)
-    : state_(state), link_(state, tones), hooks_(std::move(hooks)) {}
+LinkStatusLine::LinkStatusLine(ProgramState& state, Tones& tones, SessionWindows& windows)
+    : state_(state), link_(state, tones), windows_(windows) {}
 
 void LinkStatusLine::RequestRhythm(int channel, bool pollEnabled) {
   const int interval = InRange(state_, kLinkPollIntervalRange, state_.settings.LinkPollInterval);
@@ -126,7 +126,7 @@ bool LinkStatusLine::ShowLinkStatus(int channel) {
   BusyGuard busy(showBusy_);
   if (!busy.Acquire(kShowStatusWaitMs)) return false;
   const std::string text = FormatLinkStatusLine(state_.channels[channel].LinkStatusText.Get());
-  if (hooks_.showStatus) hooks_.showStatus(channel, text);
+  windows_.ShowStatus(channel, text);
   return true;
 }
 
@@ -137,12 +137,11 @@ void LinkStatusLine::DetectChange(int channel) {
     if (c.PrevLinkState == TncLinkState::kDisconnected && now == TncLinkState::kInfoTransfer &&
         c.CntDisableCTEXT == 0) {
       c.PassiveNoticeCount = kPassiveNoticeTicks;
-      if (state_.settings.ConnectTextActive && hooks_.startConnectText)
-        hooks_.startConnectText(channel);
+      if (state_.settings.ConnectTextActive) windows_.StartConnectText(channel);
     }
     if (now == TncLinkState::kDisconnected) c.CntDisableCTEXT = 0;
     c.PrevLinkState = now;
-    if (hooks_.labelButtons) hooks_.labelButtons();
+    windows_.LabelSessionButtons();
   }
   if (now == TncLinkState::kInfoTransfer) c.CntDisableCTEXT = 0;
 }
@@ -151,7 +150,7 @@ void LinkStatusLine::ToggleLinkStatusLine(Prompts& prompts) {
   Settings& s = state_.settings;
   s.LinkStatusLine = s.LinkStatusLine ? 0 : 1;
   if (!s.LinkStatusLine) {
-    if (hooks_.detachStatusLines) hooks_.detachStatusLines();
+    windows_.DetachStatusLines();
   } else {
     prompts.Message(kLinkLineRestartTitle, kLinkLineRestartText, BoxIcon::Information);
   }

@@ -3,14 +3,13 @@
 // turn a change of the link state into a passive connect or new button labels. The worker
 // thread stores the answers (LinkStatusText, LinkState); everything here runs on the GUI thread.
 //
-// The windows are reached only through the hooks:
-//   LinkStatusLine links(state, tones, {.showStatus = ..., .labelButtons = ...});
+// The windows are reached only through SessionWindows:
+//   LinkStatusLine links(state, tones, windows);
 //   links.RequestRhythm(2, pollEnabled);  // every tick, for each session 1..4
 //   links.ShowLinkStatus(2);              // at the first paint of session window 2
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,24 +36,27 @@ std::string LinkStateText(unsigned state);
 // missing or non-numeric tokens count as 0, each number is taken as an unsigned 16-bit value.
 std::string FormatLinkStatusLine(std::string_view linkStatusText);
 
-// What the link status needs from the windows. Empty hooks do nothing.
-struct LinkStatusHooks {
+// What the link status needs of the session windows and the control window. The program
+// implements it once (StationWindows); a test hands in a recording fake.
+class SessionWindows {
+ public:
+  virtual ~SessionWindows() = default;
   // Sets the one-line status area of session window `channel` (1..4); the text is ASCII.
   // A window without a status area shows nothing.
-  std::function<void(int channel, const std::string& text)> showStatus;
+  virtual void ShowStatus(int channel, const std::string& text) = 0;
   // Relabels the control window's four session buttons from the link states.
-  std::function<void()> labelButtons;
+  virtual void LabelSessionButtons() = 0;
   // A station connected to us while ConnectTextActive is set: send ConnectTextFile on the
   // channel as a quiet ASCII send (StartAsciiSend(ConnectTextFile, channel, 1)).
-  std::function<void(int channel)> startConnectText;
+  virtual void StartConnectText(int channel) = 0;
   // Takes the status areas away from all four session windows and lets them lay themselves
   // out again (the user switched the line off).
-  std::function<void()> detachStatusLines;
+  virtual void DetachStatusLines() = 0;
 };
 
 class LinkStatusLine {
  public:
-  LinkStatusLine(ProgramState& state, Tones& tones, LinkStatusHooks hooks = {});
+  LinkStatusLine(ProgramState& state, Tones& tones, SessionWindows& windows);
 
   // One tick of the request rhythm for session `channel` (1..4). Does nothing unless
   // `pollEnabled` (the tick's gate is open and the channel's ring is not full) and
@@ -80,12 +82,10 @@ class LinkStatusLine {
   // are taken away at once; switched on, the user is told that it acts after a restart.
   void ToggleLinkStatusLine(Prompts& prompts);
 
-  LinkStatusHooks& Hooks() { return hooks_; }
-
  private:
   ProgramState& state_;
   HostLink link_;
-  LinkStatusHooks hooks_;
+  SessionWindows& windows_;
   std::atomic<bool> showBusy_{false};
 };
 

@@ -14,6 +14,7 @@
 #include "session/LinkStatusLine.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ScriptedWindows.h"
 #include "support/TempDir.h"
 
 namespace qvrx {
@@ -142,9 +143,9 @@ struct SentFrame {
 class AsciiSendTest : public ::testing::Test {
  protected:
   AsciiSendTest()
-      : links(state, tones),
+      : links(state, tones, linkWindows),
         ascii(state, tones, prompts),
-        clock(state, tones, prompts, links, Hooks()) {
+        clock(state, tones, prompts, links, clockWindows) {
     SetDefaults(state.settings, 1024, 768);
     state.settings.LinkPollInterval = 0;  // no link-status requests between the frames
     state.HostLinkUp = 1;
@@ -154,8 +155,8 @@ class AsciiSendTest : public ::testing::Test {
       state.channels[ch].LinkState = TncLinkState::kInfoTransfer;  // connected
   }
 
-  PollClockHooks Hooks() {
-    PollClockHooks h;
+  test::ScriptedClockWindows MakeClockWindows() {
+    test::ScriptedClockWindows h;
     h.asciiSendStep = [this](int ch) { ascii.PacingStep(ch); };
     h.abortAsciiSend = [this](int ch) { ascii.AbortAsciiSend(ch); };
     return h;
@@ -189,6 +190,8 @@ class AsciiSendTest : public ::testing::Test {
   ProgramState state;
   RecordingTones tones;
   ScriptedPrompts prompts;
+  test::ScriptedSessionWindows linkWindows;
+  test::ScriptedClockWindows clockWindows = MakeClockWindows();
   LinkStatusLine links;
   AsciiSend ascii;
   PollClock clock;

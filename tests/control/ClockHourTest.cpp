@@ -34,6 +34,7 @@
 #include "support/RecordingLinkEvents.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ScriptedWindows.h"
 #include "support/TempDir.h"
 
 namespace qvrx {
@@ -205,8 +206,8 @@ class StringSource : public ByteSource {
 // serial worker over the fake TNC, and the transcript.
 struct Station {
   Station(const std::string& sendFile, bool fetchNow, bool extPoll)
-      : links(state, tones, LinkHooks()),
-        clock(state, tones, prompts, links, ClockHooks()),
+      : links(state, tones, linkWindows),
+        clock(state, tones, prompts, links, clockWindows),
         ascii(state, tones, prompts, [this](std::function<void()> w) { Post(std::move(w)); }),
         link(state, tones),
         reader(state, tones, events),
@@ -225,8 +226,8 @@ struct Station {
     state.ExtPollOk = extPoll ? 1 : 0;
   }
 
-  LinkStatusHooks LinkHooks() {
-    LinkStatusHooks h;
+  test::ScriptedSessionWindows MakeLinkWindows() {
+    test::ScriptedSessionWindows h;
     h.showStatus = [this](int ch, const std::string& text) {
       Note("status " + std::to_string(ch) + " " + text);
     };
@@ -235,8 +236,8 @@ struct Station {
     return h;
   }
 
-  PollClockHooks ClockHooks() {
-    PollClockHooks h;
+  test::ScriptedClockWindows MakeClockWindows() {
+    test::ScriptedClockWindows h;
     h.fetchText = [this](int ch) { Fetch(ch); };
     h.redrawStatus = [this] {
       const std::string shown = state.status.RatesText() + "|" +
@@ -361,6 +362,8 @@ struct Station {
   RecordingTones tones;
   ScriptedPrompts prompts;
   RecordingLinkEvents events;
+  test::ScriptedSessionWindows linkWindows = MakeLinkWindows();
+  test::ScriptedClockWindows clockWindows = MakeClockWindows();
   LinkStatusLine links;
   PollClock clock;
   AsciiSend ascii;

@@ -18,6 +18,7 @@
 #include "support/QueueProbe.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ScriptedWindows.h"
 #include "support/TempDir.h"
 
 namespace qvrx {
@@ -31,42 +32,11 @@ class ControlCommandsTest : public ::testing::Test {
     state->settings.PortButton = 510;
     for (int win = 0; win < kWindows; ++win) windows.exists[win] = true;
     test::UseFakeLines(port, tnc);
-    hooks = ControlCommandHooks{
-        .closeControl = [this] { calls.push_back("close"); },
-        .arrange =
-            [this] {
-              calls.push_back("arrange");
-              return arrangeChoice;
-            },
-        .lowerWindow = [this](int win) { calls.push_back("lower " + std::to_string(win)); },
-        .postToChannel =
-            [this](int ch, int command) {
-              calls.push_back("post " + std::to_string(ch) + " " + std::to_string(command));
-            },
-        .tncAnswer = [this] { calls.push_back("answer"); },
-        .tncInit = [this](int command) { calls.push_back("init " + std::to_string(command)); },
-        .refreshMenuStates = [this] { calls.push_back("menus"); },
-        .sessionTiming = [this] { calls.push_back("timing"); },
-        .inputSettings = [this] { calls.push_back("input"); },
-        .programStatus = [this] { calls.push_back("status"); },
-        .redrawControl = [this] { calls.push_back("redraw"); },
-        .captureSettings = [this] { calls.push_back("capture"); },
-        .callsignList = {},
-        .logExtract = {},
-        .standardFont =
-            [this] {
-              calls.push_back(state->session.Dialogs.FontDlgOpen ? "font (open)" : "font");
-            },
-        .hostModeHelp = [this] { calls.push_back("help"); },
-        .productInfo = [this] { calls.push_back("product"); },
-        .loadEditorFile = {},
-        .qrvMonitor = [this] { calls.push_back("qrv"); },
-        .connectText = [this] { calls.push_back("connect text"); }};
   }
 
   bool Run(int command) {
     return RunControlCommand(ControlParts{*state, prompts, tones, windows, port, tnc_init, links},
-                             hooks, command);
+                             dialogs, command);
   }
   // "channel code text" of every queued frame.
   std::vector<std::string> Queued() { return test::TakeFrames(*state); }
@@ -89,19 +59,27 @@ class ControlCommandsTest : public ::testing::Test {
   Port port{*state, names};
   std::shared_ptr<test::FakeTnc> tnc = std::make_shared<test::FakeTnc>();
   TncInit tnc_init{*state, tones, prompts};
-  LinkStatusLine links{*state, tones};
-  ControlCommandHooks hooks;
-  std::vector<std::string> calls;
-  int arrangeChoice = 0;
+  test::ScriptedSessionWindows sessions;
+  LinkStatusLine links{*state, tones, sessions};
+  // The dialog font notes whether it was opened with FontDlgOpen set.
+  struct Dialogs : test::RecordingControlDialogs {
+    explicit Dialogs(const ProgramState& s) : state(s) {}
+    void OpenStandardFont() override {
+      calls.push_back(state.session.Dialogs.FontDlgOpen ? "font (open)" : "font");
+    }
+    const ProgramState& state;
+  } dialogs{*state};
+  std::vector<std::string>& calls = dialogs.calls;
+  int& arrangeChoice = dialogs.arrangeChoice;
 };
 
 struct WindowCase {
   int command;
   std::vector<std::string> windowLog;  // what the window system was asked
-  std::vector<std::string> calls;      // which hooks ran, in order
+  std::vector<std::string> calls;      // which dialogs opened, in order
 };
 
-TEST_F(ControlCommandsTest, WindowAndDialogCommandsReachTheirWindowsAndHooks) {
+TEST_F(ControlCommandsTest, WindowAndDialogCommandsReachTheirWindowsAndDialogs) {
   state->CurrentChannel = 3;
   const std::vector<WindowCase> cases = {
       {cmd::kExit, {}, {"close"}},
@@ -232,8 +210,8 @@ TEST_F(ControlCommandsTest, CommandsNeedingADataFileSayWhenItIsMissing) {
     EXPECT_TRUE(Run(c.command));
     EXPECT_TRUE(prompts.shown.empty());
   }
-  // The help dialog opens only once its file is there.
-  EXPECT_EQ(calls, std::vector<std::string>{"help"});
+  // Each dialog opens only once its file is there.
+  EXPECT_EQ(calls, (std::vector<std::string>{"callsigns", "extract", "help"}));
 }
 
 TEST_F(ControlCommandsTest, TheDialogFontOpensOnlyWhileNoFontDialogIsOpen) {
@@ -311,12 +289,11 @@ TEST_F(ControlCommandsTest, PortCommands) {
   EXPECT_EQ(state->TncSynced.load(), 1);
 }
 
-// With the program's dialogs installed, the list and the extract open them; the dialogs check
-// their files themselves.
-TEST_F(ControlCommandsTest, TheCallsignListAndTheLogExtractOpenTheirDialogsWhenInstalled) {
-  hooks.callsignList = [this] { calls.push_back("callsigns"); };
-  hooks.logExtract = [this] { calls.push_back("extract"); };
-  hooks.loadEditorFile = [this] { calls.push_back("editor"); };
+// With their files there, the list and the extract open their dialogs without a box, and the
+// editor's load command goes to the editor.
+TEST_F(ControlCommandsTest, TheCallsignListTheLogExtractAndTheEditorLoadOpenTheirDialogs) {
+  std::ofstream("QVRX.USR") << "DB0XYZ\n";
+  std::ofstream("QVRX.LOG") << "x\n";
   EXPECT_TRUE(Run(cmd::kCallsignList));
   EXPECT_TRUE(Run(cmd::kLogExtract));
   EXPECT_TRUE(Run(cmd::kLoadEditorFile));

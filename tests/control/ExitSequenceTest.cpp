@@ -17,6 +17,7 @@
 #include "support/FakeWindows.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ScriptedWindows.h"
 #include "support/TempDir.h"
 
 namespace qvrx {
@@ -35,29 +36,29 @@ class ExitSequenceTest : public ::testing::Test {
       windows.text[ch].SetText("Kanal " + std::to_string(ch) + "\n");
       state->channels[ch].TextCtl = &windows.text[ch];
     }
-    hooks.askSaveEditor = [this] {
+    dialogs.askSaveEditor = [this] {
       steps.push_back("editor");
       return editorAnswer;
     };
-    hooks.abortSends = [this] { steps.push_back("abortSends"); };
-    hooks.exitDialog = [this](bool synced, ExitChoices& c) {
+    dialogs.abortSends = [this] { steps.push_back("abortSends"); };
+    dialogs.exitDialog = [this](bool synced, ExitChoices& c) {
       steps.push_back(std::string("dialog ") + (synced ? "synced" : "not synced"));
       // What dialog 607 offers: both save boxes checked, the reset box only with the TNC up.
       c = {1, 1, synced ? 1 : 0};
       if (dialogChoice) c = *dialogChoice;
       return dialogAnswer;
     };
-    hooks.waitForTncReset = [this] {
+    dialogs.waitForTncReset = [this] {
       steps.push_back("wait");
       if (onWait) onWait();
     };
-    hooks.postQuit = [this] {
+    dialogs.postQuit = [this] {
       steps.push_back("postQuit");
       EXPECT_EQ(state->KeepRunning, 0);
     };
   }
 
-  ExitSequence Make() { return ExitSequence(*state, prompts, windows, tnc, hooks); }
+  ExitSequence Make() { return ExitSequence(*state, prompts, windows, tnc, dialogs); }
 
   // "kind channel text" of every queued request.
   std::vector<std::string> Queued() {
@@ -76,7 +77,7 @@ class ExitSequenceTest : public ::testing::Test {
   test::FakeWindows windows;
   RecordingTones tones;
   TncInit tnc{*state, tones, prompts};
-  ExitHooks hooks;
+  test::ScriptedExitWindows dialogs;
   std::vector<std::string> steps;
   int editorAnswer = 1;
   bool dialogAnswer = true;
@@ -224,7 +225,7 @@ TEST_F(ExitSequenceTest, QuitIsPostedAgainOnlyForAQuitMessage) {
 TEST_F(ExitSequenceTest, ConfirmedOnceAndNotReentered) {
   std::unique_ptr<ExitSequence> exit;
   ExitResult inner = ExitResult::Confirmed;
-  hooks.exitDialog = [&](bool, ExitChoices& c) {
+  dialogs.exitDialog = [&](bool, ExitChoices& c) {
     steps.push_back("dialog");
     // A second close while the dialog is up does nothing.
     inner = exit->Run(ExitMessage::Close);
@@ -232,7 +233,7 @@ TEST_F(ExitSequenceTest, ConfirmedOnceAndNotReentered) {
     c = {0, 0, 0};
     return true;
   };
-  exit = std::make_unique<ExitSequence>(*state, prompts, windows, tnc, hooks);
+  exit = std::make_unique<ExitSequence>(*state, prompts, windows, tnc, dialogs);
   EXPECT_EQ(exit->Run(ExitMessage::Close), ExitResult::Confirmed);
   EXPECT_EQ(inner, ExitResult::KeepRunning);
   EXPECT_FALSE(exit->Running());

@@ -17,6 +17,7 @@
 #include "session/LinkStatusLine.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ScriptedWindows.h"
 
 namespace qvrx {
 namespace {
@@ -29,7 +30,7 @@ struct Frame {
 class PollClockTest : public ::testing::Test {
  protected:
   PollClockTest()
-      : links(state, tones, LinkHooks()), clock(state, tones, prompts, links, ClockHooks()) {
+      : links(state, tones, linkWindows), clock(state, tones, prompts, links, clockWindows) {
     SetDefaults(state.settings, 1024, 768);
     for (int ch = 0; ch < kChannels; ++ch)
       state.channels[ch].TakeSettings(state.settings.Channel[ch]);
@@ -38,8 +39,8 @@ class PollClockTest : public ::testing::Test {
     state.TxQueue.FullWaitMs = 1;
   }
 
-  LinkStatusHooks LinkHooks() {
-    LinkStatusHooks h;
+  test::ScriptedSessionWindows MakeLinkWindows() {
+    test::ScriptedSessionWindows h;
     h.showStatus = [this](int ch, const std::string& text) {
       statusLines.push_back(std::to_string(ch) + ":" + text);
     };
@@ -48,8 +49,8 @@ class PollClockTest : public ::testing::Test {
     return h;
   }
 
-  PollClockHooks ClockHooks() {
-    PollClockHooks h;
+  test::ScriptedClockWindows MakeClockWindows() {
+    test::ScriptedClockWindows h;
     h.fetchText = [this](int ch) {
       fetches.push_back({tick, ch, ""});
       if (onFetch) onFetch(ch);
@@ -62,7 +63,7 @@ class PollClockTest : public ::testing::Test {
       log.push_back("logbook " + std::to_string(ch) + " " + text);
     };
     h.labelButtons = [this] { log.push_back("labelButtons"); };
-    h.editorStatus = [this] { ++editorRefreshes; };
+    h.editorTitle = [this] { ++editorRefreshes; };
     h.asciiSendStep = [this](int ch) { log.push_back("send " + std::to_string(ch)); };
     h.abortAsciiSend = [this](int ch) { aborts.push_back(ch); };
     h.post = [this](std::function<void()> work) { posted.push_back(std::move(work)); };
@@ -120,6 +121,8 @@ class PollClockTest : public ::testing::Test {
   ProgramState state;
   RecordingTones tones;
   ScriptedPrompts prompts;
+  test::ScriptedSessionWindows linkWindows = MakeLinkWindows();
+  test::ScriptedClockWindows clockWindows = MakeClockWindows();
   LinkStatusLine links;
   PollClock clock;
 
@@ -219,8 +222,9 @@ TEST_F(PollClockTest, ClosedGateStillFetchesButQueuesNothing) {
     const int waitingBefore = fresh.TxQueue.Waiting();
 
     std::vector<int> fetched;
-    LinkStatusLine l(fresh, tones);
-    PollClockHooks h;
+    test::ScriptedSessionWindows noWindows;
+    LinkStatusLine l(fresh, tones, noWindows);
+    test::ScriptedClockWindows h;
     h.fetchText = [&](int ch) { fetched.push_back(ch); };
     PollClock clk(fresh, tones, prompts, l, h);
     // Session 1: its first link-status request falls on tick 4, its first poll on tick 31.
@@ -513,8 +517,9 @@ TEST_F(PollClockTest, RatesAndTheLinkPollIntervalOutOfTheirRangesTakeTheirDefaul
     c.set(fresh.settings);
     fresh.HostLinkUp = 1;
     fresh.TncSynced = 1;
-    LinkStatusLine freshLinks(fresh, tones, LinkHooks());
-    PollClockHooks hooks = ClockHooks();
+    test::ScriptedSessionWindows freshWindows = MakeLinkWindows();
+    LinkStatusLine freshLinks(fresh, tones, freshWindows);
+    test::ScriptedClockWindows hooks = MakeClockWindows();
     std::vector<int> fetched;
     hooks.fetchText = [&](int ch) {
       if (ch == 1) fetched.push_back(tick);

@@ -22,6 +22,7 @@
 #include "support/RecordingLinkEvents.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ScriptedWindows.h"
 #include "support/TempDir.h"
 
 namespace qvrx {
@@ -54,12 +55,13 @@ class LogbookTest : public ::testing::Test {
 
 TEST_F(LogbookTest, ThreeConnectEventsAfterDeletingTheLogbookGiveHeaderRuleAndEntries) {
   RecordingTones tones;
-  LinkStatusLine links(state, tones, {});
+  test::ScriptedSessionWindows linkWindows;
+  LinkStatusLine links(state, tones, linkWindows);
   std::vector<std::function<void()>> posted;
-  PollClockHooks hooks;
-  hooks.post = [&posted](std::function<void()> work) { posted.push_back(std::move(work)); };
-  PollClock clock(state, tones, prompts, links, hooks);
-  clock.Hooks().logConnect = LogConnectHook(state, prompts, hooks.post);
+  test::ScriptedClockWindows clockWindows;
+  clockWindows.post = [&posted](std::function<void()> work) { posted.push_back(std::move(work)); };
+  clockWindows.logConnect = LogConnectHook(state, prompts, clockWindows.post);
+  PollClock clock(state, tones, prompts, links, clockWindows);
 
   SetDefaults(state.settings, 1024, 768);
   state.settings.MyCall = "DL1ABC";
@@ -210,9 +212,11 @@ TEST_F(LogbookTest, AnEntryThatCannotBeWrittenLeavesTheLogbookAsItWas) {
 
 TEST_F(LogbookTest, TwelveStatusMessagesBetweenTwoChecksGiveTwelveEntriesInTheirOrder) {
   RecordingTones tones;
-  LinkStatusLine links(state, tones, {});
-  PollClock clock(state, tones, prompts, links, {});
-  clock.Hooks().logConnect = LogConnectHook(state, prompts);
+  test::ScriptedSessionWindows linkWindows;
+  LinkStatusLine links(state, tones, linkWindows);
+  test::ScriptedClockWindows clockWindows;
+  clockWindows.logConnect = LogConnectHook(state, prompts);
+  PollClock clock(state, tones, prompts, links, clockWindows);
   test::WriteBytes("QVRX.LOG", kHeaderOnDisk);
   RecordingLinkEvents events;
   FrameReader reader(state, tones, events);

@@ -24,6 +24,7 @@
 #include "support/RecordingLinkEvents.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ScriptedWindows.h"
 #include "support/TempDir.h"
 #include "support/WaitFor.h"
 #include "support/WorkerOnSimulator.h"
@@ -54,17 +55,16 @@ class AsciiSendAgainstSimulator : public ::testing::Test, protected test::Worker
     ASSERT_TRUE(StartWorker(error)) << error;
     for (auto& v : views) v.SetTextLimit(kSessionTextLimit);
 
-    PollClockHooks hooks;
-    hooks.fetchText = [this](int ch) {
+    clockWindows.fetchText = [this](int ch) {
       FetchText(state, ch, views[ch], frame, tones, FetchHooks{});
     };
-    hooks.asciiSendStep = [this](int ch) {
+    clockWindows.asciiSendStep = [this](int ch) {
       const std::int32_t before = state.channels[ch].SentBytes;
       ascii.PacingStep(ch);
       if (state.channels[ch].SentBytes != before) frameTicks.push_back(tick);
     };
-    hooks.abortAsciiSend = [this](int ch) { ascii.AbortAsciiSend(ch); };
-    clock = std::make_unique<PollClock>(state, tones, prompts, links, hooks);
+    clockWindows.abortAsciiSend = [this](int ch) { ascii.AbortAsciiSend(ch); };
+    clock = std::make_unique<PollClock>(state, tones, prompts, links, clockWindows);
 
     // A station on session 1, seen by the program's own link-status requests.
     ASSERT_EQ(sim.Connect(1, "DL2BBB"), "");
@@ -99,8 +99,10 @@ class AsciiSendAgainstSimulator : public ::testing::Test, protected test::Worker
   ScriptedPrompts prompts;
   std::array<MemoryTextView, kChannels> views;
   test::ShownFrame frame;
-  LinkStatusLine links{state, tones};
+  test::ScriptedSessionWindows linkWindows;
+  LinkStatusLine links{state, tones, linkWindows};
   AsciiSend ascii{state, tones, prompts};
+  test::ScriptedClockWindows clockWindows;
   std::unique_ptr<PollClock> clock;
   int tick = 0;
   std::vector<int> frameTicks;

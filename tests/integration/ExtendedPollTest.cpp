@@ -15,6 +15,7 @@
 #include "session/Fetch.h"
 #include "session/LinkStatusLine.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ScriptedWindows.h"
 #include "support/WorkerOnSimulator.h"
 
 namespace qvrx {
@@ -29,9 +30,7 @@ class ExtendedPollRig : public test::WorkerOnSimulator {
       views[ch].SetTextLimit(kSessionTextLimit);
     }
     state.ExtPollWanted = extPoll ? 1 : 0;
-    PollClockHooks hooks;
-    hooks.fetchText = [this](int ch) { FetchText(state, ch, views[ch], frame, tones, {}); };
-    clock = std::make_unique<PollClock>(state, tones, prompts, links, hooks);
+    clockWindows.fetchText = [this](int ch) { FetchText(state, ch, views[ch], frame, tones, {}); };
     clock->ExtendedPoll = extPoll;
   }
   ~ExtendedPollRig() { StopWorker(); }
@@ -61,9 +60,12 @@ class ExtendedPollRig : public test::WorkerOnSimulator {
 
   ScriptedPrompts prompts;
   test::ShownFrame frame;
-  LinkStatusLine links{state, tones};
+  test::ScriptedSessionWindows linkWindows;
+  LinkStatusLine links{state, tones, linkWindows};
   std::array<MemoryTextView, kChannels> views;
-  std::unique_ptr<PollClock> clock;
+  test::ScriptedClockWindows clockWindows;
+  std::unique_ptr<PollClock> clock =
+      std::make_unique<PollClock>(state, tones, prompts, links, clockWindows);
   int ticks = 0;
 };
 

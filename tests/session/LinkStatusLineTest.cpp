@@ -12,6 +12,7 @@
 #include "session/LinkStatusLine.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ScriptedWindows.h"
 #include "support/WaitFor.h"
 
 namespace qvrx {
@@ -61,13 +62,13 @@ TEST(LinkStatusTextTest, StateNameTable) {
 
 class LinkStatusLineTest : public ::testing::Test {
  protected:
-  LinkStatusLineTest() : links(state, tones, Hooks()) {
+  LinkStatusLineTest() : links(state, tones, windows) {
     state.TxQueue.FullWaitMs = 1;
     // Past the start spread: the next call of the rhythm makes a request.
     for (int ch = 1; ch < kChannels; ++ch) state.channels[ch].CntLinkPoll = 1000;
   }
-  LinkStatusHooks Hooks() {
-    LinkStatusHooks h;
+  test::ScriptedSessionWindows MakeWindows() {
+    test::ScriptedSessionWindows h;
     h.showStatus = [this](int ch, const std::string& text) {
       shown.push_back(std::to_string(ch) + ":" + text);
     };
@@ -95,6 +96,7 @@ class LinkStatusLineTest : public ::testing::Test {
 
   ProgramState state;
   RecordingTones tones;
+  test::ScriptedSessionWindows windows = MakeWindows();
   LinkStatusLine links;
   std::vector<std::string> shown;
   std::vector<int> connectTexts;
@@ -238,7 +240,7 @@ TEST_F(LinkStatusLineTest, ShowLinkStatusGivesUpWhileAnotherUpdateRuns) {
 
   // An update that does not end within 200 ms makes the other one give up.
   std::atomic<bool> inside{false}, release{false};
-  links.Hooks().showStatus = [&](int, const std::string&) {
+  windows.showStatus = [&](int, const std::string&) {
     inside = true;
     while (!release) std::this_thread::yield();
   };
@@ -247,7 +249,7 @@ TEST_F(LinkStatusLineTest, ShowLinkStatusGivesUpWhileAnotherUpdateRuns) {
   EXPECT_FALSE(links.ShowLinkStatus(2));
   release = true;
   slow.join();
-  links.Hooks().showStatus = [&](int, const std::string&) { shown.push_back("again"); };
+  windows.showStatus = [&](int, const std::string&) { shown.push_back("again"); };
   EXPECT_TRUE(links.ShowLinkStatus(2)) << "the flag is free again";
 }
 

@@ -59,8 +59,9 @@ class QtFrameHost : public FrameHost, public ControlFrame {
   // The exit is confirmed: the main loop ends at the quit that follows.
   void ConfirmExit() override;
   QWidget* Frame(int win) override;
-  void LabelSessionButtons() override;
-  void RedrawStatus() override;
+  // The control window relabels its session buttons / redraws its status area.
+  void LabelSessionButtons();
+  void RedrawStatus();
 
   QtWindowSystem& QtWindows() { return windows_; }
   ControlWindow* Control() const override { return control_; }

@@ -3,21 +3,14 @@
 #include <QMetaObject>
 
 #include "app/ui/ControlWindow.h"
-#include "app/ui/QtWindowSystem.h"
 #include "control/SettingsStore.h"
-#include "control/ui/PollTimingDialog.h"
 #include "core/Print.h"
 #include "core/Prompts.h"
 #include "core/Sounds.h"
 #include "core/ui/Fonts.h"
-#include "core/ui/UiText.h"
 #include "files/EditorCommands.h"
-#include "files/Logbook.h"
-#include "files/ui/CallsignListDialog.h"
 #include "files/ui/ConnectListDialog.h"
-#include "files/ui/ConnectTextDialog.h"
 #include "files/ui/EditorWindow.h"
-#include "files/ui/LogExtractDialog.h"
 #include "hostlink/HostLink.h"
 #include "hostlink/V24Thread.h"
 #include "session/Fetch.h"
@@ -36,7 +29,8 @@ Station::Station(ComNames& names, Prompts& userPrompts, Tones& tones,
       port(state, names, sleeper),
       tncInit(state, tones, prompts),
       tncInitUi(state, tncInit, linkEvents),
-      commands(state, prompts, host, port, tncInit, tncInitUi, tones),
+      commands(state, prompts, host, port, tncInit, tones,
+               ControlWindows{dialogs, windows, dialogs, windows}),
       channelContext{state, tones, prompts, &host.Windows(), {}, {}},
       frame(
           state, prompts, host, port,
@@ -128,32 +122,7 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   host.onChannelCreated = [this](int ch) { RestoreBuffer(state, prompts_, ch); };
   host.onControlCreated = [this, setPromptsParent] {
     if (setPromptsParent) setPromptsParent(host.Control());
-    commands.Install(ChannelWindowHooks{.fetchText =
-                                            [this](int ch) {
-                                              if (auto* w = host.ChannelWin(ch)) w->FetchText();
-                                            },
-                                        .showStatusLine =
-                                            [this](int ch, const std::string& text) {
-                                              if (auto* w = host.ChannelWin(ch))
-                                                w->SetStatusLine(FromCp850(text));
-                                            },
-                                        .detachStatusLines =
-                                            [this] {
-                                              for (int ch = 1; ch <= 4; ++ch) {
-                                                if (auto* w = host.ChannelWin(ch)) {
-                                                  w->ShowStatusLine(false);
-                                                  RelayoutFrame(w);
-                                                }
-                                              }
-                                            },
-                                        .postCommand =
-                                            [this](int ch, int command) {
-                                              if (auto* w = host.ChannelWin(ch)) {
-                                                QMetaObject::invokeMethod(
-                                                    w, [w, command] { w->RunCommand(command); },
-                                                    Qt::QueuedConnection);
-                                              }
-                                            }});
+    commands.Install();
     if (ControlWindow* control = host.Control()) {
       control->onCommand = [this](int cmd) { commands.Dispatch(cmd); };
       control->onTick = [this] { commands.Clock().PollClockTick(); };
@@ -163,60 +132,6 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
         if (ControlWindow* c = host.Control()) c->WakeClock();
       };
     }
-    // Each connect-status message goes to the logbook and to the ADIF logbook's links.
-    commands.Clock().Hooks().logConnect =
-        [this, logbook = LogConnectHook(state, prompts_, commands.Clock().Hooks().post)](
-            int ch, const std::string& text) {
-          logbook(ch, text);
-          adif.ConnectStatus(ch, text, state.settings.MyCall, state.QrgText.Get());
-        };
-    commands.Hooks().callsignList = [this] { RunCallsignList(state, prompts_, host.Control()); };
-    commands.Hooks().logExtract = [this] { RunLogExtract(state, prompts_, host.Control()); };
-    commands.Hooks().connectText = [this] {
-      ConnectTextDialog dialog(state, prompts_, host.Control());
-      dialog.exec();
-    };
-    // A station connected to us: the connect text goes out as a quiet ASCII send.
-    commands.Links().Hooks().startConnectText = [this](int ch) {
-      commands.Ascii().StartAsciiSend(state.settings.ConnectTextFile, ch, 1);
-    };
-    // The editor: "Editorfile ~laden" (no save question), the save question of the exit and
-    // the title refresh once a second.
-    commands.Hooks().loadEditorFile = [this] {
-      if (EditorWindow* e = host.Editor(); e && e->Logic())
-        LoadEditorFileCommand(*e->Logic(), false);
-    };
-    if (ExitSequence* exit = commands.Exit()) {
-      exit->Hooks().askSaveEditor = [this] {
-        EditorWindow* e = host.Editor();
-        return e ? e->AskSaveEditor() : 1;
-      };
-    }
-    // The program status shows the editor's file once one was loaded or started.
-    commands.editorStatus = [this] {
-      EditorStatus status;
-      if (EditorWindow* e = host.Editor(); e && e->Logic()) {
-        if (e->Logic()->editFileLoaded) status.fileName = state.EditorFileName;
-        status.changed = e->View().Changed();
-      }
-      return status;
-    };
-    commands.Clock().Hooks().editorStatus = [this] {
-      if (EditorWindow* e = host.Editor()) e->TitleRefresh();
-    };
-    // Dialog 603 with "Daten sofort nachholen", which lives in QVRX.EXT.
-    commands.Hooks().sessionTiming = [this] {
-      bool fetchNow = commands.Clock().FetchNow;
-      bool extPoll = commands.Clock().ExtendedPoll;
-      PollTimingDialog dialog(state.settings, host.Control(), &fetchNow, &extPoll);
-      if (dialog.exec() != 1) return;
-      commands.Clock().FetchNow = fetchNow;
-      StoreFetchNow(ext, fetchNow);
-      // Switched on, it is used from the next synchronisation on, which asks the TNC.
-      commands.Clock().ExtendedPoll = extPoll;
-      state.ExtPollWanted = extPoll ? 1 : 0;
-      StoreExtPoll(ext, extPoll);
-    };
   };
   host.onEditorCreated = [this] {
     EditorWindow* e = host.Editor();

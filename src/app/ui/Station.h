@@ -7,6 +7,8 @@
 
 #include "app/ProgramFrame.h"
 #include "app/ui/QtFrameHost.h"
+#include "app/ui/StationDialogs.h"
+#include "app/ui/StationWindows.h"
 #include "control/ExtSettings.h"
 #include "control/ui/ControlCommands.h"
 #include "core/ProgramState.h"
@@ -50,6 +52,10 @@ class Station {
   QtLinkEvents linkEvents;  // outlives the worker that calls it
   TncInit tncInit;
   TncInitUi tncInitUi;
+  // The one implementation of what the control window's commands, the exit sequence, the poll
+  // clock and the link status need of the windows and dialogs.
+  StationDialogs dialogs{*this};
+  StationWindows windows{*this};
   ControlCommands commands;
   ChannelContext channelContext;
   ProgramFrame frame;

@@ -18,6 +18,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ScriptedWindows.h"
 
 namespace qvrx {
 namespace {
@@ -42,9 +43,11 @@ class WindowPaints : public QObject {
 class StatusRepaintTest : public ::testing::Test {
  protected:
   StatusRepaintTest()
-      : host(state, &prompts), links(state, tones), clock(state, tones, prompts, links) {
+      : host(state, &prompts),
+        links(state, tones, linkWindows),
+        clock(state, tones, prompts, links, clockWindows) {
     test::EnsureApp();
-    clock.Hooks().redrawStatus = [this] { host.RedrawStatus(); };
+    clockWindows.redrawStatus = [this] { host.RedrawStatus(); };
     host.CreateControlWindow();
     control = host.Control();
     control->resize(640, 120);
@@ -76,6 +79,8 @@ class StatusRepaintTest : public ::testing::Test {
   ScriptedPrompts prompts;
   RecordingTones tones;
   QtFrameHost host;
+  test::ScriptedSessionWindows linkWindows;
+  test::ScriptedClockWindows clockWindows;
   LinkStatusLine links;
   PollClock clock;
   ControlWindow* control = nullptr;

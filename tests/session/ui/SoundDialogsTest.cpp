@@ -29,6 +29,7 @@
 #include "support/RecordingLinkEvents.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ScriptedWindows.h"
 
 namespace qvrx {
 namespace {
@@ -161,8 +162,10 @@ TEST_F(SoundDialogsTest, PopupBeepAndConnectBellFollowTheStoredBoxes) {
 
     RecordingTones clockTones;
     ScriptedPrompts prompts;
-    LinkStatusLine links(*state, clockTones);
-    PollClock clock(*state, clockTones, prompts, links);
+    test::ScriptedSessionWindows linkWindows;
+    test::ScriptedClockWindows clockWindows;
+    LinkStatusLine links(*state, clockTones, linkWindows);
+    PollClock clock(*state, clockTones, prompts, links, clockWindows);
     state->channels[4].ConnectStatusText.Set("(4) CONNECTED to DB0XYZ");
     state->channels[4].ConnectStatusChanged = ConnectStatusChange::kLinkMessage;
     for (int i = 0; i <= kTicksPerSecond; ++i) clock.PollClockTick();
