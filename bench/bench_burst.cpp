@@ -110,7 +110,7 @@ struct Result {
 
 class Rig : public qvrx::test::WorkerOnSimulator {
  public:
-  Rig() : context{state, tones, prompts, nullptr, {}, {}} {}
+  Rig() : context{state, tones, prompts, nullptr, dialogs, {}} {}
 
   bool Start(bool fetchNow, int baud, bool sleeping, std::string& error) {
     qvrx::SetDefaults(state.settings, 1280, 1024);
@@ -264,6 +264,7 @@ class Rig : public qvrx::test::WorkerOnSimulator {
   }
 
   qvrx::ScriptedPrompts prompts;
+  qvrx::test::ScriptedChannelDialogs dialogs;
   qvrx::ChannelContext context;
   std::array<qvrx::MemoryTextView, qvrx::kChannels> views;
   qvrx::test::ShownFrame frame;

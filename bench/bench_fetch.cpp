@@ -29,6 +29,7 @@
 #include "session/ui/ChannelWindow.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ScriptedWindows.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ class PaintCounter : public QObject {
 };
 
 struct Rig {
-  Rig() : context{state, tones, prompts, nullptr, {}, {}} {
+  Rig() : context{state, tones, prompts, nullptr, dialogs, {}} {
     state.channels[1].ClickOnRx = 0;
     state.channels[1].BellMs = 0;
     window = std::make_unique<qvrx::ChannelWindow>(state, 1);
@@ -89,6 +90,7 @@ struct Rig {
   qvrx::ProgramState state;
   qvrx::RecordingTones tones;
   qvrx::ScriptedPrompts prompts;
+  qvrx::test::ScriptedChannelDialogs dialogs;
   qvrx::ChannelContext context;
   std::unique_ptr<qvrx::ChannelWindow> window;
 };

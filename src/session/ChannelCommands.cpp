@@ -30,10 +30,6 @@ class MenuOpenScope {
   ChannelState& c_;
 };
 
-void Call(const std::function<void(int)>& hook, int channel) {
-  if (hook) hook(channel);
-}
-
 void ClearBuffer(ProgramState& state, Prompts& prompts, int channel, TextView& view) {
   char title[64];
   std::snprintf(title, sizeof title, kClearBufferTitle, channel);
@@ -53,7 +49,7 @@ void SaveBlock(ProgramState& state, Prompts& prompts, int channel, TextView& vie
     WriteSelection(state, prompts, view, name, false);
 }
 
-void PrintBlock(ProgramState& state, Prompts& prompts, const ChannelCommands& commands, int channel,
+void PrintBlock(ProgramState& state, Prompts& prompts, ChannelDialogs& dialogs, int channel,
                 TextView& view) {
   MenuOpenScope open(state.channels[channel]);
   state.fileNameTitle = kPrintBlockTitle;
@@ -64,11 +60,7 @@ void PrintBlock(ProgramState& state, Prompts& prompts, const ChannelCommands& co
     WriteSelection(state, prompts, view, name, true);
     return;
   }
-  if (commands.printText) {
-    commands.printText(name, view.ExportSelection());
-  } else {
-    state.status.ReportInternalError("PrintBlock: no printer", 0);
-  }
+  dialogs.Print(name, view.ExportSelection());
 }
 
 }  // namespace
@@ -116,8 +108,8 @@ bool IsPrinterDevice(const std::string& name) {
   return upper == "LPT1" || upper == "LPT2" || upper == "LPT3" || upper == "PRN";
 }
 
-void ConnectFromList(ProgramState& state, Prompts& prompts, Tones& tones,
-                     const ChannelCommands& commands, int channel) {
+void ConnectFromList(ProgramState& state, Prompts& prompts, Tones& tones, ChannelDialogs& dialogs,
+                     int channel) {
   ChannelState& c = state.channels[channel];
   if (state.session.Dialogs.ConnectListOpen || state.TncSynced.load() == 0 ||
       !LinkIdle(c.LinkState.load()))
@@ -130,7 +122,7 @@ void ConnectFromList(ProgramState& state, Prompts& prompts, Tones& tones,
   int echo = 0;
   // The dialog is open (its menu item disabled) while the hook runs.
   state.session.Dialogs.ConnectListOpen = true;
-  const bool picked = commands.connectList && commands.connectList(channel, command, echo);
+  const bool picked = dialogs.ConnectList(channel, command, echo);
   state.session.Dialogs.ConnectListOpen = false;
   if (picked && !command.empty()) {
     HostLink(state, tones).SendHostCmd(channel, command, echo);
@@ -140,7 +132,7 @@ void ConnectFromList(ProgramState& state, Prompts& prompts, Tones& tones,
       InRange(state, kLinkPollIntervalRange, state.settings.LinkPollInterval) - kLinkPollSoon;
 }
 
-void SendAsciiFileCommand(ProgramState& state, Prompts& prompts, const ChannelCommands& commands,
+void SendAsciiFileCommand(ProgramState& state, Prompts& prompts, ChannelDialogs& dialogs,
                           int channel) {
   DialogFlags& d = state.session.Dialogs;
   if (state.channels[channel].SendActive || d.AsciiDlgChannel != 0) return;
@@ -149,15 +141,15 @@ void SendAsciiFileCommand(ProgramState& state, Prompts& prompts, const ChannelCo
   if (OpenFileDlg(prompts, file, kAsciiFileTitle, state.settings.AsciiFileMask)) {
     if (!FileExists(file)) {
       ShowError(prompts, file, kFileNotFoundText);
-    } else if (commands.sendAsciiFile) {
-      commands.sendAsciiFile(channel, file);
+    } else {
+      dialogs.SendAsciiFile(channel, file);
     }
   }
   d.AsciiDlgChannel = 0;
 }
 
 bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones, WindowSystem* windows,
-                       const ChannelCommands& commands, int channel, int command, TextView& view) {
+                       ChannelDialogs& dialogs, int channel, int command, TextView& view) {
   ChannelState& c = state.channels[channel];
   DialogFlags& d = state.session.Dialogs;
   if (const int win = WindowForShowCommand(command); win >= 0) {
@@ -165,7 +157,7 @@ bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones, Wind
     return true;
   }
   if (IsControlCommand(command)) {
-    if (commands.postToControl) commands.postToControl(command);
+    dialogs.PostToControl(command);
     return true;
   }
   switch (command) {
@@ -177,17 +169,17 @@ bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones, Wind
       CloseLogfile(state, prompts, channel);
       break;
     case cmd::kSendAscii:
-      SendAsciiFileCommand(state, prompts, commands, channel);
+      SendAsciiFileCommand(state, prompts, dialogs, channel);
       break;
     case cmd::kSendParameters:
       if (c.SendActive && d.AsciiDlgChannel == 0) {
         d.AsciiDlgChannel = channel;
-        Call(commands.changeSendParameters, channel);
+        dialogs.ChangeSendParameters(channel);
         d.AsciiDlgChannel = 0;
       }
       break;
     case cmd::kConnect:
-      ConnectFromList(state, prompts, tones, commands, channel);
+      ConnectFromList(state, prompts, tones, dialogs, channel);
       break;
     case cmd::kMonitorOn:
       HostLink(state, tones).SendHostCmd(0, kMonitorOnCommand, state.settings.EchoTncCommands);
@@ -204,17 +196,17 @@ bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones, Wind
       SaveBlock(state, prompts, channel, view);
       break;
     case cmd::kBlockPrint:
-      PrintBlock(state, prompts, commands, channel, view);
+      PrintBlock(state, prompts, dialogs, channel, view);
       break;
     case cmd::kTextFont:
-      if (!d.FontDlgOpen) Call(commands.textFont, channel);
+      if (!d.FontDlgOpen) dialogs.OpenTextFont(channel);
       break;
     case cmd::kSounds:
-      if (!d.BellsDlgOpen) Call(commands.sounds, channel);
+      if (!d.BellsDlgOpen) dialogs.OpenSounds(channel);
       break;
     case cmd::kChannelInfo:
     case cmd::kChannelInfoKey:
-      if (!d.ChannelInfoOpen) Call(commands.channelInfo, channel);
+      if (!d.ChannelInfoOpen) dialogs.OpenChannelInfo(channel);
       break;
     case cmd::kRemoteAllowed:
       // The channel's switch is its setting too, so that it is kept in QVRX.INI.

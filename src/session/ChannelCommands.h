@@ -1,10 +1,8 @@
 // The commands of the monitor and session windows (popup menu, accelerators, system menu) that
-// need no window of their own, and the entry points through which the dialogs of other parts
-// of the program are reached. The control side fills the entry points; an empty one does
-// nothing.
+// need no window of their own; the dialogs of other parts of the program are reached through
+// ChannelDialogs.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -76,39 +74,43 @@ int WindowForShowCommand(int command);
 // True for the commands that go on to the control window (110, 111, 188, 189, 199, 212, 213, 103).
 bool IsControlCommand(int command);
 
-struct ChannelCommands {
+// What the channel windows' commands need of the dialogs and windows of other parts of the
+// program. The program implements it once (StationDialogs); a test hands in a scripted fake.
+class ChannelDialogs {
+ public:
+  virtual ~ChannelDialogs() = default;
   // 107, once a file is chosen: the send dialog 576, and the send when it is accepted.
-  std::function<void(int channel, const std::string& file)> sendAsciiFile;
+  virtual void SendAsciiFile(int channel, const std::string& file) = 0;
   // 108: the send parameter dialog 601 (AsciiDlgChannel is set meanwhile).
-  std::function<void(int channel)> changeSendParameters;
+  virtual void ChangeSendParameters(int channel) = 0;
   // 198: the connect-list dialog 577 (ConnectListOpen is set meanwhile); true when an entry
   // was picked, with the connect command it built (code page 850) and its echo flag.
-  std::function<bool(int channel, std::string& command, int& echo)> connectList;
+  virtual bool ConnectList(int channel, std::string& command, int& echo) = 0;
   // 184 / 183 / 112: the font dialog, the bells dialog 514, the channel information 608.
   // Called only while the dialog is not open (DialogFlags); the dialogs keep their flags.
-  std::function<void(int channel)> textFont;
-  std::function<void(int channel)> sounds;
-  std::function<void(int channel)> channelInfo;
+  virtual void OpenTextFont(int channel) = 0;
+  virtual void OpenSounds(int channel) = 0;
+  virtual void OpenChannelInfo(int channel) = 0;
   // 171 to a printer device (LPT1..LPT3, PRN): the selected text with CR LF line ends.
-  std::function<void(const std::string& device, const std::string& text)> printText;
+  virtual void Print(const std::string& device, const std::string& text) = 0;
   // The control window's commands: posted, handled after the current message.
-  std::function<void(int command)> postToControl;
+  virtual void PostToControl(int command) = 0;
   // The first paint of a session with LinkStatusLine on: attach the status line and fill it.
-  std::function<void(int channel)> attachStatusLine;
+  virtual void AttachStatusLine(int channel) = 0;
 };
 
 // Runs `command` for the window of `channel`, whose text view is `view`. Returns false for the
 // commands that are not handled here (the popup, the input commands, the clipboard commands),
 // which the window runs itself.
 bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones, WindowSystem* windows,
-                       const ChannelCommands& commands, int channel, int command, TextView& view);
+                       ChannelDialogs& dialogs, int channel, int command, TextView& view);
 
 // Command 198 without its menu: the checks, QVRX.CON, the connect-list dialog, the command
 // it gives and the link-status request soon after.
-void ConnectFromList(ProgramState& state, Prompts& prompts, Tones& tones,
-                     const ChannelCommands& commands, int channel);
+void ConnectFromList(ProgramState& state, Prompts& prompts, Tones& tones, ChannelDialogs& dialogs,
+                     int channel);
 // Command 107: the checks, the file dialog and the missing-file box before the send dialog.
-void SendAsciiFileCommand(ProgramState& state, Prompts& prompts, const ChannelCommands& commands,
+void SendAsciiFileCommand(ProgramState& state, Prompts& prompts, ChannelDialogs& dialogs,
                           int channel);
 
 // Texts of the commands' boxes and dialogs (UTF-8).

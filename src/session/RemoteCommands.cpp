@@ -90,7 +90,7 @@ std::vector<RemoteAction> RecogniseRemoteCommand(ProgramState& state, int channe
 }
 
 void RunRemoteActions(ProgramState& state, int channel, const std::vector<RemoteAction>& actions,
-                      const RemoteSenders& senders) {
+                      RemoteSenders& senders) {
   const ChannelState& c = state.channels[channel];
   const int echo = state.RemoteEcho;
   bool queueFull = false;
@@ -106,16 +106,16 @@ void RunRemoteActions(ProgramState& state, int channel, const std::vector<Remote
     }
     switch (a.kind) {
       case Kind::kSendText:
-        if (senders.sendHostData) senders.sendHostData(channel, a.text, echo);
+        senders.SendHostData(channel, a.text, echo);
         break;
       case Kind::kDisconnect:
-        if (senders.sendHostCmd) senders.sendHostCmd(channel, a.text, echo);
+        senders.SendHostCmd(channel, a.text, echo);
         break;
       case Kind::kSendFile:
-        if (senders.startAsciiSend) senders.startAsciiSend(a.text, channel, 1);
+        senders.StartAsciiSend(a.text, channel, 1);
         break;
       case Kind::kRing:
-        if (senders.ring) senders.ring();
+        senders.Ring();
         break;
     }
     if (queued && state.TxQueue.IsFull()) queueFull = true;

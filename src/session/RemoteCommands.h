@@ -15,7 +15,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,13 +61,16 @@ struct RemoteAction {
 std::vector<RemoteAction> RecogniseRemoteCommand(ProgramState& state, int channel,
                                                  std::string_view line);
 
-// How the actions reach the TNC and the operator.
-struct RemoteSenders {
-  std::function<void(int channel, std::string_view text, int echo)> sendHostData;
-  std::function<void(int channel, std::string_view command, int echo)> sendHostCmd;
+// How the actions reach the TNC and the operator. The program implements it once
+// (StationWindows); a test hands in a scripted fake.
+class RemoteSenders {
+ public:
+  virtual ~RemoteSenders() = default;
+  virtual void SendHostData(int channel, std::string_view text, int echo) = 0;
+  virtual void SendHostCmd(int channel, std::string_view command, int echo) = 0;
   // StartAsciiSend: 1 when the send was started.
-  std::function<int(const std::string& name, int channel, int quiet)> startAsciiSend;
-  std::function<void()> ring;
+  virtual int StartAsciiSend(const std::string& name, int channel, int quiet) = 0;
+  virtual void Ring() = 0;
 };
 
 // Runs the actions in order with the echo switch RemoteEcho. An action marked unlessSending is
@@ -77,13 +79,12 @@ struct RemoteSenders {
 // found full, the further answers of the run are dropped at once with the sender's "full"
 // report instead of waiting for it again.
 void RunRemoteActions(ProgramState& state, int channel, const std::vector<RemoteAction>& actions,
-                      const RemoteSenders& senders);
+                      RemoteSenders& senders);
 
 // The recognised actions of each channel, kept from the drain to the end of the fetch.
 class RemoteCommands {
  public:
-  RemoteCommands(ProgramState& state, RemoteSenders senders)
-      : state_(state), senders_(std::move(senders)) {}
+  RemoteCommands(ProgramState& state, RemoteSenders& senders) : state_(state), senders_(senders) {}
 
   // The scanner's hook: recognises the line and queues its actions.
   void RemoteCommand(int channel, std::string_view line);
@@ -94,7 +95,7 @@ class RemoteCommands {
 
  private:
   ProgramState& state_;
-  RemoteSenders senders_;
+  RemoteSenders& senders_;
   std::array<std::vector<RemoteAction>, 5> queued_;
 };
 

@@ -14,6 +14,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "session/Capture.h"
 #include "session/RemoteCommands.h"
+#include "support/ScriptedSenders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace qvrx;
@@ -26,20 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state->RemoteEcho = (options >> 4) & 1;
   state->settings.MyCall = "DL1ABC";
 
-  RemoteSenders senders{
-      .sendHostData = [&](int ch, std::string_view, int) { FUZZ_CHECK(ch == channel); },
-      .sendHostCmd =
-          [&](int ch, std::string_view command, int) {
-            FUZZ_CHECK(ch == channel);
-            FUZZ_CHECK(command == kRemoteDisconnect);
-          },
-      .startAsciiSend =
-          [&](const std::string& name, int ch, int quiet) {
-            FUZZ_CHECK(ch == channel && quiet == 1);
-            FUZZ_CHECK(name == kRemoteInfoFile || name == kRemoteHelpFile);
-            return 0;
-          },
-      .ring = [] {}};
+  test::ScriptedSenders senders;
+  senders.sendHostData = [&](int ch, std::string_view, int) { FUZZ_CHECK(ch == channel); };
+  senders.sendHostCmd = [&](int ch, std::string_view command, int) {
+    FUZZ_CHECK(ch == channel);
+    FUZZ_CHECK(command == kRemoteDisconnect);
+  };
+  senders.startAsciiSend = [&](const std::string& name, int ch, int quiet) {
+    FUZZ_CHECK(ch == channel && quiet == 1);
+    FUZZ_CHECK(name == kRemoteInfoFile || name == kRemoteHelpFile);
+    return 0;
+  };
   RemoteCommands remote(*state, senders);
   const RemoteCommandHook hook = [&](int ch, std::string_view line) {
     FUZZ_CHECK(ch == channel);

@@ -18,6 +18,7 @@
 #include "session/Fetch.h"
 #include "session/RemoteCommands.h"
 #include "support/RecordingTones.h"
+#include "support/ScriptedSenders.h"
 
 namespace qvrx {
 namespace {
@@ -52,29 +53,32 @@ class RemoteCommandsTest : public ::testing::Test {
     return done;
   }
 
+  test::ScriptedSenders MakeSenders() {
+    test::ScriptedSenders s;
+    s.sendHostData = [this](int ch, std::string_view text, int echo) {
+      EXPECT_EQ(ch, 1);
+      EXPECT_EQ(echo, 1);
+      done.push_back("data " + std::string(text));
+    };
+    s.sendHostCmd = [this](int ch, std::string_view command, int echo) {
+      EXPECT_EQ(ch, 1);
+      EXPECT_EQ(echo, 1);
+      done.push_back("cmd " + std::string(command));
+    };
+    s.startAsciiSend = [this](const std::string& name, int ch, int quiet) {
+      EXPECT_EQ(ch, 1);
+      done.push_back("file " + name + " quiet " + std::to_string(quiet));
+      if (startResult) state->channels[ch].SendActive = 1;
+      return startResult;
+    };
+    s.ring = [this] { done.push_back("ring"); };
+    return s;
+  }
+
   std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
   std::vector<std::string> done;
   int startResult = 1;  // what the ASCII send's start answers
-  RemoteSenders senders{.sendHostData =
-                            [this](int ch, std::string_view text, int echo) {
-                              EXPECT_EQ(ch, 1);
-                              EXPECT_EQ(echo, 1);
-                              done.push_back("data " + std::string(text));
-                            },
-                        .sendHostCmd =
-                            [this](int ch, std::string_view command, int echo) {
-                              EXPECT_EQ(ch, 1);
-                              EXPECT_EQ(echo, 1);
-                              done.push_back("cmd " + std::string(command));
-                            },
-                        .startAsciiSend =
-                            [this](const std::string& name, int ch, int quiet) {
-                              EXPECT_EQ(ch, 1);
-                              done.push_back("file " + name + " quiet " + std::to_string(quiet));
-                              if (startResult) state->channels[ch].SendActive = 1;
-                              return startResult;
-                            },
-                        .ring = [this] { done.push_back("ring"); }};
+  test::ScriptedSenders senders = MakeSenders();
   RemoteCommands remote{*state, senders};
 };
 
@@ -188,7 +192,7 @@ TEST(RemoteCommandsFetchTest, AnswersGoOutAfterTheDrainHasReleasedTheRing) {
   RecordingTones tones;
   HostLink link(*state, tones);
   std::atomic<int> ringFreeAtSend{-1};
-  RemoteSenders senders;
+  test::ScriptedSenders senders;
   senders.sendHostData = [&](int ch, std::string_view text, int echo) {
     // Another thread could take the ring now (the worker storing received text).
     std::thread probe([&] {
@@ -234,7 +238,7 @@ TEST(RemoteCommandsFetchTest, AFullQueueIsWaitedForOncePerRun) {
   filler.Kind = kKindFrame;
   while (state->TxQueue.TryStore(filler)) {
   }
-  RemoteSenders senders;
+  test::ScriptedSenders senders;
   senders.sendHostData = [&](int ch, std::string_view text, int echo) {
     link.SendHostData(ch, text, echo);
   };

@@ -11,6 +11,7 @@
 #include "support/FakeWindows.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ScriptedWindows.h"
 #include "support/TempDir.h"
 
 namespace qvrx::test {
@@ -27,7 +28,7 @@ class ChannelCommandRig : public ::testing::Test {
   ScriptedPrompts prompts;
   RecordingTones tones;
   FakeWindows windows;
-  ChannelCommands commands;
+  ScriptedChannelDialogs commands;
   MemoryTextView view;
 };
 

@@ -11,6 +11,7 @@
 #include "control/ControlCommands.h"
 #include "control/ExitSequence.h"
 #include "control/PollClock.h"
+#include "session/ChannelCommands.h"
 #include "session/LinkStatusLine.h"
 
 namespace qvrx::test {
@@ -103,6 +104,48 @@ class ScriptedExitWindows : public ExitWindows {
   }
   void PostQuit() override {
     if (postQuit) postQuit();
+  }
+};
+
+class ScriptedChannelDialogs : public ChannelDialogs {
+ public:
+  std::function<void(int channel, const std::string& file)> sendAsciiFile;
+  std::function<void(int channel)> changeSendParameters;
+  // Without it nothing is picked.
+  std::function<bool(int channel, std::string& command, int& echo)> connectList;
+  std::function<void(int channel)> textFont;
+  std::function<void(int channel)> sounds;
+  std::function<void(int channel)> channelInfo;
+  std::function<void(const std::string& device, const std::string& text)> printText;
+  std::function<void(int command)> postToControl;
+  std::function<void(int channel)> attachStatusLine;
+
+  void SendAsciiFile(int channel, const std::string& file) override {
+    if (sendAsciiFile) sendAsciiFile(channel, file);
+  }
+  void ChangeSendParameters(int channel) override {
+    if (changeSendParameters) changeSendParameters(channel);
+  }
+  bool ConnectList(int channel, std::string& command, int& echo) override {
+    return connectList && connectList(channel, command, echo);
+  }
+  void OpenTextFont(int channel) override {
+    if (textFont) textFont(channel);
+  }
+  void OpenSounds(int channel) override {
+    if (sounds) sounds(channel);
+  }
+  void OpenChannelInfo(int channel) override {
+    if (channelInfo) channelInfo(channel);
+  }
+  void Print(const std::string& device, const std::string& text) override {
+    if (printText) printText(device, text);
+  }
+  void PostToControl(int command) override {
+    if (postToControl) postToControl(command);
+  }
+  void AttachStatusLine(int channel) override {
+    if (attachStatusLine) attachStatusLine(channel);
   }
 };
 

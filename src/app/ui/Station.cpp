@@ -4,12 +4,9 @@
 
 #include "app/ui/ControlWindow.h"
 #include "control/SettingsStore.h"
-#include "core/Print.h"
 #include "core/Prompts.h"
 #include "core/Sounds.h"
-#include "core/ui/Fonts.h"
 #include "files/EditorCommands.h"
-#include "files/ui/ConnectListDialog.h"
 #include "files/ui/EditorWindow.h"
 #include "hostlink/HostLink.h"
 #include "hostlink/V24Thread.h"
@@ -17,8 +14,6 @@
 #include "session/Logfile.h"
 #include "session/RemoteCommands.h"
 #include "session/SessionBuffers.h"
-#include "session/ui/BellDialog.h"
-#include "session/ui/ChannelInfoDialog.h"
 
 namespace qvrx {
 
@@ -31,7 +26,7 @@ Station::Station(ComNames& names, Prompts& userPrompts, Tones& tones,
       tncInitUi(state, tncInit, linkEvents),
       commands(state, prompts, host, port, tncInit, tones,
                ControlWindows{dialogs, windows, dialogs, windows}),
-      channelContext{state, tones, prompts, &host.Windows(), {}, {}},
+      channelContext{state, tones, prompts, &host.Windows(), dialogs, {}},
       frame(
           state, prompts, host, port,
           [this, &sleeper] { V24thread(state, port, tones_, linkEvents, sleeper); }, sleeper),
@@ -68,56 +63,10 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
     WriteReceivedToLog(state, ch, text);
   };
   // Remote commands: recognised in the drain, answered once the fetch has released the ring.
-  auto remote = std::make_shared<RemoteCommands>(
-      state, RemoteSenders{.sendHostData =
-                               [this](int ch, std::string_view text, int echo) {
-                                 HostLink(state, tones_).SendHostData(ch, text, echo);
-                               },
-                           .sendHostCmd =
-                               [this](int ch, std::string_view command, int echo) {
-                                 HostLink(state, tones_).SendHostCmd(ch, command, echo);
-                               },
-                           .startAsciiSend =
-                               [this](const std::string& name, int ch, int quiet) {
-                                 return commands.Ascii().StartAsciiSend(name, ch, quiet);
-                               },
-                           .ring = [this] { PlayRing(tones_); }});
-  channelContext.fetch.remoteCommand = [remote](int ch, std::string_view line) {
-    remote->RemoteCommand(ch, line);
+  channelContext.fetch.remoteCommand = [this](int ch, std::string_view line) {
+    remote.RemoteCommand(ch, line);
   };
-  channelContext.fetch.afterDrain = [remote](int ch) { remote->RunQueued(ch); };
-  channelContext.commands.postToControl = [this](int command) {
-    QMetaObject::invokeMethod(
-        &commands, [this, command] { commands.Dispatch(command); }, Qt::QueuedConnection);
-  };
-  // "Block drucken" to LPT1..LPT3 or PRN goes to the system's default print queue.
-  channelContext.commands.printText = [this](const std::string& device, const std::string& text) {
-    PrintText(prompts_, PrintQueue(), device, text);
-  };
-  channelContext.commands.sounds = [this](int ch) {
-    OpenBellDialog(state, tones_, ch, host.ChannelWin(ch));
-  };
-  channelContext.commands.channelInfo = [this](int ch) {
-    OpenChannelInfoDialog(state, ch, host.ChannelWin(ch));
-  };
-  channelContext.commands.attachStatusLine = [this](int ch) {
-    if (auto* w = host.ChannelWin(ch)) w->ShowStatusLine(true);
-    commands.Links().ShowLinkStatus(ch);
-  };
-  channelContext.commands.textFont = [this](int ch) {
-    if (auto* w = host.ChannelWin(ch)) TextFontCommand(state.session.Dialogs, w->View(), w);
-  };
-  channelContext.commands.sendAsciiFile = [this](int ch, const std::string& file) {
-    state.channels[ch].SendName = file;
-    commands.RunAsciiSendDialog(ch);
-  };
-  channelContext.commands.changeSendParameters = [this](int ch) {
-    commands.RunAsciiParameterDialog(ch);
-  };
-  // 198: the connect list, modal over the session window.
-  channelContext.commands.connectList = [this](int ch, std::string& command, int& echo) {
-    return RunConnectList(state, ch, command, echo, host.ChannelWin(ch));
-  };
+  channelContext.fetch.afterDrain = [this](int ch) { remote.RunQueued(ch); };
   host.SetChannelContext(&channelContext);
   host.onChannelCreated = [this](int ch) { RestoreBuffer(state, prompts_, ch); };
   host.onControlCreated = [this, setPromptsParent] {
@@ -137,11 +86,10 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
     EditorWindow* e = host.Editor();
     e->Attach(prompts_, &host.Windows());
     EditorHooks& hooks = e->Logic()->hooks;
-    hooks.postToControl = channelContext.commands.postToControl;
+    hooks.postToControl = [this](int command) { dialogs.PostToControl(command); };
     // The send dialog 576 and the send, as for a file chosen in a session window.
     hooks.sendFile = [this](int channel, const std::string& path) {
-      if (channelContext.commands.sendAsciiFile)
-        channelContext.commands.sendAsciiFile(channel, path);
+      dialogs.SendAsciiFile(channel, path);
     };
   };
   host.onMenuStates = [this] { commands.RefreshMenuStates(); };

@@ -21,6 +21,7 @@
 #include "platform/ComNames.h"
 #include "platform/Sleeper.h"
 #include "platform/Tones.h"
+#include "session/RemoteCommands.h"
 #include "session/ui/ChannelWindow.h"
 
 namespace qvrx {
@@ -56,6 +57,8 @@ class Station {
   // clock and the link status need of the windows and dialogs.
   StationDialogs dialogs{*this};
   StationWindows windows{*this};
+  // Remote commands: recognised in the drain, answered once the fetch has released the ring.
+  RemoteCommands remote{state, windows};
   ControlCommands commands;
   ChannelContext channelContext;
   ProgramFrame frame;
@@ -63,6 +66,10 @@ class Station {
   AdifLog adif{state};  // QVRX.ADI, a record for each link
 
  private:
+  // The windows' and dialogs' implementations reach the whole station.
+  friend class StationDialogs;
+  friend class StationWindows;
+
   void Wire(std::function<void(QWidget*)> setPromptsParent);
 
   Prompts& prompts_;

@@ -10,16 +10,20 @@
 #include "control/ui/PollTimingDialog.h"
 #include "control/ui/ProductInfoDialog.h"
 #include "control/ui/ProgramStatusDialog.h"
+#include "core/Print.h"
 #include "core/ui/Fonts.h"
 #include "core/ui/FrameWindow.h"
 #include "files/EditorCommands.h"
 #include "files/ui/CallsignListDialog.h"
+#include "files/ui/ConnectListDialog.h"
 #include "files/ui/ConnectTextDialog.h"
 #include "files/ui/EditorWindow.h"
 #include "files/ui/LogExtractDialog.h"
 #include "hostlink/ui/ExitWaitDialog.h"
 #include "session/ui/AnswerDialog.h"
+#include "session/ui/BellDialog.h"
 #include "session/ui/CaptureSettingsDialog.h"
+#include "session/ui/ChannelInfoDialog.h"
 #include "session/ui/InputDialogs.h"
 #include "session/ui/QrvMonitorDialog.h"
 
@@ -135,6 +139,48 @@ void StationDialogs::OpenQrvMonitor() {
 void StationDialogs::OpenConnectText() {
   ConnectTextDialog dialog(s_.state, s_.prompts, s_.host.Control());
   dialog.exec();
+}
+
+void StationDialogs::SendAsciiFile(int channel, const std::string& file) {
+  s_.state.channels[channel].SendName = file;
+  s_.commands.RunAsciiSendDialog(channel);
+}
+
+void StationDialogs::ChangeSendParameters(int channel) {
+  s_.commands.RunAsciiParameterDialog(channel);
+}
+
+// 198: the connect list, modal over the session window.
+bool StationDialogs::ConnectList(int channel, std::string& command, int& echo) {
+  return RunConnectList(s_.state, channel, command, echo, s_.host.ChannelWin(channel));
+}
+
+void StationDialogs::OpenTextFont(int channel) {
+  if (ChannelWindow* w = s_.host.ChannelWin(channel))
+    TextFontCommand(s_.state.session.Dialogs, w->View(), w);
+}
+
+void StationDialogs::OpenSounds(int channel) {
+  OpenBellDialog(s_.state, s_.tones_, channel, s_.host.ChannelWin(channel));
+}
+
+void StationDialogs::OpenChannelInfo(int channel) {
+  OpenChannelInfoDialog(s_.state, channel, s_.host.ChannelWin(channel));
+}
+
+// "Block drucken" to LPT1..LPT3 or PRN goes to the system's default print queue.
+void StationDialogs::Print(const std::string& device, const std::string& text) {
+  PrintText(s_.prompts, PrintQueue(), device, text);
+}
+
+void StationDialogs::PostToControl(int command) {
+  QMetaObject::invokeMethod(
+      &s_.commands, [this, command] { s_.commands.Dispatch(command); }, Qt::QueuedConnection);
+}
+
+void StationDialogs::AttachStatusLine(int channel) {
+  if (ChannelWindow* w = s_.host.ChannelWin(channel)) w->ShowStatusLine(true);
+  s_.commands.Links().ShowLinkStatus(channel);
 }
 
 int StationDialogs::AskSaveEditor() {

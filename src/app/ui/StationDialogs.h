@@ -1,5 +1,6 @@
-// The dialogs and windows the control window's commands and its exit sequence open, on Qt: the
-// one implementation of ControlDialogs and ExitWindows. Each command's dialog is found here by
+// The dialogs and windows the commands of the control window and of the channel windows and the
+// exit sequence open, on Qt: the one implementation of ControlDialogs, ChannelDialogs and
+// ExitWindows. Each command's dialog is found here by
 // the method RunControlCommand calls. The windows are looked up when a method runs, so the
 // object exists before them; a window that is not there (yet) makes the method do nothing.
 #pragma once
@@ -8,13 +9,14 @@
 
 #include "control/ControlCommands.h"
 #include "control/ExitSequence.h"
+#include "session/ChannelCommands.h"
 
 namespace qvrx {
 
 class AnswerWindow;
 class Station;
 
-class StationDialogs : public ControlDialogs, public ExitWindows {
+class StationDialogs : public ControlDialogs, public ChannelDialogs, public ExitWindows {
  public:
   explicit StationDialogs(Station& station);
   ~StationDialogs() override;
@@ -40,6 +42,17 @@ class StationDialogs : public ControlDialogs, public ExitWindows {
   void LoadEditorFile() override;
   void OpenQrvMonitor() override;
   void OpenConnectText() override;
+
+  // ChannelDialogs
+  void SendAsciiFile(int channel, const std::string& file) override;
+  void ChangeSendParameters(int channel) override;
+  bool ConnectList(int channel, std::string& command, int& echo) override;
+  void OpenTextFont(int channel) override;
+  void OpenSounds(int channel) override;
+  void OpenChannelInfo(int channel) override;
+  void Print(const std::string& device, const std::string& text) override;
+  void PostToControl(int command) override;
+  void AttachStatusLine(int channel) override;
 
   // ExitWindows
   int AskSaveEditor() override;

@@ -4,9 +4,11 @@
 
 #include "app/ui/QtWindowSystem.h"
 #include "app/ui/Station.h"
+#include "core/Sounds.h"
 #include "core/ui/UiText.h"
 #include "files/Logbook.h"
 #include "files/ui/EditorWindow.h"
+#include "hostlink/HostLink.h"
 
 namespace qvrx {
 
@@ -63,5 +65,19 @@ void StationWindows::DetachStatusLines() {
     }
   }
 }
+
+void StationWindows::SendHostData(int channel, std::string_view text, int echo) {
+  HostLink(s_.state, s_.tones_).SendHostData(channel, text, echo);
+}
+
+void StationWindows::SendHostCmd(int channel, std::string_view command, int echo) {
+  HostLink(s_.state, s_.tones_).SendHostCmd(channel, command, echo);
+}
+
+int StationWindows::StartAsciiSend(const std::string& name, int channel, int quiet) {
+  return s_.commands.Ascii().StartAsciiSend(name, channel, quiet);
+}
+
+void StationWindows::Ring() { PlayRing(s_.tones_); }
 
 }  // namespace qvrx

@@ -1,6 +1,7 @@
-// The windows the poll clock and the link status reach, on Qt: the one implementation of
-// ClockWindows and SessionWindows. The windows are looked up when a method runs, so the object
-// exists before them; a window that is not there (yet) makes the method do nothing.
+// The windows the poll clock and the link status reach, and the way the remote commands' answers
+// leave, on Qt: the one implementation of ClockWindows, SessionWindows and RemoteSenders. The
+// windows are looked up when a method runs, so the object exists before them; a window that is not
+// there (yet) makes the method do nothing.
 #pragma once
 
 #include <functional>
@@ -8,12 +9,13 @@
 
 #include "control/PollClock.h"
 #include "session/LinkStatusLine.h"
+#include "session/RemoteCommands.h"
 
 namespace qvrx {
 
 class Station;
 
-class StationWindows : public ClockWindows, public SessionWindows {
+class StationWindows : public ClockWindows, public SessionWindows, public RemoteSenders {
  public:
   explicit StationWindows(Station& station);
 
@@ -32,6 +34,12 @@ class StationWindows : public ClockWindows, public SessionWindows {
   void ShowStatus(int channel, const std::string& text) override;
   void StartConnectText(int channel) override;
   void DetachStatusLines() override;
+
+  // RemoteSenders
+  void SendHostData(int channel, std::string_view text, int echo) override;
+  void SendHostCmd(int channel, std::string_view command, int echo) override;
+  int StartAsciiSend(const std::string& name, int channel, int quiet) override;
+  void Ring() override;
 
  private:
   Station& s_;

@@ -223,9 +223,8 @@ void ChannelWindow::FirstPaint() {
   if (!c.FirstPaint) return;
   c.FirstPaint = 0;
   SetCursorToEnd(*view_);
-  if (channel_ != 0 && state_.settings.LinkStatusLine && context_ &&
-      context_->commands.attachStatusLine)
-    context_->commands.attachStatusLine(channel_);
+  if (channel_ != 0 && state_.settings.LinkStatusLine && context_)
+    context_->dialogs.AttachStatusLine(channel_);
 }
 
 bool ChannelWindow::KeyAsksForInput(QKeyEvent* key) {
@@ -269,7 +268,7 @@ bool ChannelWindow::RunCommandDialog() {
 
 bool ChannelWindow::RunTextDialog() {
   TextInputDialog dialog(state_, context_->prompts, this, view_->font(),
-                         context_->commands.postToControl);
+                         [this](int command) { context_->dialogs.PostToControl(command); });
   return dialog.exec() == QDialog::Accepted;
 }
 
@@ -313,7 +312,7 @@ void ChannelWindow::RunCommand(int command) {
   }
   if (!context_) return;
   RunChannelCommand(state_, context_->prompts, context_->tones, context_->windows,
-                    context_->commands, channel_, command, *view_);
+                    context_->dialogs, channel_, command, *view_);
 }
 
 }  // namespace qvrx

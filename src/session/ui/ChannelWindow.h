@@ -24,14 +24,14 @@ class Prompts;
 class Tones;
 class WindowSystem;
 
-// What the five channel windows share: the program's services, the entry points of the other
-// parts' dialogs and the hooks into the fetch. One object for all five, living as long as they.
+// What the five channel windows share: the program's services, the other parts' dialogs and
+// the hooks into the fetch. One object for all five, living as long as they.
 struct ChannelContext {
   ProgramState& state;
   Tones& tones;
   Prompts& prompts;
   WindowSystem* windows = nullptr;  // for the show commands 121..139
-  ChannelCommands commands;
+  ChannelDialogs& dialogs;
   FetchHooks fetch;
 };
 

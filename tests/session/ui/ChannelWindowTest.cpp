@@ -29,6 +29,7 @@
 #include "support/QueueProbe.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ScriptedWindows.h"
 #include "support/TempDir.h"
 
 namespace qvrx {
@@ -36,12 +37,12 @@ namespace {
 
 class ChannelWindowTest : public ::testing::Test {
  protected:
-  ChannelWindowTest() : context{state, tones, prompts, &windows, {}, {}} {
+  ChannelWindowTest() : context{state, tones, prompts, &windows, dialogs, {}} {
     test::EnsureApp();
     state.TncSynced = 1;
     state.TxQueue.FullWaitMs = 1;
     for (int w = 0; w < kWindows; ++w) windows.exists[w] = true;
-    context.commands.postToControl = [this](int c) { posted.push_back(c); };
+    dialogs.postToControl = [this](int c) { posted.push_back(c); };
   }
 
   ChannelWindow& Open(int channel) {
@@ -82,6 +83,7 @@ class ChannelWindowTest : public ::testing::Test {
   ScriptedPrompts prompts;
   RecordingTones tones;
   test::FakeWindows windows;
+  test::ScriptedChannelDialogs dialogs;
   ChannelContext context;
   std::vector<int> posted;
   std::vector<std::unique_ptr<ChannelWindow>> owned;
@@ -622,7 +624,7 @@ TEST_F(ChannelWindowTest, TextForAHiddenWindowShowsItBehindWithoutTakingTheFocus
 TEST_F(ChannelWindowTest, StatusLineAndTheFirstPaint) {
   state.settings.LinkStatusLine = 1;
   std::vector<int> attached;
-  context.commands.attachStatusLine = [&](int ch) { attached.push_back(ch); };
+  dialogs.attachStatusLine = [&](int ch) { attached.push_back(ch); };
   ChannelState& c = state.channels[2];
   ChannelWindow w(state, 2);
   w.Attach(&context);

@@ -22,6 +22,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/RecordingTones.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ScriptedWindows.h"
 #include "support/TempDir.h"
 
 namespace qvrx {
@@ -347,7 +348,8 @@ TEST(CharsetMenu, TheZeichensatzSubmenuChoosesAndChecks) {
   ScriptedPrompts prompts;
   test::FakeWindows windows;
   for (int w = 0; w < kWindows; ++w) windows.exists[w] = true;
-  ChannelContext context{state, tones, prompts, &windows, {}, {}};
+  test::ScriptedChannelDialogs dialogs;
+  ChannelContext context{state, tones, prompts, &windows, dialogs, {}};
   ChannelWindow w(state, 1);
   w.Attach(&context);
   w.show();
