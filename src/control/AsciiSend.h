@@ -6,7 +6,7 @@
 //
 //   AsciiSend ascii(state, tones, prompts, post);
 //   ascii.StartAsciiSend("BAKE.TXT", 2, 0);       // the send runs from the next ticks on
-//   clockHooks.asciiSendStep = [&](int ch) { ascii.PacingStep(ch); };
+//   ascii.PacingStep(2);                           // ClockWindows::AsciiSendStep, each tick
 //
 // Everything runs on the GUI thread. The state lives in the channel's record (SendActive,
 // SendFile, SendDelay, ...).

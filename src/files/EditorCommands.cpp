@@ -14,13 +14,9 @@ namespace qvrx {
 
 namespace {
 
-void Call(const std::function<void()>& hook) {
-  if (hook) hook();
-}
-
 void SetTitle(Editor& e, const std::string& title) {
   e.shownTitle = title;
-  if (e.hooks.setTitle) e.hooks.setTitle(title);
+  e.frame.SetTitle(title);
 }
 
 // Reads `name` as a text file (CR LF counts as one LF) into `buffer`, at most `limit`
@@ -142,21 +138,21 @@ void Send(Editor& e, bool block) {
     written = WriteEditorBuffer(s, e.prompts, e.editText, c.SendName, true) == 1;
     if (!written) ShowError(e.prompts, kInternalErrorTitle, kSendBufferFailedText);
   }
-  if (written && e.hooks.sendFile) e.hooks.sendFile(ch, c.SendName);
+  if (written) e.frame.SendFile(ch, c.SendName);
   d.AsciiDlgChannel = 0;
 }
 
 void WordWrap(Editor& e) {
   e.editWordWrap = e.editWordWrap ? 0 : 1;
-  if (e.hooks.applyWordWrap) e.hooks.applyWordWrap(e.editWordWrap != 0);
-  Call(e.hooks.refreshMenuStates);
+  e.frame.ApplyWordWrap(e.editWordWrap != 0);
+  e.frame.RefreshMenuStates();
 }
 
 void TextFont(Editor& e) {
   DialogFlags& d = e.state.session.Dialogs;
-  if (d.FontDlgOpen || !e.hooks.textFont) return;
+  if (d.FontDlgOpen) return;
   d.FontDlgOpen = true;
-  e.hooks.textFont();
+  e.frame.OpenTextFont();
   d.FontDlgOpen = false;
 }
 
@@ -214,7 +210,7 @@ void LoadEditorFile(Editor& e, const std::string& name) {
   SetTitle(e, name);
   e.editText.SetChanged(false);
   e.editText.SetInsertionPoint(0);
-  Call(e.hooks.showWindowTop);
+  e.frame.ShowWindowTop();
   e.editFileLoaded = 1;
   e.prompts.BusyPointer(false);
 }
@@ -229,7 +225,7 @@ void LoadEditorFileCommand(Editor& e, bool askSave) {
 bool RunEditorCommand(Editor& e, int command) {
   // What the sessions hand to the control window, the editor hands on too; it loads files itself.
   if (command != cmd::kLoadEditorFile && IsControlCommand(command)) {
-    if (e.hooks.postToControl) e.hooks.postToControl(command);
+    e.frame.PostToControl(command);
     return true;
   }
   switch (command) {
@@ -269,10 +265,10 @@ bool RunEditorCommand(Editor& e, int command) {
       Send(e, true);
       break;
     case cmd::kEditorBlockToClipboard:
-      Call(e.hooks.blockToClipboard);
+      e.frame.BlockToClipboard();
       break;
     case cmd::kEditorPaste:
-      Call(e.hooks.pasteFromClipboard);
+      e.frame.PasteFromClipboard();
       break;
     case cmd::kEditorSaveBlock:
       SaveBlock(e);

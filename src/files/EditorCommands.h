@@ -1,13 +1,11 @@
 // The editor's logic: the command switch of its menus and keys (RunEditorCommand), the save
 // question (AskSaveEditor), loading a file (LoadEditorFile), the title refresh and sending the
-// text or a block through a temporary file EDTX<n>.$$$ to the ASCII send. The window reaches
-// what it needs of the rest of the program through EditorHooks; an empty hook does nothing.
-// A test drives it on a MemoryTextView:
-//   Editor editor{state, prompts, view};
+// text or a block through a temporary file EDTX<n>.$$$ to the ASCII send. The logic reaches its
+// window and the rest of the program through EditorFrame. A test drives it on a MemoryTextView:
+//   Editor editor{state, prompts, view, frame};
 //   RunEditorCommand(editor, cmd::kEditorSave);
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "session/ChannelCommands.h"
@@ -40,25 +38,29 @@ inline constexpr int kEditorSendBlock = 313;
 inline constexpr int kEditorTextLimit = 63500;
 inline constexpr const char* kNoName = "NONAME.TXT";
 
-struct EditorHooks {
+// What the editor's commands need of its window and of the other parts of the program. The
+// editor window implements it once; a test hands in a scripted fake.
+class EditorFrame {
+ public:
+  virtual ~EditorFrame() = default;
   // The editor frame's title (UTF-8).
-  std::function<void(const std::string& title)> setTitle;
+  virtual void SetTitle(const std::string& title) = 0;
   // ShowWindowTop: the editor comes to the front with the focus in its text.
-  std::function<void()> showWindowTop;
+  virtual void ShowWindowTop() = 0;
   // The commands that belong to the control window, handled after the current one.
-  std::function<void(int command)> postToControl;
+  virtual void PostToControl(int command) = 0;
   // The ASCII send dialog 576 for `path` on `channel` (AsciiDlgChannel is set meanwhile), and
   // the send when the user confirms it.
-  std::function<void(int channel, const std::string& path)> sendFile;
+  virtual void SendFile(int channel, const std::string& path) = 0;
   // 309 / 310: the selection to the clipboard, the clipboard into the text.
-  std::function<void()> blockToClipboard;
-  std::function<void()> pasteFromClipboard;
+  virtual void BlockToClipboard() = 0;
+  virtual void PasteFromClipboard() = 0;
   // 184: the font dialog on the text (FontDlgOpen is set meanwhile).
-  std::function<void()> textFont;
+  virtual void OpenTextFont() = 0;
   // 306: the text shows word wrap or not.
-  std::function<void(bool on)> applyWordWrap;
+  virtual void ApplyWordWrap(bool on) = 0;
   // 306 changed a check mark.
-  std::function<void()> refreshMenuStates;
+  virtual void RefreshMenuStates() = 0;
 };
 
 // The editor: its text control and what it keeps about the text. The file name is
@@ -67,12 +69,12 @@ struct Editor {
   ProgramState& state;
   Prompts& prompts;
   TextView& editText;
+  EditorFrame& frame;
   WindowSystem* windows = nullptr;      // for 124..139
   const PrintQueue* printer = nullptr;  // for 305 to a printer name
-  EditorHooks hooks = {};
   int editWordWrap = 0;
   int editFileLoaded = 0;       // a file was loaded or a new one started (LoadEditorFile)
-  std::string shownTitle = {};  // the title last handed to hooks.setTitle
+  std::string shownTitle = {};  // the title last handed to frame.SetTitle
 };
 
 // Runs `command`; false for an id the editor does not know (nothing happens).
@@ -86,7 +88,7 @@ void LoadEditorFile(Editor& editor, const std::string& name);
 // "~Laden") AskSaveEditor first, without it (the control window's "Editorfile ~laden") not.
 void LoadEditorFileCommand(Editor& editor, bool askSave);
 // User message 5: the title is the file name, with " (geändert)" while the text is unsaved;
-// the hook is called only when that differs from the title it set last.
+// the frame's SetTitle is called only when that differs from the title it set last.
 void RefreshEditorTitle(Editor& editor);
 std::string EditorTitle(const Editor& editor);
 

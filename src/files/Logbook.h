@@ -43,7 +43,7 @@ bool AppendLogEntry(ProgramState& state, Prompts& prompts, std::string_view myca
 std::optional<std::string> ReadLogExtract(const std::string& name = kLogbookFile,
                                           int lines = kLogExtractLines);
 
-// The poll clock's logbook hook: for a connect-status message on `channel` it takes MyCall,
+// The logbook writer behind ClockWindows::LogConnect: for a connect-status message on `channel` it takes MyCall,
 // QrgText and the message at once and appends the entry through `post` (after the tick),
 // so that the box about a missing logbook does not hold up the clock. Entries that arrive while
 // that box is open are written after it, in their order. All on the GUI thread.

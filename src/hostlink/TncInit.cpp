@@ -153,34 +153,36 @@ void TncInit::RequestLinkStatus(int channel) {
   if (c.CntDisableCTEXT > 0) --c.CntDisableCTEXT;
 }
 
-void TncInit::RunSyncedSteps(const InitStepHooks& hooks) {
+void TncInit::RunSyncedSteps(InitSteps& steps) {
   if (state_.ResyncOnly == 0) {
-    hooks.append("TNC-Parameterdatei schicken...\r");
+    steps.Append("TNC-Parameterdatei schicken...\r");
     SendTncCommandFile(kTncIniFile);
-    hooks.append("TNC-Datum und Uhrzeit setzen...\r");
+    steps.Append("TNC-Datum und Uhrzeit setzen...\r");
     SetTncClock();
-    hooks.append("TNC-MyCall setzen...\r");
+    steps.Append("TNC-MyCall setzen...\r");
     SetTncCallsign(state_.settings.MyCall);
     state_.ResyncOnly = 1;
   }
-  hooks.append("Connectstatus anfordern...\r");
+  steps.Append("Connectstatus anfordern...\r");
   for (int ch = 1; ch < kChannels; ++ch) RequestConnectStatus(ch);
   // Whether the TNC knows the extended poll: its answer tells the worker.
   state_.ExtPollOk = 0;
   if (state_.ExtPollWanted != 0) HostLink(state_, tones_).SendExtendedPoll();
 
-  hooks.wait(kStatusRequestPauseMs, [this, hooks] {
-    hooks.append("Linkstatus anfordern...\r");
+  steps.Wait(kStatusRequestPauseMs, [this, &steps] {
+    steps.Append("Linkstatus anfordern...\r");
     for (int ch = 1; ch < kChannels; ++ch) RequestLinkStatus(ch);
-    hooks.append("\rfertig !\r");
+    steps.Append("\rfertig !\r");
     PlayInitDone(tones_);
-    hooks.setControlTitle(kControlTitle);
+    steps.SetControlTitle(kControlTitle);
     state_.status.ShowNotice("TNC Sync i.O.", 0);
-    hooks.wait(kCloseDelayMs, hooks.done);
+    steps.Wait(kCloseDelayMs, [&steps] { steps.Done(); });
   });
 }
 
-void TncInit::RunAbortedSteps(const InitStepHooks& hooks) { hooks.wait(kCloseDelayMs, hooks.done); }
+void TncInit::RunAbortedSteps(InitSteps& steps) {
+  steps.Wait(kCloseDelayMs, [&steps] { steps.Done(); });
+}
 
 void TncInit::ResetTncAtExit(bool resetChecked) {
   if (!resetChecked || state_.TncSynced == 0) {

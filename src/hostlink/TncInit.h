@@ -56,16 +56,19 @@ std::string ProgressLineText(int line);
 // "K hh:mm:ss" and "K dd.mm.yy", each number padded with a blank to two places.
 std::array<std::string, 2> TncClockCommands(const LocalDateTime& now);
 
-// What the steps after a progress line need from the dialog.
-struct InitStepHooks {
+// What the steps after a progress line need from the dialog. The initialisation dialog
+// implements it; a test hands in a scripted fake. It lives until Done.
+class InitSteps {
+ public:
+  virtual ~InitSteps() = default;
   // Appends code page 850 text at the end of the dialog's text area.
-  std::function<void(std::string_view)> append;
+  virtual void Append(std::string_view text) = 0;
   // Calls `next` after `ms` milliseconds, letting the program go on meanwhile.
-  std::function<void(int ms, std::function<void()> next)> wait;
+  virtual void Wait(int ms, std::function<void()> next) = 0;
   // Sets the control window's title (UTF-8).
-  std::function<void(const std::string&)> setControlTitle;
+  virtual void SetControlTitle(const std::string& title) = 0;
   // The steps are over: the dialog closes itself (its command 501).
-  std::function<void()> done;
+  virtual void Done() = 0;
 };
 
 class TncInit {
@@ -94,9 +97,9 @@ class TncInit {
   // After progress line 4: the TNC parameters (unless ResyncOnly is set), the connect
   // status, a pause, the link status, "fertig !", the four beeps, the control window title,
   // the status report, a pause, then `done`.
-  void RunSyncedSteps(const InitStepHooks& hooks);
+  void RunSyncedSteps(InitSteps& steps);
   // After progress line 6: a pause, then `done`.
-  void RunAbortedSteps(const InitStepHooks& hooks);
+  void RunAbortedSteps(InitSteps& steps);
 
   // The TNC reset of the exit sequence. With `resetChecked` ("~TNC zurücksetzen") and a
   // synchronised TNC: sets ExitPending, clears HostModeLeft, sends TNC.EXI and queues the

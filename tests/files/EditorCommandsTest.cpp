@@ -12,6 +12,7 @@
 #include "core/ProgramState.h"
 #include "files/EditorCommands.h"
 #include "support/FakeWindows.h"
+#include "support/ScriptedEditorFrame.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
@@ -55,21 +56,21 @@ class EditorCommandsTest : public ::testing::Test {
   EditorCommandsTest() {
     view.SetTextLimit(kEditorTextLimit);
     windows.exists.fill(true);
-    editor.hooks.setTitle = [this](const std::string& t) { titles.push_back(t); };
-    editor.hooks.showWindowTop = [this] { calls.push_back("top"); };
-    editor.hooks.postToControl = [this](int c) { calls.push_back("post " + std::to_string(c)); };
-    editor.hooks.sendFile = [this](int ch, const std::string& path) {
+    frame.setTitle = [this](const std::string& t) { titles.push_back(t); };
+    frame.showWindowTop = [this] { calls.push_back("top"); };
+    frame.postToControl = [this](int c) { calls.push_back("post " + std::to_string(c)); };
+    frame.sendFile = [this](int ch, const std::string& path) {
       calls.push_back("send " + std::to_string(ch) + " " + path);
       dialogChannel = state->session.Dialogs.AsciiDlgChannel;
       sentBytes = ReadFile(path);
     };
-    editor.hooks.blockToClipboard = [this] { calls.push_back("copy"); };
-    editor.hooks.pasteFromClipboard = [this] { calls.push_back("paste"); };
-    editor.hooks.textFont = [this] {
+    frame.blockToClipboard = [this] { calls.push_back("copy"); };
+    frame.pasteFromClipboard = [this] { calls.push_back("paste"); };
+    frame.textFont = [this] {
       calls.push_back(state->session.Dialogs.FontDlgOpen ? "font (open)" : "font");
     };
-    editor.hooks.applyWordWrap = [this](bool on) { calls.push_back(on ? "wrap on" : "wrap off"); };
-    editor.hooks.refreshMenuStates = [this] { calls.push_back("menus"); };
+    frame.applyWordWrap = [this](bool on) { calls.push_back(on ? "wrap on" : "wrap off"); };
+    frame.refreshMenuStates = [this] { calls.push_back("menus"); };
   }
 
   // The editor holding `text`, changed by typing.
@@ -84,7 +85,8 @@ class EditorCommandsTest : public ::testing::Test {
   ScriptedPrompts prompts;
   MemoryTextView view;
   test::FakeWindows windows;
-  Editor editor{*state, prompts, view, &windows};
+  test::ScriptedEditorFrame frame;
+  Editor editor{*state, prompts, view, frame, &windows};
   std::vector<std::string> titles;
   std::vector<std::string> calls;
   std::string sentBytes;

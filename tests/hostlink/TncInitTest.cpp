@@ -11,6 +11,7 @@
 #include "hostlink/TncInit.h"
 #include "platform/Tones.h"
 #include "support/RecordingTones.h"
+#include "support/ScriptedInitSteps.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
@@ -229,7 +230,7 @@ TEST_F(TncInitTest, QueueSyncRequestRefusesAModeWithoutSynchronisation) {
 class SyncedStepsTest : public TncInitTest {
  protected:
   std::vector<std::string> Run(bool synced) {
-    InitStepHooks hooks;
+    test::ScriptedInitSteps hooks;
     hooks.append = [this](std::string_view text) { Log("text " + std::string(text)); };
     hooks.wait = [this](int ms, std::function<void()> next) {
       Log("wait " + std::to_string(ms) + " " + state.status.Text());

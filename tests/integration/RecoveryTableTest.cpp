@@ -31,6 +31,7 @@
 #include "support/FastSleeper.h"
 #include "support/RecordingLinkEvents.h"
 #include "support/RecordingTones.h"
+#include "support/ScriptedInitSteps.h"
 #include "support/ScriptedPrompts.h"
 #include "support/ShortTimeoutLine.h"
 #include "support/TempDir.h"
@@ -164,12 +165,8 @@ class RecoveryTable : public ::testing::TestWithParam<Row> {
         } else if (call == "PostCommand 193") {
           init.QueueSyncRequest(kInitModeHostModeTest);
         } else if (call == "InitProgress 4") {
-          InitStepHooks hooks;
-          hooks.append = [](std::string_view) {};
-          hooks.wait = [](int, std::function<void()> next) { next(); };
-          hooks.setControlTitle = [](const std::string&) {};
-          hooks.done = [] {};
-          init.RunSyncedSteps(hooks);
+          test::ScriptedInitSteps steps;  // waits go on at once
+          init.RunSyncedSteps(steps);
           ++initialised;
         }
       }

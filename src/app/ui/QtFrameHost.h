@@ -46,7 +46,7 @@ class QtFrameHost : public FrameHost, public ControlFrame {
   std::function<void()> onControlCreated;
   // Called after the channel windows and the editor exist and whenever menu states change.
   std::function<void()> onMenuStates;
-  // Called once the editor exists (its services and hooks are given to it then).
+  // Called once the editor exists (its services are given to it then).
   std::function<void()> onEditorCreated;
   // Called for each channel window once it has its text view (restoring its saved buffer).
   std::function<void(int channel)> onChannelCreated;

@@ -84,13 +84,7 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   };
   host.onEditorCreated = [this] {
     EditorWindow* e = host.Editor();
-    e->Attach(prompts_, &host.Windows());
-    EditorHooks& hooks = e->Logic()->hooks;
-    hooks.postToControl = [this](int command) { dialogs.PostToControl(command); };
-    // The send dialog 576 and the send, as for a file chosen in a session window.
-    hooks.sendFile = [this](int channel, const std::string& path) {
-      dialogs.SendAsciiFile(channel, path);
-    };
+    e->Attach(prompts_, &host.Windows(), dialogs);
   };
   host.onMenuStates = [this] { commands.RefreshMenuStates(); };
   host.onStartTncInitialisation = [this] {

@@ -68,34 +68,42 @@ EditorWindow::EditorWindow(ProgramState& state) : state_(state), edit_(new QPlai
 
 EditorWindow::~EditorWindow() = default;
 
-void EditorWindow::Attach(Prompts& prompts, WindowSystem* windows, const PrintQueue* printer) {
-  editor_ = std::make_unique<Editor>(
-      Editor{state_, prompts, *view_, windows, printer, OwnHooks(prompts), 0, 0});
+void EditorWindow::Attach(Prompts& prompts, WindowSystem* windows, ChannelDialogs& dialogs,
+                          const PrintQueue* printer) {
+  prompts_ = &prompts;
+  dialogs_ = &dialogs;
+  editor_ =
+      std::make_unique<Editor>(Editor{state_, prompts, *view_, *this, windows, printer, 0, 0});
 }
 
-EditorHooks EditorWindow::OwnHooks(Prompts& prompts) {
-  return EditorHooks{
-      .setTitle =
-          [this](const std::string& title) { setWindowTitle(QString::fromStdString(title)); },
-      .showWindowTop =
-          [this] {
-            if (isMinimized()) showNormal();
-            show();
-            raise();
-            activateWindow();
-            edit_->setFocus(Qt::ActiveWindowFocusReason);
-          },
-      .postToControl = {},
-      .sendFile = {},
-      .blockToClipboard = [this, &prompts] { BlockToClipboard(*view_, prompts); },
-      .pasteFromClipboard = [this, &prompts] { PasteFromClipboard(*view_, prompts); },
-      // The editor's command keeps FontDlgOpen itself.
-      .textFont = [this] { ChooseTextFont(*view_, this); },
-      .applyWordWrap =
-          [this](bool on) {
-            edit_->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-          },
-      .refreshMenuStates = [this] { RefreshMenuStates(); }};
+void EditorWindow::SetTitle(const std::string& title) {
+  setWindowTitle(QString::fromStdString(title));
+}
+
+void EditorWindow::ShowWindowTop() {
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+  edit_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void EditorWindow::PostToControl(int command) { dialogs_->PostToControl(command); }
+
+// The send dialog 576 and the send, as for a file chosen in a session window.
+void EditorWindow::SendFile(int channel, const std::string& path) {
+  dialogs_->SendAsciiFile(channel, path);
+}
+
+void EditorWindow::BlockToClipboard() { ::qvrx::BlockToClipboard(*view_, *prompts_); }
+
+void EditorWindow::PasteFromClipboard() { ::qvrx::PasteFromClipboard(*view_, *prompts_); }
+
+// The editor's command keeps FontDlgOpen itself.
+void EditorWindow::OpenTextFont() { ChooseTextFont(*view_, this); }
+
+void EditorWindow::ApplyWordWrap(bool on) {
+  edit_->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
 void EditorWindow::RunCommand(int command) {

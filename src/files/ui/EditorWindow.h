@@ -11,6 +11,7 @@
 #include "core/ui/FrameWindow.h"
 #include "core/ui/QtTextView.h"
 #include "files/EditorCommands.h"
+#include "session/ChannelCommands.h"
 #include "session/MenuStates.h"
 
 namespace qvrx {
@@ -23,7 +24,7 @@ struct ProgramState;
 
 inline constexpr int kEditTextId = 30;
 
-class EditorWindow : public FrameWindow {
+class EditorWindow : public FrameWindow, private EditorFrame {
   Q_OBJECT
  public:
   explicit EditorWindow(ProgramState& state);
@@ -33,10 +34,11 @@ class EditorWindow : public FrameWindow {
   QPlainTextEdit* Edit() const { return edit_; }
 
   // Gives the editor its services; until then it shows its text but runs no command.
-  // `printer` is the print queue of "Block ~drucken" (nullptr: the system's).
-  void Attach(Prompts& prompts, WindowSystem* windows, const PrintQueue* printer = nullptr);
-  // The editor's logic, nullptr until attached. Its hooks start with the window's own (title,
-  // word wrap, clipboard, font, ...); the program adds postToControl and sendFile.
+  // `dialogs` takes the commands of the control window and the file sends; `printer` is the
+  // print queue of "Block ~drucken" (nullptr: the system's).
+  void Attach(Prompts& prompts, WindowSystem* windows, ChannelDialogs& dialogs,
+              const PrintQueue* printer = nullptr);
+  // The editor's logic, nullptr until attached.
   Editor* Logic() { return editor_.get(); }
 
   // A command of the menus or the keys.
@@ -48,7 +50,7 @@ class EditorWindow : public FrameWindow {
 
   // What the menu states depend on at this moment.
   EditorFacts Facts() const;
-  void RefreshMenuStates();
+  void RefreshMenuStates() override;
   // The popup menu at the mouse pointer, opening on its default item; returns the menu.
   QMenu* OpenPopupMenu();
   QMenu* PopupMenu() const { return popup_; }
@@ -60,13 +62,22 @@ class EditorWindow : public FrameWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The window's own hooks; the clipboard ones stand in for the shared clipboard routines.
-  EditorHooks OwnHooks(Prompts& prompts);
+  // EditorFrame; the clipboard ones stand in for the shared clipboard routines.
+  void SetTitle(const std::string& title) override;
+  void ShowWindowTop() override;
+  void PostToControl(int command) override;
+  void SendFile(int channel, const std::string& path) override;
+  void BlockToClipboard() override;
+  void PasteFromClipboard() override;
+  void OpenTextFont() override;
+  void ApplyWordWrap(bool on) override;
 
   ProgramState& state_;
   QPlainTextEdit* edit_;
   std::unique_ptr<QtTextView> view_;
   std::unique_ptr<Editor> editor_;
+  Prompts* prompts_ = nullptr;         // once attached
+  ChannelDialogs* dialogs_ = nullptr;  // once attached
   QPointer<QMenu> popup_;
   QPointer<AcceleratorTable> accelerators_;
 };

@@ -94,26 +94,29 @@ void InitDialog::Handle(int event) {
   if (event == kProgressSynced && state_.ResyncOnly == 0)
     setWindowTitle(QStringLiteral("TNC initialisieren"));
 
-  InitStepHooks hooks;
-  hooks.append = [this](std::string_view text) { AppendToDialogText(*text_, text); };
-  hooks.wait = [this](int ms, std::function<void()> next) {
-    QTimer::singleShot(ms, this, std::move(next));
-  };
-  QPointer<QWidget> owner(parentWidget());
-  hooks.setControlTitle = [owner](const std::string& title) {
-    if (owner) owner->window()->setWindowTitle(QString::fromStdString(title));
-  };
-  hooks.done = [this] {
-    busy_ = false;
-    Post(kCloseEvent);
-  };
   // Set first: a message box inside the steps lets further events in, and they must wait.
   busy_ = true;
   if (event == kProgressSynced) {
-    init_.RunSyncedSteps(hooks);
+    init_.RunSyncedSteps(*this);
   } else {
-    init_.RunAbortedSteps(hooks);
+    init_.RunAbortedSteps(*this);
   }
+}
+
+void InitDialog::Append(std::string_view text) { AppendToDialogText(*text_, text); }
+
+void InitDialog::Wait(int ms, std::function<void()> next) {
+  QTimer::singleShot(ms, this, std::move(next));
+}
+
+void InitDialog::SetControlTitle(const std::string& title) {
+  if (QWidget* owner = parentWidget())
+    owner->window()->setWindowTitle(QString::fromStdString(title));
+}
+
+void InitDialog::Done() {
+  busy_ = false;
+  Post(kCloseEvent);
 }
 
 }  // namespace qvrx

@@ -9,6 +9,8 @@
 #include <deque>
 #include <memory>
 
+#include "hostlink/TncInit.h"
+
 class QPushButton;
 
 namespace qvrx {
@@ -17,7 +19,7 @@ class QtTextView;
 class TncInit;
 struct ProgramState;
 
-class InitDialog : public QDialog {
+class InitDialog : public QDialog, private InitSteps {
   Q_OBJECT
  public:
   static constexpr int kId = 587;
@@ -50,6 +52,11 @@ class InitDialog : public QDialog {
   void Pump();
   void Handle(int event);
   void Abort();
+  // InitSteps
+  void Append(std::string_view text) override;
+  void Wait(int ms, std::function<void()> next) override;
+  void SetControlTitle(const std::string& title) override;
+  void Done() override;
 
   ProgramState& state_;
   TncInit& init_;

@@ -22,6 +22,7 @@
 #include "support/FakeWindows.h"
 #include "support/GuiTestSupport.h"
 #include "support/ScriptedPrompts.h"
+#include "support/ScriptedWindows.h"
 #include "support/TempDir.h"
 
 namespace qvrx {
@@ -38,9 +39,9 @@ class EditorWindowTest : public ::testing::Test {
  protected:
   EditorWindowTest() {
     windows.exists.fill(true);
-    w.Attach(prompts, &windows);
-    w.Logic()->hooks.postToControl = [this](int c) { posted.push_back(c); };
-    w.Logic()->hooks.sendFile = [this](int ch, const std::string& path) {
+    w.Attach(prompts, &windows, dialogs);
+    dialogs.postToControl = [this](int c) { posted.push_back(c); };
+    dialogs.sendAsciiFile = [this](int ch, const std::string& path) {
       sent.push_back(std::to_string(ch) + " " + path);
     };
     w.resize(700, 400);
@@ -66,6 +67,7 @@ class EditorWindowTest : public ::testing::Test {
   ProgramState state;
   ScriptedPrompts prompts;
   test::FakeWindows windows;
+  test::ScriptedChannelDialogs dialogs;
   EditorWindow w{state};
   std::vector<int> posted;
   std::vector<std::string> sent;
