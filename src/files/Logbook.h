@@ -43,10 +43,10 @@ bool AppendLogEntry(ProgramState& state, Prompts& prompts, std::string_view myca
 std::optional<std::string> ReadLogExtract(const std::string& name = kLogbookFile,
                                           int lines = kLogExtractLines);
 
-// The logbook writer behind ClockWindows::LogConnect: for a connect-status message on `channel` it takes MyCall,
-// QrgText and the message at once and appends the entry through `post` (after the tick),
-// so that the box about a missing logbook does not hold up the clock. Entries that arrive while
-// that box is open are written after it, in their order. All on the GUI thread.
+// The logbook writer behind ClockWindows::LogConnect: for a connect-status message on `channel` it
+// takes MyCall, QrgText and the message at once and appends the entry through `post` (after the
+// tick), so that the box about a missing logbook does not hold up the clock. Entries that arrive
+// while that box is open are written after it, in their order. All on the GUI thread.
 std::function<void(int channel, const std::string& statusText)> LogConnectHook(
     ProgramState& state, Prompts& prompts,
     std::function<void(std::function<void()> work)> post = {});
