@@ -11,7 +11,6 @@
 #include "hostlink/HostLink.h"
 #include "hostlink/V24Thread.h"
 #include "session/Fetch.h"
-#include "session/Logfile.h"
 #include "session/RemoteCommands.h"
 #include "session/SessionBuffers.h"
 
@@ -57,11 +56,8 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
     }
   };
 
-  // The channel windows' link to the rest of the program.
-  // The received text goes to the channel's open logfile, flushed at every fetch.
-  channelContext.fetch.writeLog = [this](int ch, std::string_view text) {
-    WriteReceivedToLog(state, ch, text);
-  };
+  // The channel windows' link to the rest of the program. The received text goes to the
+  // channel's open logfile by the fetch's own default (WriteReceivedToLog).
   // Remote commands: recognised in the drain, answered once the fetch has released the ring.
   channelContext.fetch.remoteCommand = [this](int ch, std::string_view line) {
     remote.RemoteCommand(ch, line);
