@@ -154,9 +154,9 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
     case cmd::kTncAnswer:
       Call(hooks.tncAnswer);
       break;
-    case kCmdFinishInit:
-    case kCmdResynchronise:
-    case kCmdInitialiseTnc:
+    case cmd::kFinishInit:
+    case cmd::kResynchronise:
+    case cmd::kInitialiseTnc:
       if (hooks.tncInit) hooks.tncInit(command);
       break;
     case cmd::kMonitorOn:

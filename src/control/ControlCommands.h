@@ -21,42 +21,6 @@ class Tones;
 class WindowSystem;
 struct ProgramState;
 
-// Command ids of the control window besides those the channel windows share (ChannelCommands.h),
-// the menu states (MenuStates.h) and the worker (LinkEvents.h).
-namespace cmd {
-inline constexpr int kSaveBuffers = 102;
-inline constexpr int kSaveSettings = 113;
-inline constexpr int kLogExtract = 114;
-inline constexpr int kArrange = 119;
-inline constexpr int kHideEditor = 122;
-inline constexpr int kHideMonitor = 125;
-inline constexpr int kHideSession1 = 127;
-inline constexpr int kHideSession2 = 130;
-inline constexpr int kHideSession3 = 132;
-inline constexpr int kHideSession4 = 134;
-inline constexpr int kCurrentChannel = 140;  // Tab
-inline constexpr int kPortDiagnostic = 150;  // Alt+C
-inline constexpr int kClearMonitor = 160;    // 161..164 clear sessions 1..4
-inline constexpr int kClearSession1 = 161;
-inline constexpr int kClearSession2 = 162;
-inline constexpr int kClearSession3 = 163;
-inline constexpr int kClearSession4 = 164;
-inline constexpr int kStandardFont = menu::kStandardFont;
-inline constexpr int kInputSettings = 176;
-inline constexpr int kPortParameters = 181;
-inline constexpr int kPortReset = 182;
-inline constexpr int kSetMyCall = 186;
-inline constexpr int kTncAnswer = kCmdTncAnswer;
-inline constexpr int kLinkStatusLine = menu::kLinkStatusLine;
-inline constexpr int kNoScrollInMenu = menu::kNoScrollInMenu;
-inline constexpr int kKeepCursor = menu::kKeepCursor;
-inline constexpr int kAdifLog = menu::kAdifLog;
-inline constexpr int kSevenPlusParameters = 202;
-inline constexpr int kProductInfo = 211;
-inline constexpr int kLicenceInfo = 214;
-inline constexpr int kBackspace = 400;
-}  // namespace cmd
-
 // The parts of the program the commands work on.
 struct ControlParts {
   ProgramState& state;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "core/Commands.h"
 #include "session/ChannelCommands.h"
 
 namespace qvrx {
@@ -19,23 +20,6 @@ class Prompts;
 class TextView;
 class WindowSystem;
 struct ProgramState;
-
-// Command ids of the editor's menus (33, 34) besides those it shares with the channel windows
-// (ChannelCommands.h: 103, 110, 111, 124..139, 184, 188, 189, 198, 199, 212, 213).
-namespace cmd {
-inline constexpr int kEditorStatusLine = 101;  // always disabled
-inline constexpr int kEditorSave = 301;
-inline constexpr int kEditorSaveAs = 302;
-inline constexpr int kEditorInfo = 303;
-inline constexpr int kEditorNew = 304;
-inline constexpr int kEditorPrintBlock = 305;
-inline constexpr int kEditorWordWrap = 306;
-inline constexpr int kEditorSendBuffer = 308;
-inline constexpr int kEditorBlockToClipboard = 309;
-inline constexpr int kEditorPaste = 310;
-inline constexpr int kEditorSaveBlock = 312;
-inline constexpr int kEditorSendBlock = 313;
-}  // namespace cmd
 
 inline constexpr int kEditorTextLimit = 63500;
 inline constexpr const char* kNoName = "NONAME.TXT";

@@ -198,7 +198,7 @@ void FrameReader::RouteCommandAnswer(int channel) {
   if (sixNumbers) ch.UserAskedStatus = 0;
   AppendAnswerText(state_.AnswerText, "\n");
   AppendAnswerText(state_.AnswerText, frameText_);
-  events_.PostCommand(kCmdTncAnswer);
+  events_.PostCommand(cmd::kTncAnswer);
 }
 
 }  // namespace qvrx

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/Commands.h"
 #include "platform/Charsets.h"
 
 namespace qvrx {
@@ -17,55 +18,6 @@ class Prompts;
 class TextView;
 class Tones;
 class WindowSystem;
-
-// Command ids of the channel windows.
-namespace cmd {
-inline constexpr int kPopup = 100;
-inline constexpr int kChannelInfoKey = 101;
-inline constexpr int kExit = 103;
-inline constexpr int kLogCreate = 105;
-inline constexpr int kLogCreateFromCursor = 106;
-inline constexpr int kSendAscii = 107;
-inline constexpr int kSendParameters = 108;
-inline constexpr int kLogClose = 109;
-inline constexpr int kLoadEditorFile = 110;
-inline constexpr int kCallsignList = 111;
-inline constexpr int kChannelInfo = 112;
-inline constexpr int kShowEditor = 121;
-inline constexpr int kShowMonitor = 124;
-inline constexpr int kShowSession1 = 126;
-inline constexpr int kShowSession2 = 129;
-inline constexpr int kShowSession3 = 131;
-inline constexpr int kShowSession4 = 133;
-inline constexpr int kControlWindow = 139;
-inline constexpr int kBlockToClipboard = 145;
-inline constexpr int kClearBuffer = 168;
-inline constexpr int kBlockSave = 170;
-inline constexpr int kBlockPrint = 171;
-inline constexpr int kBufferToClipboard = 172;
-inline constexpr int kSounds = 183;
-inline constexpr int kTextFont = 184;
-inline constexpr int kQrvMonitor = 188;
-inline constexpr int kConnectText = 189;
-inline constexpr int kMonitorOn = 191;
-inline constexpr int kMonitorOff = 192;
-inline constexpr int kCommandInput = 194;
-inline constexpr int kTextInput = 196;
-inline constexpr int kConnect = 198;
-inline constexpr int kSessionTiming = 199;
-inline constexpr int kBlockMenu = 201;
-inline constexpr int kRemoteAllowed = 203;
-inline constexpr int kProgramStatus = 212;
-inline constexpr int kHostModeHelp = 213;
-inline constexpr int kFileTransferMenu = 215;
-// The station's charset (submenu "Zeichensatz"): ids of the program's own, one per Charset in
-// its order.
-inline constexpr int kCharsetAuto = 950;
-inline constexpr int kCharsetCp850 = 951;
-inline constexpr int kCharsetCp437 = 952;
-inline constexpr int kCharsetLatin1 = 953;
-inline constexpr int kCharsetUtf8 = 954;
-}  // namespace cmd
 
 // The charset a command 950..954 chooses, and the command of a charset.
 std::optional<Charset> CharsetForCommand(int command);

@@ -37,7 +37,6 @@ inline constexpr int kCancel = 513;
 inline constexpr int kEcho = 593;
 inline constexpr int kStatus = 507;
 inline constexpr int kColumns = 556;
-inline constexpr int kCallsignList = 111;
 // Dialog 750.
 inline constexpr int kRememberEcho = 593;
 inline constexpr int kAutoResize = 532;

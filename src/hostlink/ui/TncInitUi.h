@@ -18,8 +18,8 @@ class QtLinkEvents;
 class TncInit;
 struct ProgramState;
 
-// The commands handled here: kCmdInitialiseTnc (197, "~Initialisieren"), kCmdResynchronise
-// (195, "~Resynchronisieren", also posted by the worker) and kCmdFinishInit (193, posted by it).
+// The commands handled here: cmd::kInitialiseTnc (197, "~Initialisieren"), cmd::kResynchronise
+// (195, "~Resynchronisieren", also posted by the worker) and cmd::kFinishInit (193, posted by it).
 class TncInitUi {
  public:
   TncInitUi(ProgramState& state, TncInit& init, QtLinkEvents& events);
