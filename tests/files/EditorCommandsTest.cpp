@@ -380,13 +380,13 @@ TEST_F(EditorCommandsTest, CommandsThatGoElsewhereAndUnknownOnes) {
     std::vector<std::string> windowLog;
   };
   const std::vector<Case> cases = {
-      {cmd::kExit, {"post 103"}, {}},
-      {cmd::kCallsignList, {"post 111"}, {}},
-      {cmd::kQrvMonitor, {"post 188"}, {}},
-      {cmd::kConnectText, {"post 189"}, {}},
-      {cmd::kSessionTiming, {"post 199"}, {}},
-      {cmd::kProgramStatus, {"post 212"}, {}},
-      {cmd::kHostModeHelp, {"post 213"}, {}},
+      {cmd::kExit, {"post " + std::to_string(cmd::kExit)}, {}},
+      {cmd::kCallsignList, {"post " + std::to_string(cmd::kCallsignList)}, {}},
+      {cmd::kQrvMonitor, {"post " + std::to_string(cmd::kQrvMonitor)}, {}},
+      {cmd::kConnectText, {"post " + std::to_string(cmd::kConnectText)}, {}},
+      {cmd::kSessionTiming, {"post " + std::to_string(cmd::kSessionTiming)}, {}},
+      {cmd::kProgramStatus, {"post " + std::to_string(cmd::kProgramStatus)}, {}},
+      {cmd::kHostModeHelp, {"post " + std::to_string(cmd::kHostModeHelp)}, {}},
       {cmd::kShowMonitor, {}, {"Activate 0"}},
       {cmd::kShowSession1, {}, {"Activate 1"}},
       {cmd::kShowSession2, {}, {"Activate 2"}},

@@ -248,7 +248,7 @@ TEST_F(WorkerOverAgw, ADroppedModemConnectionIsASilentTncUntilItIsBack) {
   ASSERT_TRUE(WaitUntil(
       [&] {
         if (state.TxQueue.Idle()) link.SendHostCmd(1, "G", 0);
-        return Count("PostCommand 195") == 1;
+        return Count("PostCommand " + std::to_string(cmd::kResynchronise)) == 1;
       },
       20s));
   EXPECT_EQ(state.TncSynced, 0);
