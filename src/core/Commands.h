@@ -100,6 +100,15 @@ inline constexpr int kFinishInit = 193;     // a synchronisation ended while the
 inline constexpr int kResynchronise = 195;  // the TNC stopped answering
 inline constexpr int kInitialiseTnc = 197;
 
+// The control keys of the input dialogs; each inserts its control character.
+inline constexpr int kCtrlC = 401;
+inline constexpr int kCtrlD = 402;
+inline constexpr int kCtrlG = 403;
+inline constexpr int kCtrlQ = 405;
+inline constexpr int kCtrlY = 406;
+inline constexpr int kCtrlZ = 407;
+inline constexpr int kCtrlX = 408;
+
 // The editor's menu bar and popup menu, besides the ones above they share.
 inline constexpr int kEditorStatusLine = 101;  // always disabled
 inline constexpr int kEditorSave = 301;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "control/ArrangeCommand.h"
 #include "control/ControlCommands.h"
 #include "core/ProgramState.h"
 #include "core/TxFrameQueue.h"
@@ -149,7 +150,7 @@ TEST_F(ControlCommandsTest, WindowAndDialogCommandsReachTheirWindowsAndHooks) {
 }
 
 TEST_F(ControlCommandsTest, TheArrangeDialogsChoiceIsApplied) {
-  arrangeChoice = 705;  // side by side
+  arrangeChoice = arrange::kSideBySide;
   EXPECT_TRUE(Run(cmd::kArrange));
   EXPECT_EQ(calls, (std::vector<std::string>{"arrange"}));
   int placed = 0;

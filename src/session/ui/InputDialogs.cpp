@@ -197,13 +197,13 @@ const std::vector<TextAccelerator>& TextAccelerators() {
   static const std::vector<TextAccelerator> table{
       {Qt::Key_Return, Qt::NoModifier, input::kEnter, true},
       {Qt::Key_Enter, Qt::NoModifier, input::kEnter, true},
-      {Qt::Key_C, Qt::ControlModifier, 401, false},
-      {Qt::Key_D, Qt::ControlModifier, 402, false},
-      {Qt::Key_G, Qt::ControlModifier, 403, false},
-      {Qt::Key_Q, Qt::ControlModifier, 405, false},
-      {Qt::Key_X, Qt::ControlModifier, 408, false},
-      {Qt::Key_Y, Qt::ControlModifier, 406, false},
-      {Qt::Key_Z, Qt::ControlModifier, 407, false},
+      {Qt::Key_C, Qt::ControlModifier, cmd::kCtrlC, false},
+      {Qt::Key_D, Qt::ControlModifier, cmd::kCtrlD, false},
+      {Qt::Key_G, Qt::ControlModifier, cmd::kCtrlG, false},
+      {Qt::Key_Q, Qt::ControlModifier, cmd::kCtrlQ, false},
+      {Qt::Key_X, Qt::ControlModifier, cmd::kCtrlX, false},
+      {Qt::Key_Y, Qt::ControlModifier, cmd::kCtrlY, false},
+      {Qt::Key_Z, Qt::ControlModifier, cmd::kCtrlZ, false},
       {Qt::Key_R, Qt::AltModifier, cmd::kCallsignList, false},
   };
   return table;

@@ -35,16 +35,15 @@ TEST_F(ArrangeDialogTest, TextsIdsAndDisabledWindowChoice) {
   for (const QLabel* l : d.findChildren<QLabel*>()) headings << l->text();
   EXPECT_EQ(headings,
             (QStringList{"Nebeneinander", "Untereinander", QString::fromUtf8("Überlappend")}));
-  for (int id :
-       {ArrangeDialog::kSideBySide, ArrangeDialog::kOverlapping, ArrangeDialog::kOneBelowOther}) {
+  for (int id : {arrange::kSideBySide, arrange::kOverlapping, arrange::kOneBelowOther}) {
     ASSERT_NE(d.Button(id), nullptr) << id;
     EXPECT_FALSE(d.Button(id)->icon().isNull()) << id;
   }
-  EXPECT_EQ(d.Button(ArrangeDialog::kSideBySide)->toolTip(), "Nebeneinander");
-  EXPECT_EQ(d.Button(ArrangeDialog::kOneBelowOther)->toolTip(), "Untereinander");
-  EXPECT_EQ(d.Button(ArrangeDialog::kOverlapping)->toolTip(), QString::fromUtf8("Überlappend"));
-  EXPECT_EQ(d.Button(ArrangeDialog::kFromIni)->text(), " &Pos. aus INI-Datei ");
-  EXPECT_TRUE(d.Button(ArrangeDialog::kFromIni)->isEnabled());
+  EXPECT_EQ(d.Button(arrange::kSideBySide)->toolTip(), "Nebeneinander");
+  EXPECT_EQ(d.Button(arrange::kOneBelowOther)->toolTip(), "Untereinander");
+  EXPECT_EQ(d.Button(arrange::kOverlapping)->toolTip(), QString::fromUtf8("Überlappend"));
+  EXPECT_EQ(d.Button(arrange::kFromIni)->text(), " &Pos. aus INI-Datei ");
+  EXPECT_TRUE(d.Button(arrange::kFromIni)->isEnabled());
   EXPECT_EQ(d.Button(ArrangeDialog::kCancel)->text(), "&Abbruch");
 
   ASSERT_NE(d.Radio(ArrangeDialog::kAll), nullptr);
@@ -61,18 +60,18 @@ TEST_F(ArrangeDialogTest, TextsIdsAndDisabledWindowChoice) {
 
 TEST_F(ArrangeDialogTest, FromIniDisabledWithoutAReadableFile) {
   ArrangeDialog missing(ini);
-  EXPECT_FALSE(missing.Button(ArrangeDialog::kFromIni)->isEnabled());
+  EXPECT_FALSE(missing.Button(arrange::kFromIni)->isEnabled());
   ArrangeDialog folder(dir.path().toStdString());  // a directory cannot be read as the file
-  EXPECT_FALSE(folder.Button(ArrangeDialog::kFromIni)->isEnabled());
+  EXPECT_FALSE(folder.Button(arrange::kFromIni)->isEnabled());
   WriteIni();
   ArrangeDialog present(ini);
-  EXPECT_TRUE(present.Button(ArrangeDialog::kFromIni)->isEnabled());
+  EXPECT_TRUE(present.Button(arrange::kFromIni)->isEnabled());
 }
 
 TEST_F(ArrangeDialogTest, ResultIsThePressedButton) {
   WriteIni();
-  for (int id : {ArrangeDialog::kFromIni, ArrangeDialog::kSideBySide, ArrangeDialog::kOverlapping,
-                 ArrangeDialog::kOneBelowOther}) {
+  for (int id :
+       {arrange::kFromIni, arrange::kSideBySide, arrange::kOverlapping, arrange::kOneBelowOther}) {
     ArrangeDialog d(ini);
     EXPECT_EQ(test::ExecWith(d, [&] { d.Button(id)->click(); }), id);
   }

@@ -113,7 +113,7 @@ TEST_F(PortDialogTest, AbbruchAfterChangesLeavesTheSettings) {
   PortDialog esc(s);
   EXPECT_EQ(test::ExecWith(esc,
                            [&] {
-                             esc.Radio(509)->click();
+                             esc.Radio(portbtn::kCom1)->click();
                              test::SendKey(&esc, Qt::Key_Escape);
                            }),
             0);
@@ -249,11 +249,11 @@ TEST_F(PortDialogDevicesTest, PickingSetsTheDeviceOfTheChosenComButtonOnEingabe)
   PortDialog d(s, &names, nullptr, Root());
   test::ExecWith(d, [&] {
     d.DeviceList()->setCurrentRow(0);
-    d.Radio(512)->click();                        // then COM4, which gets the second device
+    d.Radio(portbtn::kCom4)->click();             // then COM4, which gets the second device
     EXPECT_EQ(d.DeviceList()->currentRow(), -1);  // COM4's device is not in the list
     d.DeviceList()->setCurrentRow(1);
     EXPECT_EQ(d.DeviceLabel(4)->toolTip(), QString::fromStdString(acm));
-    d.Radio(510)->click();  // back on COM2: its picked device is selected again
+    d.Radio(portbtn::kCom2)->click();  // back on COM2: its picked device is selected again
     EXPECT_EQ(d.DeviceList()->currentRow(), 0);
     d.OkButton()->click();
   });
@@ -408,7 +408,7 @@ TEST_F(PortDialogDevicesTest, TheSoundcardModemGoesBehindTheChosenComButton) {
   test::ExecWith(again, [&] {
     EXPECT_EQ(again.AgwAddress()->text(), "[::1]:8001");
     EXPECT_EQ(again.AgwRadioPort()->value(), 0);
-    again.Radio(511)->click();
+    again.Radio(portbtn::kCom3)->click();
     EXPECT_EQ(again.AgwAddress()->text(), "127.0.0.1:8010");
     EXPECT_EQ(again.AgwRadioPort()->value(), 1);
     again.AgwRadioPort()->setValue(0);
