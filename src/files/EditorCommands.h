@@ -51,8 +51,8 @@ struct Editor {
   ProgramState& state;
   Prompts& prompts;
   TextView& editText;
-  WindowSystem* windows = nullptr;      // for 124..139
-  const PrintQueue* printer = nullptr;  // for 305 to a printer name
+  WindowSystem* windows = nullptr;      // for the show commands (cmd::kShowMonitor ...)
+  const PrintQueue* printer = nullptr;  // for cmd::kEditorPrintBlock to a printer name
   EditorHooks hooks = {};
   int editWordWrap = 0;
   int editFileLoaded = 0;       // a file was loaded or a new one started (LoadEditorFile)

@@ -19,13 +19,14 @@ class TextView;
 class Tones;
 class WindowSystem;
 
-// The charset a command 950..954 chooses, and the command of a charset.
+// The charset a command cmd::kCharsetAuto..kCharsetUtf8 chooses, and the command of a charset.
 std::optional<Charset> CharsetForCommand(int command);
 int CommandForCharset(Charset charset);
 
 // The window a show command brings forward (WindowSystem ids), or -1.
 int WindowForShowCommand(int command);
-// True for the commands that go on to the control window (110, 111, 188, 189, 199, 212, 213, 103).
+// True for the commands that go on to the control window (kLoadEditorFile, kCallsignList,
+// kQrvMonitor, kConnectText, kSessionTiming, kProgramStatus, kHostModeHelp, kExit).
 bool IsControlCommand(int command);
 
 struct ChannelCommands {
@@ -55,11 +56,11 @@ struct ChannelCommands {
 bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones, WindowSystem* windows,
                        const ChannelCommands& commands, int channel, int command, TextView& view);
 
-// Command 198 without its menu: the checks, QVRX.CON, the connect-list dialog, the command
+// cmd::kConnect without its menu: the checks, QVRX.CON, the connect-list dialog, the command
 // it gives and the link-status request soon after.
 void ConnectFromList(ProgramState& state, Prompts& prompts, Tones& tones,
                      const ChannelCommands& commands, int channel);
-// Command 107: the checks, the file dialog and the missing-file box before the send dialog.
+// cmd::kSendAscii: the checks, the file dialog and the missing-file box before the send dialog.
 void SendAsciiFileCommand(ProgramState& state, Prompts& prompts, const ChannelCommands& commands,
                           int channel);
 

@@ -419,7 +419,7 @@ TEST_F(EditorCommandsTest, CommandsThatGoElsewhereAndUnknownOnes) {
   RunEditorCommand(editor, cmd::kTextFont);
   EXPECT_TRUE(calls.empty());
 
-  // Alt+C (198), the show-editor key of other windows and unknown ids do nothing here.
+  // Alt+C (cmd::kConnect), the show-editor key of other windows and unknown ids do nothing here.
   for (int command : {cmd::kConnect, cmd::kShowEditor, 0, 307, 999}) {
     SCOPED_TRACE(command);
     EXPECT_FALSE(RunEditorCommand(editor, command));

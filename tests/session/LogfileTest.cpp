@@ -61,7 +61,8 @@ class LogfileTest : public test::ChannelCommandRig {
     for (char ch : text) WriteRBuf(state, 2, ch, mark);
     return FetchText(state, 2, view, frame, tones, hooks);
   }
-  // Creates a logfile on channel 2 through command 105 or 106 with the dialogs' answers.
+  // Creates a logfile on channel 2 through cmd::kLogCreate or kLogCreateFromCursor with the
+  // dialogs' answers.
   void Create(int command, const std::string& name, std::deque<int> exists = {}) {
     prompts.files = {name};
     prompts.fileExists = std::move(exists);

@@ -100,8 +100,8 @@ class CallsignListDialog : public QDialog {
   int shownLimit_;
 };
 
-// Command 111 "~Rufzeichenliste": the dialog when QVRX.USR can be read, otherwise the box that
-// says the list is not there. Returns the dialog's result (1 after "~Kopieren"), or 0.
+// cmd::kCallsignList "~Rufzeichenliste": the dialog when QVRX.USR can be read, otherwise the box
+// that says the list is not there. Returns the dialog's result (1 after "~Kopieren"), or 0.
 int RunCallsignList(ProgramState& state, Prompts& prompts, QWidget* parent);
 
 }  // namespace qvrx

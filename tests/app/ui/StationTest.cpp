@@ -648,7 +648,7 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
   st.host.Editor()->View().SetFont(editorFont);
   ASSERT_NE(st.state.settings.EditorFont, editorFont);
 
-  // 107: the file dialog, then dialog 576, accepted at 255 characters per second.
+  // cmd::kSendAscii: the file dialog, then dialog 576, accepted at 255 characters per second.
   prompts.files = {"BAKE.TXT"};
   bool sendDialog = false;
   test::WhenModal([&](QWidget* modal) {
@@ -678,8 +678,8 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
                                            " Bytes an Kanal 2 verschickt.");
   EXPECT_EQ(c.SendActive, 0);
 
-  // A slow send: the popup follows it, 108 opens dialog 601 and "Versand abbrechen" ends it
-  // after the frame that is due.
+  // A slow send: the popup follows it, cmd::kSendParameters opens its dialog and "Versand
+  // abbrechen" ends it after the frame that is due.
   std::string big;
   for (int i = 0; i < 40; ++i) big += std::string(100, static_cast<char>('a' + i)) + "\n";
   test::WriteBytes("LANG.TXT", big);
@@ -832,7 +832,7 @@ TEST_F(StationTest, MyCallFromTheMenuThenExitWithTncResetAgainstTheSimulator) {
   ASSERT_EQ(sim.Monitor({"DL1AAA", "QST", {}, "UI^", "F0", "Rundspruch\r", true}), "");
   ASSERT_TRUE(QTest::qWaitFor([&] { return Contains(ViewText(0), "Rundspruch"); }, kDeadlineMs));
 
-  // MYCALL (command 186) from the menu: three characters are refused, thirteen cut to twelve.
+  // MYCALL (cmd::kSetMyCall) from the menu: three characters are refused, thirteen cut to twelve.
   prompts.lineInputs = {"DL1"};
   MenuItem(cmd::kSetMyCall)->trigger();
   ASSERT_FALSE(prompts.shown.empty());

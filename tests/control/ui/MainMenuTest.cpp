@@ -106,7 +106,7 @@ TEST_F(MainMenuTest, EveryItemWithItsIdAndText) {
     ASSERT_EQ(found.size(), 1) << id;
     EXPECT_EQ(found[0]->text(), text) << id;
   }
-  // Three top-level menus share 101.
+  // Three top-level menus share cmd::kMenuFile.
   QStringList shared;
   for (QAction* a : MenuActions(bar, cmd::kMenuFile)) shared << a->text();
   EXPECT_EQ(shared, (QStringList{"&Datei", "&Fenster", "&Einstellung"}));

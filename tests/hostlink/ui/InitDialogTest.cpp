@@ -248,7 +248,7 @@ TEST_F(TncInitUiTest, SecondCallWhileTheDialogIsOpenOnlyQueuesAndReturns) {
   events.onCommand = [&](int cmd) { ui.HandleCommand(cmd); };
   test::WhenModal([&](QWidget* modal) {
     EXPECT_EQ(modal->windowTitle(), "TNC initialisieren");
-    // The worker reports lost synchronisation while the dialog is up: command 195.
+    // The worker reports lost synchronisation while the dialog is up: cmd::kResynchronise.
     std::thread([&] { events.PostCommand(cmd::kResynchronise); }).join();
     EXPECT_TRUE(QTest::qWaitFor([&] { return state.ResyncOnly == 1; }, kBoundMs));
     EXPECT_EQ(state.InitDlgShowing, 1);
