@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "core/Commands.h"
 #include "core/Texts.h"
 #include "hostlink/LinkEvents.h"
 #include "session/ChannelCommands.h"

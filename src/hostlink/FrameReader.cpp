@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/ChannelState.h"
+#include "core/Commands.h"
 #include "core/PollState.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Bounds.h"
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "core/Sounds.h"
 #include "hostlink/LinkEvents.h"

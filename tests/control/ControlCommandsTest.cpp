@@ -7,6 +7,7 @@
 
 #include "control/ArrangeCommand.h"
 #include "control/ControlCommands.h"
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "core/TxFrameQueue.h"
 #include "hostlink/FakeLine.h"

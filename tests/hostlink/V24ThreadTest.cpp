@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "hostlink/FakeLine.h"
 #include "hostlink/HostLink.h"

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/TxFrameQueue.h"

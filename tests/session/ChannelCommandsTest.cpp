@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Commands.h"
 #include "core/MemoryTextView.h"
 #include "core/ProgramState.h"
 #include "platform/Tones.h"

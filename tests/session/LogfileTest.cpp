@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Commands.h"
 #include "core/MemoryTextView.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "session/Capture.h"
 #include "session/Logfile.h"

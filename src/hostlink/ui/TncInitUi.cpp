@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "hostlink/TncInit.h"
 #include "hostlink/ui/ExitWaitDialog.h"

@@ -51,14 +51,16 @@ TEST_F(FileDialogsTest, FileExistsShowsItsTextsAndButtons) {
 }
 
 TEST_F(FileDialogsTest, FileExistsEndsWithThePressedButton) {
-  for (int id : {695, 661, 513}) {
+  for (int id :
+       {FileExistsDialog::kAppend, FileExistsDialog::kOverwrite, FileExistsDialog::kCancel}) {
     FileExistsDialog d("X");
     EXPECT_EQ(test::ExecWith(d, [&] { d.Button(id)->click(); }), id);
   }
   FileExistsDialog enter("X");
-  EXPECT_EQ(test::ExecWith(enter, [&] { test::SendKey(&enter, Qt::Key_Return); }), 695);
+  EXPECT_EQ(test::ExecWith(enter, [&] { test::SendKey(&enter, Qt::Key_Return); }),
+            FileExistsDialog::kAppend);
   FileExistsDialog esc("X");
-  EXPECT_EQ(test::ExecWith(esc, [&] { PressEscape(&esc); }), 513);
+  EXPECT_EQ(test::ExecWith(esc, [&] { PressEscape(&esc); }), FileExistsDialog::kCancel);
 }
 
 // --- 590 ---------------------------------------------------------------------------------------

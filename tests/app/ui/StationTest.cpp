@@ -38,6 +38,7 @@
 #include "control/ui/ExitDialog.h"
 #include "control/ui/MainMenu.h"
 #include "control/ui/ProgramStatusDialog.h"
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "core/ui/UiText.h"
 #include "files/AdifLog.h"

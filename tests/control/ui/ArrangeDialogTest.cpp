@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 
+#include "control/ArrangeCommand.h"
 #include "control/ui/ArrangeDialog.h"
 #include "core/ui/UiText.h"
 #include "support/GuiTestSupport.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "control/ui/MainMenu.h"
+#include "core/Commands.h"
 #include "support/GuiTestSupport.h"
 
 namespace qvrx {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "control/SettingsStore.h"
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "core/ui/Fonts.h"
 #include "files/ui/EditorWindow.h"

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Commands.h"
 #include "core/MemoryTextView.h"
 #include "core/ProgramState.h"
 #include "core/TxFrameQueue.h"

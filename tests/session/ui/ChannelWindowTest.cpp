@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/ui/UiText.h"

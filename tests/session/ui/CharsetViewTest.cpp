@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/ui/QtTextView.h"
