@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/PortButtons.h"
 #include "core/Settings.h"
 #include "platform/ComNames.h"
 #include "platform/SerialLine.h"
@@ -20,29 +21,6 @@ namespace qvrx {
 
 class Prompts;
 struct ProgramState;
-
-// The radio-button ids of the port parameter dialog, as the settings store them.
-namespace portbtn {
-inline constexpr int kCom1 = 509;
-inline constexpr int kCom2 = 510;
-inline constexpr int kCom3 = 511;
-inline constexpr int kCom4 = 512;
-inline constexpr int kBaud2400 = 516;
-inline constexpr int kBaud4800 = 517;
-inline constexpr int kBaud9600 = 518;
-inline constexpr int kBaud19200 = 519;
-inline constexpr int kBaud38400 = 520;
-inline constexpr int kData7 = 521;
-inline constexpr int kData8 = 522;
-inline constexpr int kParityNone = 523;
-inline constexpr int kParityEven = 524;
-inline constexpr int kParityOdd = 525;
-inline constexpr int kStop1 = 526;
-inline constexpr int kStop2 = 527;
-inline constexpr int kBaud57600 = 533;
-inline constexpr int kHardHandshake = 760;
-inline constexpr int kSoftHandshake = 761;
-}  // namespace portbtn
 
 // Bit rate, data bits, parity and stop bits for the radio-button ids the settings store.
 int BaudForButton(int button);              // 0 for an unknown id

@@ -13,9 +13,9 @@
 
 #include "app/ui/FileDialogs.h"
 #include "app/ui/QtPrompts.h"
+#include "core/PortButtons.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
-#include "hostlink/Port.h"
 #include "hostlink/ui/PortDialog.h"
 #include "session/ui/InfoDialog.h"
 #include "support/GuiTestSupport.h"

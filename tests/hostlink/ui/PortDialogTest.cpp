@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/PortButtons.h"
 #include "core/ui/UiText.h"
-#include "hostlink/Port.h"
 #include "hostlink/ui/PortDialog.h"
 #include "support/GuiTestSupport.h"
 #include "support/NoDacOverride.h"
