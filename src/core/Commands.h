@@ -1,7 +1,8 @@
 // The command ids of every window: the items of the menus, the accelerators and the commands
 // the windows and the serial worker post to each other. They are the ids the menus are built
 // with, so they stay plain ints; each command has its one name here, whichever window
-// handles it. Where one id means two things in two menus (101), each meaning has its name.
+// handles it. Where one id means two things in two menus, each meaning has its name
+// (kMenuFile, kChannelInfoKey and kEditorStatusLine share theirs).
 #pragma once
 
 namespace qvrx::cmd {
