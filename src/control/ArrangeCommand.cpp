@@ -6,16 +6,16 @@ namespace qvrx {
 
 void ApplyArrangeChoice(ProgramState& state, WindowSystem& windows, int choice) {
   switch (choice) {
-    case 704:
+    case arrange::kFromIni:
       RestoreWindowPositions(windows);
       break;
-    case 705:
+    case arrange::kSideBySide:
       ArrangeWindows(state, windows, 1, true);
       break;
-    case 707:
+    case arrange::kOneBelowOther:
       ArrangeWindows(state, windows, 2, true);
       break;
-    case 706:
+    case arrange::kOverlapping:
       ArrangeWindows(state, windows, 3, true);
       break;
     default:

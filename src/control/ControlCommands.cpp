@@ -144,9 +144,9 @@ bool RunControlCommand(const ControlParts& parts, ControlDialogs& dialogs, int c
     case cmd::kTncAnswer:
       dialogs.ShowTncAnswer();
       break;
-    case kCmdFinishInit:
-    case kCmdResynchronise:
-    case kCmdInitialiseTnc:
+    case cmd::kFinishInit:
+    case cmd::kResynchronise:
+    case cmd::kInitialiseTnc:
       dialogs.RunTncInit(command);
       break;
     case cmd::kMonitorOn:

@@ -4,6 +4,7 @@
 //   RunControlCommand(parts, dialogs, cmd::kMonitorOn);
 #pragma once
 
+#include "core/Commands.h"
 #include "core/Texts.h"
 #include "hostlink/LinkEvents.h"
 #include "session/ChannelCommands.h"
@@ -18,42 +19,6 @@ class TncInit;
 class Tones;
 class WindowSystem;
 struct ProgramState;
-
-// Command ids of the control window besides those the channel windows share (ChannelCommands.h),
-// the menu states (MenuStates.h) and the worker (LinkEvents.h).
-namespace cmd {
-inline constexpr int kSaveBuffers = 102;
-inline constexpr int kSaveSettings = 113;
-inline constexpr int kLogExtract = 114;
-inline constexpr int kArrange = 119;
-inline constexpr int kHideEditor = 122;
-inline constexpr int kHideMonitor = 125;
-inline constexpr int kHideSession1 = 127;
-inline constexpr int kHideSession2 = 130;
-inline constexpr int kHideSession3 = 132;
-inline constexpr int kHideSession4 = 134;
-inline constexpr int kCurrentChannel = 140;  // Tab
-inline constexpr int kPortDiagnostic = 150;  // Alt+C
-inline constexpr int kClearMonitor = 160;    // 161..164 clear sessions 1..4
-inline constexpr int kClearSession1 = 161;
-inline constexpr int kClearSession2 = 162;
-inline constexpr int kClearSession3 = 163;
-inline constexpr int kClearSession4 = 164;
-inline constexpr int kStandardFont = menu::kStandardFont;
-inline constexpr int kInputSettings = 176;
-inline constexpr int kPortParameters = 181;
-inline constexpr int kPortReset = 182;
-inline constexpr int kSetMyCall = 186;
-inline constexpr int kTncAnswer = kCmdTncAnswer;
-inline constexpr int kLinkStatusLine = menu::kLinkStatusLine;
-inline constexpr int kNoScrollInMenu = menu::kNoScrollInMenu;
-inline constexpr int kKeepCursor = menu::kKeepCursor;
-inline constexpr int kAdifLog = menu::kAdifLog;
-inline constexpr int kSevenPlusParameters = 202;
-inline constexpr int kProductInfo = 211;
-inline constexpr int kLicenceInfo = 214;
-inline constexpr int kBackspace = 400;
-}  // namespace cmd
 
 // The parts of the program the commands work on.
 struct ControlParts {
@@ -71,42 +36,44 @@ struct ControlParts {
 class ControlDialogs {
  public:
   virtual ~ControlDialogs() = default;
-  // 103: the close message to the control window (it runs the exit sequence).
+  // kExit: the close message to the control window (it runs the exit sequence).
   virtual void CloseControl() = 0;
-  // 119: the arrangement dialog 554; its result.
+  // kArrange: the arrangement dialog 554; its result.
   virtual int Arrange() = 0;
   // The hide commands: the hidden window goes to the bottom of the z-order.
   virtual void LowerWindow(int win) = 0;
-  // 160..164: a command for a channel window, handled after the current one (168 clears).
+  // kClearMonitor..kClearSession4: a command for a channel window, handled after the current
+  // one (kClearBuffer clears).
   virtual void PostToChannel(int channel, int command) = 0;
-  // 187: the TNC answer dialog 620, or a refresh of it while it is open.
+  // kTncAnswer: the TNC answer dialog 620, or a refresh of it while it is open.
   virtual void ShowTncAnswer() = 0;
-  // 193, 195, 197: the TNC initialisation.
+  // kFinishInit, kResynchronise, kInitialiseTnc: the TNC initialisation.
   virtual void RunTncInit(int command) = 0;
   // The menu states are refreshed after a switch changed.
   virtual void RefreshMenuStates() = 0;
-  // 199: the poll timing dialog 603 with the switches kept in QVRX.EXT.
+  // kSessionTiming: the poll timing dialog 603 with the switches kept in QVRX.EXT.
   virtual void OpenSessionTiming() = 0;
-  // 176, 212: the input settings and the program status.
+  // kInputSettings, kProgramStatus: the input settings and the program status.
   virtual void OpenInputSettings() = 0;
   virtual void OpenProgramStatus() = 0;
-  // 182: the whole control window is redrawn.
+  // kPortReset: the whole control window is redrawn.
   virtual void RedrawControl() = 0;
-  // 202: the GoText and 7plus settings dialog 780.
+  // kSevenPlusParameters: the GoText and 7plus settings dialog 780.
   virtual void OpenCaptureSettings() = 0;
-  // 111, 114: the callsign list and the log extract, once their files were found.
+  // kCallsignList, kLogExtract: the callsign list and the log extract, once their files were found.
   virtual void OpenCallsignList() = 0;
   virtual void OpenLogExtract() = 0;
-  // 175, 213, 211: the font dialog for DialogFont (run with FontDlgOpen set), the host-mode
-  // help 589 (once HOSTMODE.HLP is found), the product information 500.
+  // kStandardFont, kHostModeHelp, kProductInfo: the font dialog for DialogFont (run with
+  // FontDlgOpen set), the host-mode help 589 (once HOSTMODE.HLP is found), the product information
+  // 500.
   virtual void OpenStandardFont() = 0;
   virtual void OpenHostModeHelp() = 0;
   virtual void OpenProductInfo() = 0;
-  // 110: the file dialog "Datei in Editor laden" and loading the file into the editor.
+  // kLoadEditorFile: the file dialog "Datei in Editor laden" and loading the file into the editor.
   virtual void LoadEditorFile() = 0;
-  // 188: the QRV monitor dialog 646.
+  // kQrvMonitor: the QRV monitor dialog 646.
   virtual void OpenQrvMonitor() = 0;
-  // 189: the connect-text dialog 710 (only with a MYCALL of more than 3 characters).
+  // kConnectText: the connect-text dialog 710 (only with a MYCALL of more than 3 characters).
   virtual void OpenConnectText() = 0;
 };
 

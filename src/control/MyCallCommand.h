@@ -1,4 +1,4 @@
-// Command 186 "~MYCALL setzen": asks for the station's callsign, keeps it in the settings and
+// cmd::kSetMyCall "~MYCALL setzen": asks for the station's callsign, keeps it in the settings and
 // tells the TNC.
 #pragma once
 

@@ -21,8 +21,6 @@ class Prompts;
 inline constexpr const char* kCallsignCopyFile = "QVRXUSR.$$$";
 // The new list while it is written; renamed to QVRX.USR once it is complete on the disk.
 inline constexpr const char* kCallsignNewFile = "QVRXUSR.NEW";
-// Control window command "~Rufzeichenliste" (Alt+R).
-inline constexpr int kCallsignListCommand = 111;
 inline constexpr std::size_t kCallsignLineBuffer = 132;  // lines of up to 131 characters
 
 struct CallsignRecord {

@@ -121,7 +121,8 @@ void SaveBlock(Editor& e) {
     WriteSelection(s, e.prompts, e.editText, name, false);
 }
 
-// 308 (the whole text) and 313 (the selection): the temporary send file and the send dialog.
+// cmd::kEditorSendBuffer (the whole text) and cmd::kEditorSendBlock (the selection): the temporary
+// send file and the send dialog.
 void Send(Editor& e, bool block) {
   ProgramState& s = e.state;
   const int ch = s.CurrentChannel;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "core/Commands.h"
 #include "session/ChannelCommands.h"
 
 namespace qvrx {
@@ -17,23 +18,6 @@ class Prompts;
 class TextView;
 class WindowSystem;
 struct ProgramState;
-
-// Command ids of the editor's menus (33, 34) besides those it shares with the channel windows
-// (ChannelCommands.h: 103, 110, 111, 124..139, 184, 188, 189, 198, 199, 212, 213).
-namespace cmd {
-inline constexpr int kEditorStatusLine = 101;  // always disabled
-inline constexpr int kEditorSave = 301;
-inline constexpr int kEditorSaveAs = 302;
-inline constexpr int kEditorInfo = 303;
-inline constexpr int kEditorNew = 304;
-inline constexpr int kEditorPrintBlock = 305;
-inline constexpr int kEditorWordWrap = 306;
-inline constexpr int kEditorSendBuffer = 308;
-inline constexpr int kEditorBlockToClipboard = 309;
-inline constexpr int kEditorPaste = 310;
-inline constexpr int kEditorSaveBlock = 312;
-inline constexpr int kEditorSendBlock = 313;
-}  // namespace cmd
 
 inline constexpr int kEditorTextLimit = 63500;
 inline constexpr const char* kNoName = "NONAME.TXT";
@@ -52,14 +36,15 @@ class EditorFrame {
   // The ASCII send dialog 576 for `path` on `channel` (AsciiDlgChannel is set meanwhile), and
   // the send when the user confirms it.
   virtual void SendFile(int channel, const std::string& path) = 0;
-  // 309 / 310: the selection to the clipboard, the clipboard into the text.
+  // kEditorBlockToClipboard / kEditorPaste: the selection to the clipboard, the clipboard into the
+  // text.
   virtual void BlockToClipboard() = 0;
   virtual void PasteFromClipboard() = 0;
-  // 184: the font dialog on the text (FontDlgOpen is set meanwhile).
+  // kTextFont: the font dialog on the text (FontDlgOpen is set meanwhile).
   virtual void OpenTextFont() = 0;
-  // 306: the text shows word wrap or not.
+  // kEditorWordWrap: the text shows word wrap or not.
   virtual void ApplyWordWrap(bool on) = 0;
-  // 306 changed a check mark.
+  // kEditorWordWrap changed a check mark.
   virtual void RefreshMenuStates() = 0;
 };
 
@@ -70,8 +55,8 @@ struct Editor {
   Prompts& prompts;
   TextView& editText;
   EditorFrame& frame;
-  WindowSystem* windows = nullptr;      // for 124..139
-  const PrintQueue* printer = nullptr;  // for 305 to a printer name
+  WindowSystem* windows = nullptr;      // for the show commands (cmd::kShowMonitor ...)
+  const PrintQueue* printer = nullptr;  // for cmd::kEditorPrintBlock to a printer name
   int editWordWrap = 0;
   int editFileLoaded = 0;       // a file was loaded or a new one started (LoadEditorFile)
   std::string shownTitle = {};  // the title last handed to frame.SetTitle

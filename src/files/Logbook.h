@@ -16,8 +16,6 @@ namespace qvrx {
 class Prompts;
 struct ProgramState;
 
-// Control window command "Logbuch~auszug lesen".
-inline constexpr int kLogExtractCommand = 114;
 inline constexpr int kLogExtractLines = 100;
 inline constexpr std::size_t kLogExtractBuffer = 253;  // lines of up to 252 characters
 inline constexpr std::size_t kLogMyCallWidth = 9;

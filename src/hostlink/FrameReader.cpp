@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/ChannelState.h"
+#include "core/Commands.h"
 #include "core/PollState.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
@@ -198,7 +199,7 @@ void FrameReader::RouteCommandAnswer(int channel) {
   if (sixNumbers) ch.UserAskedStatus = 0;
   AppendAnswerText(state_.AnswerText, "\n");
   AppendAnswerText(state_.AnswerText, frameText_);
-  events_.PostCommand(kCmdTncAnswer);
+  events_.PostCommand(cmd::kTncAnswer);
 }
 
 }  // namespace qvrx

@@ -6,21 +6,16 @@
 #include <string>
 #include <vector>
 
-namespace qvrx {
+#include "core/Commands.h"
 
-// Command ids the worker posts to the control window.
-inline constexpr int kCmdTncAnswer = 187;      // a TNC answer was added to AnswerText
-inline constexpr int kCmdResynchronise = 195;  // the TNC stopped answering
-inline constexpr int kCmdFinishInit = 193;  // a synchronisation ended while the dialog was closed
-// "~Initialisieren" of the control window's menu, the third command that starts a synchronisation.
-inline constexpr int kCmdInitialiseTnc = 197;
+namespace qvrx {
 
 class LinkEvents {
  public:
   virtual ~LinkEvents() = default;
   // UM_INITPROGRESS: progress line 1..7 for the initialisation dialog.
   virtual void InitProgress(int line) = 0;
-  // A menu command for the control window (kCmdTncAnswer, kCmdResynchronise, kCmdFinishInit).
+  // A menu command for the control window (cmd::kTncAnswer, cmd::kResynchronise, cmd::kFinishInit).
   virtual void PostCommand(int command) = 0;
   // UM_QRVMATCH: watch entry 1..5 was heard in a monitor header.
   virtual void QrvMatch(int entry) = 0;

@@ -16,55 +16,58 @@ constexpr const char* kPortProblemText =
     "physikalisch vorhanden ?\n\nBitte machen Sie diese Schnittstelle betriebsbereit\nbzw. "
     "korrigieren Sie die Einstellungen.\n\nAktivieren der Schnittstelle anschließend mit "
     "der\nFunktion Einstellungen -> Reset.\n\n";
-constexpr int kSoftHandshake = 761;
 }  // namespace
 
 int BaudForButton(int button) {
   switch (button) {
-    case 516:
+    case portbtn::kBaud2400:
       return 2400;
-    case 517:
+    case portbtn::kBaud4800:
       return 4800;
-    case 518:
+    case portbtn::kBaud9600:
       return 9600;
-    case 519:
+    case portbtn::kBaud19200:
       return 19200;
-    case 520:
+    case portbtn::kBaud38400:
       return 38400;
-    case 533:
+    case portbtn::kBaud57600:
       return 57600;
     default:
       return 0;
   }
 }
 
-int DataBitsForButton(int button) { return button == 521 ? 7 : button == 522 ? 8 : 0; }
+int DataBitsForButton(int button) {
+  return button == portbtn::kData7 ? 7 : button == portbtn::kData8 ? 8 : 0;
+}
 
 char ParityForButton(int button) {
   switch (button) {
-    case 523:
+    case portbtn::kParityNone:
       return 'N';
-    case 524:
+    case portbtn::kParityEven:
       return 'E';
-    case 525:
+    case portbtn::kParityOdd:
       return 'O';
     default:
       return 0;
   }
 }
 
-int StopBitsForButton(int button) { return button == 526 ? 1 : button == 527 ? 2 : 0; }
+int StopBitsForButton(int button) {
+  return button == portbtn::kStop1 ? 1 : button == portbtn::kStop2 ? 2 : 0;
+}
 
 std::string PortNameForButton(int button) {
-  if (button < 509 || button > 512) return {};
-  return "COM" + std::to_string(button - 508);
+  if (button < portbtn::kCom1 || button > portbtn::kCom4) return {};
+  return "COM" + std::to_string(button - portbtn::kCom1 + 1);
 }
 
 DeviceControl DeviceControlFor(const LineSettings& s, int writeTimeout, int readTimeout) {
   DeviceControl dcb;
   dcb.writeTimeout = writeTimeout;
   dcb.readTimeout = readTimeout;
-  if (s.HandshakeButton == kSoftHandshake) {
+  if (s.HandshakeButton == portbtn::kSoftHandshake) {
     dcb.handshake = 0;
     dcb.flowReplace = 3;
     dcb.timeoutFlags = 2;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/PortButtons.h"
 #include "core/Settings.h"
 #include "platform/ComNames.h"
 #include "platform/SerialLine.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Bounds.h"
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "core/Sounds.h"
 #include "hostlink/LinkEvents.h"
@@ -174,7 +175,7 @@ void V24Worker::LoseSync() {
   ResetPort();
   PlaySyncLost(tones_);
   state_.status.ReportInternalError("TNC noSync", 0);
-  events_.PostCommand(kCmdResynchronise);
+  events_.PostCommand(cmd::kResynchronise);
 }
 
 void V24Worker::ResetPort() {
@@ -371,7 +372,7 @@ void V24Worker::FinishSync() {
     return;
   }
   events_.InitProgress(kLineSynced);
-  if (state_.InitDlgShowing == 0) events_.PostCommand(kCmdFinishInit);
+  if (state_.InitDlgShowing == 0) events_.PostCommand(cmd::kFinishInit);
 }
 
 void V24Worker::LeaveHostMode() {

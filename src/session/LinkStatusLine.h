@@ -78,8 +78,8 @@ class LinkStatusLine {
   // CntDisableCTEXT.
   void DetectChange(int channel);
 
-  // Command 200 "~Link-Statuszeile": toggles LinkStatusLine. Switched off, the status areas
-  // are taken away at once; switched on, the user is told that it acts after a restart.
+  // cmd::kLinkStatusLine "~Link-Statuszeile": toggles LinkStatusLine. Switched off, the status
+  // areas are taken away at once; switched on, the user is told that it acts after a restart.
   void ToggleLinkStatusLine(Prompts& prompts);
 
  private:

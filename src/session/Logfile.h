@@ -46,13 +46,13 @@ int WriteCursorLog(ProgramState& state, int channel, TextView& view);
 // counts only what was written before.
 void WriteReceivedToLog(ProgramState& state, int channel, std::string_view text);
 
-// Commands 105 ("~Anlegen") and 106 ("Ab ~Cursor anlegen", fromCursor): the file dialog, the
-// question when the file exists (append, overwrite, cancel) and the open. Nothing happens while
-// the slot is in use or a logfile dialog is open.
+// cmd::kLogCreate ("~Anlegen") and kLogCreateFromCursor ("Ab ~Cursor anlegen", fromCursor): the
+// file dialog, the question when the file exists (append, overwrite, cancel) and the open. Nothing
+// happens while the slot is in use or a logfile dialog is open.
 void CreateLogfile(ProgramState& state, Prompts& prompts, int channel, TextView& view,
                    bool fromCursor);
 
-// Command 109 ("~Schließen"): closes the slot (a running capture too) and shows the file's name
+// cmd::kLogClose ("~Schließen"): closes the slot (a running capture too) and shows the file's name
 // and the bytes written in the information dialog 720 (LogfileClosedInfo).
 void CloseLogfile(ProgramState& state, Prompts& prompts, int channel);
 

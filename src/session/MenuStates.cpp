@@ -7,7 +7,7 @@ namespace qvrx {
 
 namespace {
 
-using namespace menu;
+using namespace cmd;
 
 MenuItemState Enabled(bool on) { return {on, false}; }
 
@@ -51,7 +51,7 @@ MenuStates SetPopupMenuStates(const ProgramState& state, int channel, const Dial
   m[kMonitorOff] = Enabled(up);
   m[kCommandInput] = Enabled(up && !inputOpen);
   m[kTextInput] = Enabled(up && !inputOpen && !sendRuns);
-  m[kFileTransfer] = Enabled(up && asciiDlgClosed && Connected(link));
+  m[kFileTransferMenu] = Enabled(up && asciiDlgClosed && Connected(link));
   m[kSendAscii] = Enabled(up && Connected(link) && asciiDlgClosed && !sendRuns);
   m[kSendParameters] = Enabled(asciiDlgClosed && sendRuns);
   m[kBlockToClipboard] = Enabled(hasSelection);
@@ -72,7 +72,7 @@ MenuBarStates SetMenuBarStates(const ProgramState& state, const DialogFlags& dia
   MenuBarStates bars;
   const Settings& s = state.settings;
   MenuStates& c = bars.control;
-  c[kTncMenu] = Enabled(state.PortOpen.load() != 0);
+  c[kMenuTnc] = Enabled(state.PortOpen.load() != 0);
   c[kMonitorOn] = Enabled(TncUp(state));
   c[kMonitorOff] = Enabled(TncUp(state));
   c[kTncAnswer] = Enabled(!state.AnswerText.Get().empty());

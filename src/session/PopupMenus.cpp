@@ -1,5 +1,6 @@
 #include "session/PopupMenus.h"
 
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "session/ChannelCommands.h"
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/Commands.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "platform/Charsets.h"
@@ -23,19 +24,19 @@ bool EchoAtOpen(const Settings& settings, const SessionState& session, bool comm
 
 char ControlCharForCommand(int command) {
   switch (command) {
-    case 401:
+    case cmd::kCtrlC:
       return 3;
-    case 402:
+    case cmd::kCtrlD:
       return 4;
-    case 403:
+    case cmd::kCtrlG:
       return 7;
-    case 405:
+    case cmd::kCtrlQ:
       return 17;
-    case 406:
+    case cmd::kCtrlY:
       return 25;
-    case 407:
+    case cmd::kCtrlZ:
       return 26;
-    case 408:
+    case cmd::kCtrlX:
       return 24;
     default:
       return 0;

@@ -37,7 +37,6 @@ inline constexpr int kCancel = 513;
 inline constexpr int kEcho = 593;
 inline constexpr int kStatus = 507;
 inline constexpr int kColumns = 556;
-inline constexpr int kCallsignList = 111;
 // Dialog 750.
 inline constexpr int kRememberEcho = 593;
 inline constexpr int kAutoResize = 532;
@@ -59,7 +58,7 @@ std::string ColumnCountText(int columns);
 // for commands.
 bool EchoAtOpen(const Settings& settings, const SessionState& session, bool command);
 
-// The character a control-key command 401..408 inserts, 0 for any other command.
+// The character a control-key command (cmd::kCtrlC ...) inserts, 0 for any other command.
 char ControlCharForCommand(int command);
 
 // A new command into slots 1..15 unless it equals slot 1: the others move down one place and

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "control/ArrangeCommand.h"
 #include "control/ControlCommands.h"
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "core/TxFrameQueue.h"
 #include "hostlink/FakeLine.h"
@@ -95,15 +97,15 @@ TEST_F(ControlCommandsTest, WindowAndDialogCommandsReachTheirWindowsAndDialogs) 
       {cmd::kHideSession4, {"Hide 4"}, {"lower 4"}},
       {cmd::kHideMonitor, {"Hide 0"}, {"lower 0"}},
       {cmd::kHideEditor, {"Hide 6"}, {"lower 6"}},
-      {cmd::kClearMonitor, {}, {"post 0 168"}},
-      {cmd::kClearSession1, {}, {"post 1 168"}},
-      {cmd::kClearSession2, {}, {"post 2 168"}},
-      {cmd::kClearSession3, {}, {"post 3 168"}},
-      {cmd::kClearSession4, {}, {"post 4 168"}},
+      {cmd::kClearMonitor, {}, {"post 0 " + std::to_string(cmd::kClearBuffer)}},
+      {cmd::kClearSession1, {}, {"post 1 " + std::to_string(cmd::kClearBuffer)}},
+      {cmd::kClearSession2, {}, {"post 2 " + std::to_string(cmd::kClearBuffer)}},
+      {cmd::kClearSession3, {}, {"post 3 " + std::to_string(cmd::kClearBuffer)}},
+      {cmd::kClearSession4, {}, {"post 4 " + std::to_string(cmd::kClearBuffer)}},
       {cmd::kTncAnswer, {}, {"answer"}},
-      {kCmdFinishInit, {}, {"init 193"}},
-      {kCmdResynchronise, {}, {"init 195"}},
-      {kCmdInitialiseTnc, {}, {"init 197"}},
+      {cmd::kFinishInit, {}, {"init " + std::to_string(cmd::kFinishInit)}},
+      {cmd::kResynchronise, {}, {"init " + std::to_string(cmd::kResynchronise)}},
+      {cmd::kInitialiseTnc, {}, {"init " + std::to_string(cmd::kInitialiseTnc)}},
       {cmd::kSessionTiming, {}, {"timing"}},
       {cmd::kInputSettings, {}, {"input"}},
       {cmd::kProgramStatus, {}, {"status"}},
@@ -127,7 +129,7 @@ TEST_F(ControlCommandsTest, WindowAndDialogCommandsReachTheirWindowsAndDialogs) 
 }
 
 TEST_F(ControlCommandsTest, TheArrangeDialogsChoiceIsApplied) {
-  arrangeChoice = 705;  // side by side
+  arrangeChoice = arrange::kSideBySide;
   EXPECT_TRUE(Run(cmd::kArrange));
   EXPECT_EQ(calls, (std::vector<std::string>{"arrange"}));
   int placed = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Commands.h"
 #include "core/FileHelpers.h"
 #include "core/MemoryTextView.h"
 #include "core/Print.h"
@@ -382,13 +383,13 @@ TEST_F(EditorCommandsTest, CommandsThatGoElsewhereAndUnknownOnes) {
     std::vector<std::string> windowLog;
   };
   const std::vector<Case> cases = {
-      {cmd::kExit, {"post 103"}, {}},
-      {cmd::kCallsignList, {"post 111"}, {}},
-      {cmd::kQrvMonitor, {"post 188"}, {}},
-      {cmd::kConnectText, {"post 189"}, {}},
-      {cmd::kSessionTiming, {"post 199"}, {}},
-      {cmd::kProgramStatus, {"post 212"}, {}},
-      {cmd::kHostModeHelp, {"post 213"}, {}},
+      {cmd::kExit, {"post " + std::to_string(cmd::kExit)}, {}},
+      {cmd::kCallsignList, {"post " + std::to_string(cmd::kCallsignList)}, {}},
+      {cmd::kQrvMonitor, {"post " + std::to_string(cmd::kQrvMonitor)}, {}},
+      {cmd::kConnectText, {"post " + std::to_string(cmd::kConnectText)}, {}},
+      {cmd::kSessionTiming, {"post " + std::to_string(cmd::kSessionTiming)}, {}},
+      {cmd::kProgramStatus, {"post " + std::to_string(cmd::kProgramStatus)}, {}},
+      {cmd::kHostModeHelp, {"post " + std::to_string(cmd::kHostModeHelp)}, {}},
       {cmd::kShowMonitor, {}, {"Activate 0"}},
       {cmd::kShowSession1, {}, {"Activate 1"}},
       {cmd::kShowSession2, {}, {"Activate 2"}},
@@ -421,7 +422,7 @@ TEST_F(EditorCommandsTest, CommandsThatGoElsewhereAndUnknownOnes) {
   RunEditorCommand(editor, cmd::kTextFont);
   EXPECT_TRUE(calls.empty());
 
-  // Alt+C (198), the show-editor key of other windows and unknown ids do nothing here.
+  // Alt+C (cmd::kConnect), the show-editor key of other windows and unknown ids do nothing here.
   for (int command : {cmd::kConnect, cmd::kShowEditor, 0, 307, 999}) {
     SCOPED_TRACE(command);
     EXPECT_FALSE(RunEditorCommand(editor, command));

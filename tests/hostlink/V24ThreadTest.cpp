@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "hostlink/FakeLine.h"
 #include "hostlink/HostLink.h"
@@ -187,7 +188,7 @@ TEST_F(V24WorkerTest, UnansweredFrameLosesTheSynchronisation) {
     EXPECT_EQ(tnc->opens, opens + 1);
     EXPECT_EQ(beeps.Played(), (std::vector<Tone>{{400, 50}, {200, 50}}));
     EXPECT_EQ(state.status.Text(), "TNC noSync (0)");
-    EXPECT_EQ(posted.Calls(), Calls{"PostCommand 195"});
+    EXPECT_EQ(posted.Calls(), Calls{"PostCommand " + std::to_string(cmd::kResynchronise)});
     EXPECT_EQ(state.TncSynced, 0);
     EXPECT_EQ(state.HostLinkUp, 0);
   }
@@ -215,7 +216,7 @@ TEST_F(V24WorkerTest, AVanishedPortIsLikeATncThatStoppedAnswering) {
   tnc->lost = true;  // the adapter was pulled
   worker.SendFrame(Frame(kKindFrame, 1, kCodeCommand, "G"));
   EXPECT_EQ(state.ReadAttempts, 4u);
-  EXPECT_EQ(events.Calls(), Calls{"PostCommand 195"});
+  EXPECT_EQ(events.Calls(), Calls{"PostCommand " + std::to_string(cmd::kResynchronise)});
   EXPECT_EQ(tnc->opens, 2);  // opened again by the lost-synchronisation handling
   EXPECT_FALSE(port.Lost());
 }
@@ -316,7 +317,7 @@ TEST_F(V24WorkerTest, SwitchingOnFromTerminalMode) {
     EXPECT_EQ(tnc->Writes()[0], "\x1b");
     EXPECT_EQ(tnc->opens, opens + 1);
     Calls expected{"InitProgress 7", "InitProgress 2", "InitProgress 1", "InitProgress 4"};
-    if (!showing) expected.push_back("PostCommand 193");
+    if (!showing) expected.push_back("PostCommand " + std::to_string(cmd::kFinishInit));
     EXPECT_EQ(posted.Calls(), expected);
     EXPECT_EQ(state.TncSynced, 1);
     EXPECT_EQ(state.HostLinkUp, 1);
@@ -429,7 +430,7 @@ TEST_F(TerminalModeTncTest, ResyncSwitchesItIntoHostModeAndMarksItForInitialisat
   // shows terminal mode; the line it left is erased and the switch command follows.
   EXPECT_EQ(tnc->Written(), "\x01"s + kTestFrame + "\x18\x1b" + "JHOST 1\r" + kTestFrame);
   EXPECT_EQ(ProgressLines(), Progress({3, 1, 2, 4}));
-  EXPECT_EQ(Posts(), Calls{"PostCommand 193"});
+  EXPECT_EQ(Posts(), Calls{"PostCommand " + std::to_string(cmd::kFinishInit)});
   EXPECT_EQ(state.TxByteTotal, 1u);
 }
 

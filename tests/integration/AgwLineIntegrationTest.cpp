@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/TxFrameQueue.h"
@@ -248,7 +249,7 @@ TEST_F(WorkerOverAgw, ADroppedModemConnectionIsASilentTncUntilItIsBack) {
   ASSERT_TRUE(WaitUntil(
       [&] {
         if (state.TxQueue.Idle()) link.SendHostCmd(1, "G", 0);
-        return Count("PostCommand 195") == 1;
+        return Count("PostCommand " + std::to_string(cmd::kResynchronise)) == 1;
       },
       20s));
   EXPECT_EQ(state.TncSynced, 0);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/TxFrameQueue.h"
@@ -158,11 +159,11 @@ class RecoveryTable : public ::testing::TestWithParam<Row> {
       const std::vector<std::string> calls = events.Calls();
       for (; seen < calls.size(); ++seen) {
         const std::string& call = calls[seen];
-        if (call == "PostCommand 195") {
+        if (call == "PostCommand " + std::to_string(cmd::kResynchronise)) {
           ++lost;
           state.ResyncOnly = 1;
           init.QueueSyncRequest(kInitModeResync);
-        } else if (call == "PostCommand 193") {
+        } else if (call == "PostCommand " + std::to_string(cmd::kFinishInit)) {
           init.QueueSyncRequest(kInitModeHostModeTest);
         } else if (call == "InitProgress 4") {
           test::ScriptedInitSteps steps;  // waits go on at once

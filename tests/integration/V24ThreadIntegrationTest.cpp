@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/TxFrameQueue.h"
@@ -207,7 +208,8 @@ TEST_P(WorkerOverTransport, SilentTncLosesSyncAndAResyncRestoresIt) {
   state.settings.MaxReadRetries = 2;
   ASSERT_EQ(sim.Silence(0.5), "");
   link.SendHostCmd(1, "G", 0);  // swallowed by the silent TNC
-  ASSERT_TRUE(WaitUntil([&] { return Count("PostCommand 195") == 1; }, 20s));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Count("PostCommand " + std::to_string(cmd::kResynchronise)) == 1; }, 20s));
   EXPECT_EQ(tones.StatusAt(400), "TNC no Sync (2)");
   EXPECT_EQ(state.status.Text(), "TNC noSync (0)");
   EXPECT_EQ(state.TncSynced, 0);
@@ -237,7 +239,8 @@ TEST_P(WorkerOverTransport, CorruptChannelByteIsReportedAndTheLinkRecovers) {
   // The report stands until the second attempt has timed out.
   EXPECT_TRUE(
       WaitUntil([&] { return state.status.Text() == "Frame Header CHANNEL corrupt. (5)"; }));
-  ASSERT_TRUE(WaitUntil([&] { return Count("PostCommand 195") == 1; }, 20s));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Count("PostCommand " + std::to_string(cmd::kResynchronise)) == 1; }, 20s));
   EXPECT_EQ(tones.StatusAt(400), "TNC no Sync (2)");
   ASSERT_TRUE(Synchronise(kKindResync));
   ASSERT_EQ(sim.Connect(3, "DL4DDD"), "");
@@ -282,7 +285,8 @@ TEST_F(WorkerAgainstSimulator, AVanishedTcpPeerIsReconnectedByTheResynchronisati
 
   relay.Stop();  // the network to the TNC is gone; the TNC stays in host mode
   link.SendHostCmd(1, "G", 0);
-  ASSERT_TRUE(WaitUntil([&] { return Count("PostCommand 195") == 1; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Count("PostCommand " + std::to_string(cmd::kResynchronise)) == 1; }));
   EXPECT_EQ(state.status.Text(), "TNC noSync (0)");
 
   // The resynchronisation resets the port until it can connect again; the failure is told

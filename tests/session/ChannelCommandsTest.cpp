@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Commands.h"
 #include "core/MemoryTextView.h"
 #include "core/ProgramState.h"
 #include "platform/Tones.h"
@@ -63,58 +64,69 @@ class ChannelCommandsTest : public test::ChannelCommandRig {
 };
 
 TEST_F(ChannelCommandsTest, ShowAndControlCommands) {
-  for (int c : {124, 126, 129, 131, 133, 121, 139}) EXPECT_TRUE(Run(c));
+  for (int c : {cmd::kShowMonitor, cmd::kShowSession1, cmd::kShowSession2, cmd::kShowSession3,
+                cmd::kShowSession4, cmd::kShowEditor, cmd::kControlWindow})
+    EXPECT_TRUE(Run(c));
   EXPECT_EQ(windows.log,
             (std::vector<std::string>{"Activate 0", "Activate 1", "Activate 2", "Activate 3",
                                       "Activate 4", "Activate 6", "Activate 5"}));
-  for (int c : {110, 111, 188, 189, 199, 212, 213, 103}) EXPECT_TRUE(Run(c));
-  EXPECT_EQ(calls,
-            (std::vector<std::string>{"control 110", "control 111", "control 188", "control 189",
-                                      "control 199", "control 212", "control 213", "control 103"}));
+  for (int c : {cmd::kLoadEditorFile, cmd::kCallsignList, cmd::kQrvMonitor, cmd::kConnectText,
+                cmd::kSessionTiming, cmd::kProgramStatus, cmd::kHostModeHelp, cmd::kExit})
+    EXPECT_TRUE(Run(c));
+  EXPECT_EQ(calls, (std::vector<std::string>{"control " + std::to_string(cmd::kLoadEditorFile),
+                                             "control " + std::to_string(cmd::kCallsignList),
+                                             "control " + std::to_string(cmd::kQrvMonitor),
+                                             "control " + std::to_string(cmd::kConnectText),
+                                             "control " + std::to_string(cmd::kSessionTiming),
+                                             "control " + std::to_string(cmd::kProgramStatus),
+                                             "control " + std::to_string(cmd::kHostModeHelp),
+                                             "control " + std::to_string(cmd::kExit)}));
   // The window runs these itself.
-  for (int c : {100, 194, 196, 145, 172, 999}) EXPECT_FALSE(Run(c));
+  for (int c : {cmd::kPopup, cmd::kCommandInput, cmd::kTextInput, cmd::kBlockToClipboard,
+                cmd::kBufferToClipboard, 999})
+    EXPECT_FALSE(Run(c));
 }
 
 TEST_F(ChannelCommandsTest, EntryPointsOfOtherPartsAndTheirOnceOnlyDialogs) {
-  Run(184);
-  Run(183);
-  Run(112);
-  Run(101);
+  Run(cmd::kTextFont);
+  Run(cmd::kSounds);
+  Run(cmd::kChannelInfo);
+  Run(cmd::kChannelInfoKey);
   state.session.Dialogs.FontDlgOpen = true;
   state.session.Dialogs.BellsDlgOpen = true;
   state.session.Dialogs.ChannelInfoOpen = true;
-  Run(184);
-  Run(183);
-  Run(112);
+  Run(cmd::kTextFont);
+  Run(cmd::kSounds);
+  Run(cmd::kChannelInfo);
   EXPECT_EQ(calls, (std::vector<std::string>{"font 2 menu 0 ascii 0", "sounds 2 menu 0 ascii 0",
                                              "info 2 menu 0 ascii 0", "info 2 menu 0 ascii 0"}));
 }
 
 TEST_F(ChannelCommandsTest, MonitorSwitchAndRemoteToggle) {
   state.settings.EchoTncCommands = 0;
-  Run(192, 0);
+  Run(cmd::kMonitorOff, 0);
   EXPECT_EQ(state.MonitorOn, 0);
-  Run(191, 0);
+  Run(cmd::kMonitorOn, 0);
   EXPECT_EQ(state.MonitorOn, 1);
   EXPECT_EQ(Frames(), (std::vector<std::string>{"0 m n", "0 m usic"}));
   EXPECT_EQ(state.channels[3].RemoteAllowed.load(), 1);
-  Run(203, 3);
+  Run(cmd::kRemoteAllowed, 3);
   EXPECT_EQ(state.channels[3].RemoteAllowed.load(), 0);
   // The switch is a setting: it reaches QVRX.INI with the others.
   EXPECT_EQ(state.settings.Channel[3].RemoteAllowed, 0);
   EXPECT_EQ(state.settings.Channel[2].RemoteAllowed, 1);
-  Run(203, 3);
+  Run(cmd::kRemoteAllowed, 3);
   EXPECT_EQ(state.channels[3].RemoteAllowed.load(), 1);
   EXPECT_EQ(state.settings.Channel[3].RemoteAllowed, 1);
 }
 
 TEST_F(ChannelCommandsTest, CharsetCommandsChooseTheChannelsCharset) {
   ChannelState& c = state.channels[2];
-  const std::pair<int, Charset> choices[] = {{951, Charset::Cp850},
-                                             {952, Charset::Cp437},
-                                             {953, Charset::Latin1},
-                                             {954, Charset::Utf8},
-                                             {950, Charset::Auto}};
+  const std::pair<int, Charset> choices[] = {{cmd::kCharsetCp850, Charset::Cp850},
+                                             {cmd::kCharsetCp437, Charset::Cp437},
+                                             {cmd::kCharsetLatin1, Charset::Latin1},
+                                             {cmd::kCharsetUtf8, Charset::Utf8},
+                                             {cmd::kCharsetAuto, Charset::Auto}};
   for (const auto& [command, charset] : choices) {
     c.AutoLineCharset = Charset::Cp850;  // a line half received under the old choice
     c.AutoTail = "\xC3";
@@ -131,9 +143,9 @@ TEST_F(ChannelCommandsTest, CharsetCommandsChooseTheChannelsCharset) {
 TEST_F(ChannelCommandsTest, ClearBufferAsksFirst) {
   view.SetText("alter Text");
   prompts.yesNo = {false, true};
-  Run(168, 4);
+  Run(cmd::kClearBuffer, 4);
   EXPECT_EQ(view.Text(), "alter Text");
-  Run(168, 4);
+  Run(cmd::kClearBuffer, 4);
   EXPECT_EQ(view.Text(), "");
   ASSERT_EQ(prompts.shown.size(), 2u);
   EXPECT_EQ(prompts.shown[0].title, "Session-Buffer 4 löschen");
@@ -144,7 +156,7 @@ TEST_F(ChannelCommandsTest, SaveAndPrintBlockWriteTheSelectionWithCrLf) {
   view.SetText("erste\r\nzweite\rdritte\n");
   view.SetSelection(0, view.Length());
   prompts.files = {"BLOCK.TXT"};
-  Run(170);
+  Run(cmd::kBlockSave);
   EXPECT_EQ(ReadFile("BLOCK.TXT"), "erste\r\nzweite\r\ndritte\r\n");
   EXPECT_EQ(prompts.shown.back().title, "Textblock speichern");
   EXPECT_EQ(state.channels[2].MenuOpen, 0);
@@ -155,9 +167,9 @@ TEST_F(ChannelCommandsTest, SaveAndPrintBlockWriteTheSelectionWithCrLf) {
     printed.push_back(device + ":" + text);
   };
   prompts.fileNames = {"DRUCK.TXT", "lpt2"};
-  Run(171);
+  Run(cmd::kBlockPrint);
   EXPECT_EQ(ReadFile("DRUCK.TXT"), "erste\r\nzweite\r\ndritte\r\n");
-  Run(171);
+  Run(cmd::kBlockPrint);
   EXPECT_EQ(printed, std::vector<std::string>{"lpt2:erste\r\nzweite\r\ndritte\r\n"});
   EXPECT_EQ(state.settings.PrinterDevice, "lpt2");
   EXPECT_EQ(prompts.shown.back().title, "Block drucken");
@@ -176,14 +188,14 @@ TEST_F(ChannelCommandsTest, ConnectFromTheList) {
     return true;
   };
   // No connect file: its box.
-  Run(198, 1);
+  Run(cmd::kConnect, 1);
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].title, "QVRX.CON");
   EXPECT_EQ(opened, 0);
 
   std::ofstream("QVRX.CON") << "x\r\n";
   c.CntLinkPoll = 0;
-  Run(198, 1);
+  Run(cmd::kConnect, 1);
   EXPECT_EQ(opened, 1);
   EXPECT_FALSE(state.session.Dialogs.ConnectListOpen);
   EXPECT_EQ(Frames(), std::vector<std::string>{"1 c DB0ABC"});
@@ -192,13 +204,13 @@ TEST_F(ChannelCommandsTest, ConnectFromTheList) {
 
   // Nothing while connected, while the list is open or the TNC is down.
   c.LinkState = TncLinkState::kInfoTransfer;
-  Run(198, 1);
+  Run(cmd::kConnect, 1);
   c.LinkState = TncLinkState::kDisconnected;
   state.session.Dialogs.ConnectListOpen = true;
-  Run(198, 1);
+  Run(cmd::kConnect, 1);
   state.session.Dialogs.ConnectListOpen = false;
   state.TncSynced = 0;
-  Run(198, 1);
+  Run(cmd::kConnect, 1);
   EXPECT_EQ(opened, 1);
 
   // Cancelled: nothing sent, but the link status is asked again soon.
@@ -206,7 +218,7 @@ TEST_F(ChannelCommandsTest, ConnectFromTheList) {
   c.CntDisableCTEXT = 0;
   c.CntLinkPoll = 0;
   commands.connectList = [](int, std::string&, int&) { return false; };
-  Run(198, 1);
+  Run(cmd::kConnect, 1);
   EXPECT_TRUE(Frames().empty());
   EXPECT_EQ(c.CntDisableCTEXT, 0);
   EXPECT_EQ(c.CntLinkPoll, 45);
@@ -220,9 +232,9 @@ TEST_F(ChannelCommandsTest, AsciiSendChecksAndItsDialogFlag) {
   };
   std::ofstream("TEXT.TXT") << "Hallo\r\n";
   prompts.files = {"FEHLT.TXT", "TEXT.TXT", ""};
-  Run(107, 3);  // a missing file: its box
-  Run(107, 3);
-  Run(107, 3);  // cancelled
+  Run(cmd::kSendAscii, 3);  // a missing file: its box
+  Run(cmd::kSendAscii, 3);
+  Run(cmd::kSendAscii, 3);  // cancelled
   EXPECT_EQ(sends, std::vector<std::string>{"3 TEXT.TXT ascii 3"});
   EXPECT_EQ(state.session.Dialogs.AsciiDlgChannel, 0);
   const auto summary = prompts.Summary();
@@ -232,14 +244,14 @@ TEST_F(ChannelCommandsTest, AsciiSendChecksAndItsDialogFlag) {
   // While a send runs: no new one, but its parameters.
   state.channels[3].SendActive = 1;
   prompts.files = {"TEXT.TXT"};
-  Run(107, 3);
+  Run(cmd::kSendAscii, 3);
   EXPECT_EQ(sends.size(), 1u);
-  Run(108, 3);
+  Run(cmd::kSendParameters, 3);
   state.session.Dialogs.AsciiDlgChannel = 1;
-  Run(108, 3);
+  Run(cmd::kSendParameters, 3);
   state.session.Dialogs.AsciiDlgChannel = 0;
   state.channels[3].SendActive = 0;
-  Run(108, 3);
+  Run(cmd::kSendParameters, 3);
   EXPECT_EQ(calls, std::vector<std::string>{"params 3 menu 0 ascii 3"});
 }
 
@@ -293,16 +305,16 @@ TEST(PopupMenus, SessionMenu31AndMonitorMenu32) {
 TEST(PopupMenus, DefaultItems) {
   ProgramState state;
   state.MonitorOn = 1;
-  EXPECT_EQ(DefaultPopupItem(state, 0, true), 192);
+  EXPECT_EQ(DefaultPopupItem(state, 0, true), cmd::kMonitorOff);
   state.MonitorOn = 0;
-  EXPECT_EQ(DefaultPopupItem(state, 0, false), 191);
+  EXPECT_EQ(DefaultPopupItem(state, 0, false), cmd::kMonitorOn);
   state.channels[2].LinkState = TncLinkState::kDisconnected;
-  EXPECT_EQ(DefaultPopupItem(state, 2, true), 198);
+  EXPECT_EQ(DefaultPopupItem(state, 2, true), cmd::kConnect);
   state.channels[2].LinkState = TncLinkState::kInfoTransfer;
-  EXPECT_EQ(DefaultPopupItem(state, 2, true), 201);
-  EXPECT_EQ(DefaultPopupItem(state, 2, false), 112);
+  EXPECT_EQ(DefaultPopupItem(state, 2, true), cmd::kBlockMenu);
+  EXPECT_EQ(DefaultPopupItem(state, 2, false), cmd::kChannelInfo);
   state.channels[2].LinkState = TncLinkState::kStatusUnknown;  // unknown is not disconnected
-  EXPECT_EQ(DefaultPopupItem(state, 2, false), 112);
+  EXPECT_EQ(DefaultPopupItem(state, 2, false), cmd::kChannelInfo);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Commands.h"
 #include "core/MemoryTextView.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
@@ -61,7 +62,8 @@ class LogfileTest : public test::ChannelCommandRig {
     for (char ch : text) WriteRBuf(state, 2, ch, mark);
     return FetchText(state, 2, view, frame, tones, hooks);
   }
-  // Creates a logfile on channel 2 through command 105 or 106 with the dialogs' answers.
+  // Creates a logfile on channel 2 through cmd::kLogCreate or kLogCreateFromCursor with the
+  // dialogs' answers.
   void Create(int command, const std::string& name, std::deque<int> exists = {}) {
     prompts.files = {name};
     prompts.fileExists = std::move(exists);
@@ -83,7 +85,7 @@ TEST_F(LogfileTest, CreateAsksForTheFileAndOpensANewOneWithoutTheQuestion) {
                      std::to_string(d.LogDlgOpen) + " " + std::to_string(d.LogDlgChannel));
   };
   const std::string name = Path("NEU.LOG");
-  Create(105, name);
+  Create(cmd::kLogCreate, name);
 
   EXPECT_EQ(prompts.Summary(),
             (std::vector<std::string>{"SaveAsFile:Logfile anlegen für Kanal 2"}));
@@ -117,7 +119,7 @@ TEST_F(LogfileTest, AnExistingFileIsAppendedToOverwrittenOrLeftAlone) {
     const std::string name = Path(std::string(k.name) + ".LOG");
     WriteBytes(name, "alt\r\n");
     prompts.shown.clear();
-    Create(105, name, k.answer);
+    Create(cmd::kLogCreate, name, k.answer);
     ASSERT_EQ(prompts.Summary().size(), 2u);
     EXPECT_EQ(prompts.Summary()[1], "FileExists:" + name);
     EXPECT_EQ(C().LogActive, k.open ? 1 : 0);
@@ -130,7 +132,7 @@ TEST_F(LogfileTest, AnExistingFileIsAppendedToOverwrittenOrLeftAlone) {
 
 TEST_F(LogfileTest, CancelledFileDialogOpensNothing) {
   prompts.files = {""};
-  Run(105);
+  Run(cmd::kLogCreate);
   EXPECT_EQ(C().LogActive, 0);
   EXPECT_EQ(C().LogFile, nullptr);
   EXPECT_EQ(C().MenuOpen, 0);
@@ -141,13 +143,13 @@ TEST_F(LogfileTest, CancelledFileDialogOpensNothing) {
 
 TEST_F(LogfileTest, NothingHappensWhileTheSlotIsTakenOrALogfileDialogIsOpen) {
   C().LogActive = 1;  // e.g. a capture
-  Run(105);
-  Run(106);
+  Run(cmd::kLogCreate);
+  Run(cmd::kLogCreateFromCursor);
   C().LogActive = 0;
   state.session.Dialogs.LogDlgOpen = true;
   state.session.Dialogs.LogDlgChannel = 3;
-  Run(105);
-  Run(106);
+  Run(cmd::kLogCreate);
+  Run(cmd::kLogCreateFromCursor);
   EXPECT_TRUE(prompts.shown.empty());
   EXPECT_EQ(C().MenuOpen, 0);
   EXPECT_TRUE(state.session.Dialogs.LogDlgOpen);  // the other channel's dialog is still up
@@ -165,7 +167,7 @@ TEST_F(LogfileTest, ANameThatIsNoRegularFileIsRefusedWithTheCreateError) {
     prompts.shown.clear();
     state.status.SetText("");
     // Whatever is already there is appended to, so nothing would be lost by a mistake.
-    Create(105, name, {kBtnAppend});
+    Create(cmd::kLogCreate, name, {kBtnAppend});
     EXPECT_EQ(C().LogActive, 0);
     EXPECT_EQ(C().LogFile, nullptr);
     ASSERT_FALSE(prompts.shown.empty());
@@ -182,7 +184,7 @@ TEST_F(LogfileTest, AnExistingFileTheUserCannotReadIsNotTruncatedWithoutTheQuest
   const std::string name = Path("geheim.LOG");
   WriteBytes(name, "alt\r\n");
   ASSERT_EQ(::chmod(name.c_str(), 0200), 0);
-  Create(105, name, {kBtnCancel});
+  Create(cmd::kLogCreate, name, {kBtnCancel});
   ::chmod(name.c_str(), 0600);
   EXPECT_EQ(C().LogActive, 0);
   ASSERT_EQ(prompts.Summary().size(), 2u);
@@ -192,7 +194,7 @@ TEST_F(LogfileTest, AnExistingFileTheUserCannotReadIsNotTruncatedWithoutTheQuest
 
 TEST_F(LogfileTest, TheFetchLogsTheReceivedTextAsItIsWithEachLineFeedAsCrLf) {
   const std::string name = Path("rx.LOG");
-  Create(105, name);
+  Create(cmd::kLogCreate, name);
   Receive("Hallo\rWelt\n");
   Receive("* eigenes\n", kMarkEcho);  // the view shows it, so the logfile has it too
   Receive(
@@ -214,7 +216,7 @@ TEST_F(LogfileTest, FromTheCursorWritesTheBufferTextFirstAndKeepsTheCursor) {
   const int cursor = 6;  // "Zeile..." from here
   view.SetSelection(2, cursor);
   const std::string name = Path("cursor.LOG");
-  Create(106, name);
+  Create(cmd::kLogCreateFromCursor, name);
   ASSERT_EQ(C().LogActive, 1);
   const std::string fromCursor = "Zeile\nzweite Zeile\nletzte";
   EXPECT_EQ(C().LogBytes, static_cast<std::int32_t>(fromCursor.size()));
@@ -232,7 +234,7 @@ TEST_F(LogfileTest, FromTheCursorAtTheEndWritesNothingAtOnce) {
   view.SetText("alles schon da\n");
   view.SetInsertionPoint(view.Length());
   const std::string name = Path("ende.LOG");
-  Create(106, name);
+  Create(cmd::kLogCreateFromCursor, name);
   ASSERT_EQ(C().LogActive, 1);
   EXPECT_EQ(C().LogBytes, 0);
   EXPECT_EQ(ReadBytes(name), "");
@@ -243,7 +245,7 @@ TEST_F(LogfileTest, AppendingFromTheCursorKeepsTheOldContents) {
   WriteBytes(name, "gestern\r\n");
   view.SetText("heute\n");
   view.SetInsertionPoint(0);
-  Create(106, name, {kBtnAppend});
+  Create(cmd::kLogCreateFromCursor, name, {kBtnAppend});
   EXPECT_EQ(ReadBytes(name), "gestern\r\nheute\r\n");
   EXPECT_EQ(C().LogBytes, 6);
 }
@@ -288,11 +290,11 @@ TEST_F(LogfileTest, TheTextFromTheCursorIsTakenUnderTheTextMutex) {
 
 TEST_F(LogfileTest, CloseShowsTheNameAndTheByteCountAndFreesTheSlot) {
   const std::string name = Path("zu.LOG");
-  Create(105, name);
+  Create(cmd::kLogCreate, name);
   Receive("Zwoelf Byte\r");
   ASSERT_EQ(C().LogBytes, 12);
   prompts.shown.clear();
-  Run(109);
+  Run(cmd::kLogClose);
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].kind, "Information");
   EXPECT_EQ(prompts.shown[0].title, name);
@@ -306,18 +308,18 @@ TEST_F(LogfileTest, CloseShowsTheNameAndTheByteCountAndFreesTheSlot) {
   EXPECT_EQ(ReadBytes(name), "Zwoelf Byte\r");
   // Without an open file the command shows nothing.
   prompts.shown.clear();
-  Run(109);
+  Run(cmd::kLogClose);
   EXPECT_TRUE(prompts.shown.empty());
 }
 
 TEST_F(LogfileTest, TheMonitorHasItsLogfileToo) {
   MemoryTextView monitor;
   prompts.files = {Path("mon.LOG")};
-  RunChannelCommand(state, prompts, tones, &windows, commands, 0, 105, monitor);
+  RunChannelCommand(state, prompts, tones, &windows, commands, 0, cmd::kLogCreate, monitor);
   ASSERT_EQ(state.channels[0].LogActive, 1);
   EXPECT_EQ(prompts.shown[0].title, "Logfile anlegen für Kanal 0");
   prompts.shown.clear();
-  RunChannelCommand(state, prompts, tones, &windows, commands, 0, 109, monitor);
+  RunChannelCommand(state, prompts, tones, &windows, commands, 0, cmd::kLogClose, monitor);
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(
       prompts.shown[0].text,
@@ -329,7 +331,7 @@ std::string SevenPlusHeader() { return " go_7+. 003 of 012 ARCHIV.7PL 0012345 01
 TEST_F(LogfileTest, AnOpenLogfileTakesA7plusBlockAsTextAndSavesNoPart) {
   state.settings.SevenPlusAutoSave = 1;
   const std::string name = Path("mit7p.LOG");
-  Create(105, name);
+  Create(cmd::kLogCreate, name);
   const std::string block = SevenPlusHeader() + "\rzeile 1\r stop_7+. (ARCHIV.P03/12)\r";
   Receive(block);
   EXPECT_EQ(ReadBytes(name), block);
@@ -347,10 +349,10 @@ TEST_F(LogfileTest, ClosingWhileA7plusBlockRunsClosesThePartAndCallsItALogfile) 
   EXPECT_EQ(bytes, static_cast<std::int32_t>(SevenPlusHeader().size() + 7));
 
   // The create items are refused meanwhile: the slot holds the part.
-  Run(105);
+  Run(cmd::kLogCreate);
   EXPECT_TRUE(prompts.shown.empty());
 
-  Run(109);
+  Run(cmd::kLogClose);
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].title, part);
   EXPECT_EQ(prompts.shown[0].text,
@@ -364,7 +366,7 @@ TEST_F(LogfileTest, ClosingWhileA7plusBlockRunsClosesThePartAndCallsItALogfile) 
   EXPECT_EQ(ReadBytes(part), SevenPlusHeader() + "\r\nzeile 1\r\n");
   EXPECT_EQ(C().LogActive, 0);
   // And the slot takes a logfile again.
-  Create(105, Path("danach.LOG"));
+  Create(cmd::kLogCreate, Path("danach.LOG"));
   EXPECT_EQ(C().LogActive, 1);
 }
 
@@ -389,7 +391,7 @@ TEST_F(LogfileTest, AFailedWriteIsReportedAndTheTextStillReachesTheView) {
   EXPECT_EQ(Receive("weiter\r"), 7);
   EXPECT_EQ(view.Text(), "verloren?\nweiter\n");
   EXPECT_TRUE(state.WriteFailures.Take().empty()) << "a second box for the same open file";
-  Run(109);
+  Run(cmd::kLogClose);
   ASSERT_FALSE(prompts.shown.empty());
   EXPECT_EQ(
       prompts.shown.back().text,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "session/Capture.h"
 #include "session/Logfile.h"
@@ -18,8 +19,13 @@ namespace {
 using Setup = std::function<void(ProgramState&, DialogFlags&)>;
 
 // Every item the popup routine decides, so that each row checks all of them.
-const std::vector<int> kPopupItems{105, 106, 109, 198, 191, 192, 194, 196, 215, 107, 108, 145,
-                                   170, 171, 183, 184, 112, 203, 950, 951, 952, 953, 954};
+const std::vector<int> kPopupItems{
+    cmd::kLogCreate,        cmd::kLogCreateFromCursor, cmd::kLogClose,       cmd::kConnect,
+    cmd::kMonitorOn,        cmd::kMonitorOff,          cmd::kCommandInput,   cmd::kTextInput,
+    cmd::kFileTransferMenu, cmd::kSendAscii,           cmd::kSendParameters, cmd::kBlockToClipboard,
+    cmd::kBlockSave,        cmd::kBlockPrint,          cmd::kSounds,         cmd::kTextFont,
+    cmd::kChannelInfo,      cmd::kRemoteAllowed,       cmd::kCharsetAuto,    cmd::kCharsetCp850,
+    cmd::kCharsetCp437,     cmd::kCharsetLatin1,       cmd::kCharsetUtf8};
 
 std::set<int> Disabled(const MenuStates& m) {
   std::set<int> out;
@@ -51,7 +57,9 @@ struct PopupRow {
 };
 
 // Items that need the TNC, whatever else holds.
-const std::set<int> kTncDown{198, 191, 192, 194, 196, 215, 107};
+const std::set<int> kTncDown{cmd::kConnect,      cmd::kMonitorOn, cmd::kMonitorOff,
+                             cmd::kCommandInput, cmd::kTextInput, cmd::kFileTransferMenu,
+                             cmd::kSendAscii};
 
 void TncUp(ProgramState& s) { s.TncSynced = 1; }
 
@@ -61,20 +69,25 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        1,
        [](ProgramState&, DialogFlags&) {},
        false,
-       {198, 191, 192, 194, 196, 215, 107, 108, 109, 145, 170, 171},
-       {203}},
+       {cmd::kConnect, cmd::kMonitorOn, cmd::kMonitorOff, cmd::kCommandInput, cmd::kTextInput,
+        cmd::kFileTransferMenu, cmd::kSendAscii, cmd::kSendParameters, cmd::kLogClose,
+        cmd::kBlockToClipboard, cmd::kBlockSave, cmd::kBlockPrint},
+       {cmd::kRemoteAllowed}},
       {"TNC down, session connected",
        2,
        [](ProgramState& s, DialogFlags&) { s.channels[2].LinkState = TncLinkState::kInfoTransfer; },
        false,
-       {198, 191, 192, 194, 196, 215, 107, 108, 109, 145, 170, 171},
-       {203}},
+       {cmd::kConnect, cmd::kMonitorOn, cmd::kMonitorOff, cmd::kCommandInput, cmd::kTextInput,
+        cmd::kFileTransferMenu, cmd::kSendAscii, cmd::kSendParameters, cmd::kLogClose,
+        cmd::kBlockToClipboard, cmd::kBlockSave, cmd::kBlockPrint},
+       {cmd::kRemoteAllowed}},
       {"TNC up, session idle (unknown link state)",
        1,
        [](ProgramState& s, DialogFlags&) { TncUp(s); },
        false,
-       {215, 107, 108, 109, 145, 170, 171},
-       {203}},
+       {cmd::kFileTransferMenu, cmd::kSendAscii, cmd::kSendParameters, cmd::kLogClose,
+        cmd::kBlockToClipboard, cmd::kBlockSave, cmd::kBlockPrint},
+       {cmd::kRemoteAllowed}},
       {"TNC up, session disconnected",
        3,
        [](ProgramState& s, DialogFlags&) {
@@ -82,8 +95,9 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
          s.channels[3].LinkState = TncLinkState::kDisconnected;
        },
        false,
-       {215, 107, 108, 109, 145, 170, 171},
-       {203}},
+       {cmd::kFileTransferMenu, cmd::kSendAscii, cmd::kSendParameters, cmd::kLogClose,
+        cmd::kBlockToClipboard, cmd::kBlockSave, cmd::kBlockPrint},
+       {cmd::kRemoteAllowed}},
       {"TNC up, session connected",
        1,
        [](ProgramState& s, DialogFlags&) {
@@ -91,8 +105,9 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
          s.channels[1].LinkState = TncLinkState::kInfoTransfer;
        },
        false,
-       {198, 108, 109, 145, 170, 171},
-       {203}},
+       {cmd::kConnect, cmd::kSendParameters, cmd::kLogClose, cmd::kBlockToClipboard,
+        cmd::kBlockSave, cmd::kBlockPrint},
+       {cmd::kRemoteAllowed}},
       {"TNC up, highest connected state",
        1,
        [](ProgramState& s, DialogFlags&) {
@@ -100,8 +115,9 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
          s.channels[1].LinkState = TncLinkState::kRejBothBusy;
        },
        false,
-       {198, 108, 109, 145, 170, 171},
-       {203}},
+       {cmd::kConnect, cmd::kSendParameters, cmd::kLogClose, cmd::kBlockToClipboard,
+        cmd::kBlockSave, cmd::kBlockPrint},
+       {cmd::kRemoteAllowed}},
       {"TNC up, link being set up (neither idle nor connected)",
        1,
        [](ProgramState& s, DialogFlags&) {
@@ -109,8 +125,9 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
          s.channels[1].LinkState = TncLinkState::kLinkSetup;
        },
        false,
-       {198, 215, 107, 108, 109, 145, 170, 171},
-       {203}},
+       {cmd::kConnect, cmd::kFileTransferMenu, cmd::kSendAscii, cmd::kSendParameters,
+        cmd::kLogClose, cmd::kBlockToClipboard, cmd::kBlockSave, cmd::kBlockPrint},
+       {cmd::kRemoteAllowed}},
       {"a send runs on this channel",
        4,
        [](ProgramState& s, DialogFlags&) {
@@ -119,8 +136,9 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
          s.channels[4].SendActive = 1;
        },
        false,
-       {198, 196, 107, 109, 145, 170, 171},
-       {203}},
+       {cmd::kConnect, cmd::kTextInput, cmd::kSendAscii, cmd::kLogClose, cmd::kBlockToClipboard,
+        cmd::kBlockSave, cmd::kBlockPrint},
+       {cmd::kRemoteAllowed}},
       {"a send runs on another channel",
        1,
        [](ProgramState& s, DialogFlags&) {
@@ -129,8 +147,9 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
          s.channels[2].SendActive = 1;
        },
        false,
-       {198, 108, 109, 145, 170, 171},
-       {203}},
+       {cmd::kConnect, cmd::kSendParameters, cmd::kLogClose, cmd::kBlockToClipboard,
+        cmd::kBlockSave, cmd::kBlockPrint},
+       {cmd::kRemoteAllowed}},
       {"an ASCII send dialog is open (other channel)",
        1,
        [](ProgramState& s, DialogFlags& d) {
@@ -140,8 +159,10 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
          d.AsciiDlgChannel = 2;
        },
        false,
-       {198, 196, 215, 107, 108, 109, 145, 170, 171},
-       {203}},
+       {cmd::kConnect, cmd::kTextInput, cmd::kFileTransferMenu, cmd::kSendAscii,
+        cmd::kSendParameters, cmd::kLogClose, cmd::kBlockToClipboard, cmd::kBlockSave,
+        cmd::kBlockPrint},
+       {cmd::kRemoteAllowed}},
       {"an input dialog is open",
        2,
        [](ProgramState& s, DialogFlags&) {
@@ -149,8 +170,10 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
          s.InputActive = 1;
        },
        false,
-       {194, 196, 215, 107, 108, 109, 145, 170, 171},
-       {203}},
+       {cmd::kCommandInput, cmd::kTextInput, cmd::kFileTransferMenu, cmd::kSendAscii,
+        cmd::kSendParameters, cmd::kLogClose, cmd::kBlockToClipboard, cmd::kBlockSave,
+        cmd::kBlockPrint},
+       {cmd::kRemoteAllowed}},
       {"the connect list is open",
        1,
        [](ProgramState& s, DialogFlags& d) {
@@ -158,8 +181,9 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
          d.ConnectListOpen = true;
        },
        false,
-       {198, 215, 107, 108, 109, 145, 170, 171},
-       {203}},
+       {cmd::kConnect, cmd::kFileTransferMenu, cmd::kSendAscii, cmd::kSendParameters,
+        cmd::kLogClose, cmd::kBlockToClipboard, cmd::kBlockSave, cmd::kBlockPrint},
+       {cmd::kRemoteAllowed}},
       {"bells, font and information dialogs open",
        1,
        [](ProgramState& s, DialogFlags& d) {
@@ -167,8 +191,10 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
          d.BellsDlgOpen = d.FontDlgOpen = d.ChannelInfoOpen = true;
        },
        false,
-       {183, 184, 112, 215, 107, 108, 109, 145, 170, 171},
-       {203}},
+       {cmd::kSounds, cmd::kTextFont, cmd::kChannelInfo, cmd::kFileTransferMenu, cmd::kSendAscii,
+        cmd::kSendParameters, cmd::kLogClose, cmd::kBlockToClipboard, cmd::kBlockSave,
+        cmd::kBlockPrint},
+       {cmd::kRemoteAllowed}},
       {"a logfile is open, text selected",
        2,
        [](ProgramState& s, DialogFlags&) {
@@ -176,8 +202,9 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
          s.channels[2].LogActive = 1;
        },
        true,
-       {105, 106, 215, 107, 108},
-       {203}},
+       {cmd::kLogCreate, cmd::kLogCreateFromCursor, cmd::kFileTransferMenu, cmd::kSendAscii,
+        cmd::kSendParameters},
+       {cmd::kRemoteAllowed}},
       {"remote commands not allowed",
        3,
        [](ProgramState& s, DialogFlags&) {
@@ -185,13 +212,15 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
          s.channels[3].RemoteAllowed = 0;
        },
        false,
-       {215, 107, 108, 109, 145, 170, 171},
+       {cmd::kFileTransferMenu, cmd::kSendAscii, cmd::kSendParameters, cmd::kLogClose,
+        cmd::kBlockToClipboard, cmd::kBlockSave, cmd::kBlockPrint},
        {}},
       {"monitor, TNC up",
        0,
        [](ProgramState& s, DialogFlags&) { TncUp(s); },
        false,
-       {215, 107, 108, 109, 145, 170, 171},
+       {cmd::kFileTransferMenu, cmd::kSendAscii, cmd::kSendParameters, cmd::kLogClose,
+        cmd::kBlockToClipboard, cmd::kBlockSave, cmd::kBlockPrint},
        {}},
   };
   for (const PopupRow& row : rows) {
@@ -203,7 +232,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
     EXPECT_EQ(Keys(m), std::set<int>(kPopupItems.begin(), kPopupItems.end()));
     EXPECT_EQ(Disabled(m), row.disabled);
     std::set<int> checked = row.checked;
-    checked.insert(950);  // the charset "Auto" of every channel here
+    checked.insert(cmd::kCharsetAuto);  // the charset "Auto" of every channel here
     EXPECT_EQ(Checked(m), checked);
   }
 }
@@ -211,16 +240,16 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
 TEST(PopupMenuStates, TheChosenCharsetAloneIsChecked) {
   auto state = std::make_unique<ProgramState>();
   DialogFlags dialogs;
-  const std::pair<Charset, int> choices[] = {{Charset::Cp850, 951},
-                                             {Charset::Cp437, 952},
-                                             {Charset::Latin1, 953},
-                                             {Charset::Utf8, 954},
-                                             {Charset::Auto, 950}};
+  const std::pair<Charset, int> choices[] = {{Charset::Cp850, cmd::kCharsetCp850},
+                                             {Charset::Cp437, cmd::kCharsetCp437},
+                                             {Charset::Latin1, cmd::kCharsetLatin1},
+                                             {Charset::Utf8, cmd::kCharsetUtf8},
+                                             {Charset::Auto, cmd::kCharsetAuto}};
   for (const auto& [charset, id] : choices) {
     state->channels[0].StationCharset = charset;
     const MenuStates m = SetPopupMenuStates(*state, 0, dialogs, false);
     std::set<int> charsetsChecked;
-    for (int c = 950; c <= 954; ++c) {
+    for (int c = cmd::kCharsetAuto; c <= cmd::kCharsetUtf8; ++c) {
       EXPECT_TRUE(m.at(c).enabled);
       if (m.at(c).checked) charsetsChecked.insert(c);
     }
@@ -236,11 +265,11 @@ TEST(PopupMenuStates, TncDownLeavesOwnConditionsToTheOtherItems) {
   dialogs.FontDlgOpen = true;
   const std::set<int> disabled = Disabled(SetPopupMenuStates(*state, 1, dialogs, true));
   for (int id : kTncDown) EXPECT_TRUE(disabled.count(id)) << id;
-  EXPECT_TRUE(disabled.count(105));
-  EXPECT_FALSE(disabled.count(109));
-  EXPECT_FALSE(disabled.count(145));
-  EXPECT_TRUE(disabled.count(184));
-  EXPECT_FALSE(disabled.count(183));
+  EXPECT_TRUE(disabled.count(cmd::kLogCreate));
+  EXPECT_FALSE(disabled.count(cmd::kLogClose));
+  EXPECT_FALSE(disabled.count(cmd::kBlockToClipboard));
+  EXPECT_TRUE(disabled.count(cmd::kTextFont));
+  EXPECT_FALSE(disabled.count(cmd::kSounds));
 }
 
 TEST(PopupMenuStates, TheLogfileItemsFollowTheFileSlotThroughItsLife) {
@@ -281,11 +310,11 @@ TEST(PopupMenuStates, TheLogfileItemsFollowTheFileSlotThroughItsLife) {
     step.run();
     EXPECT_EQ(state->channels[1].LogActive != 0, step.slotTaken);
     const MenuStates m = SetPopupMenuStates(*state, 1, {}, false);
-    EXPECT_EQ(m.at(105).enabled, !step.slotTaken);
-    EXPECT_EQ(m.at(106).enabled, !step.slotTaken);
-    EXPECT_EQ(m.at(109).enabled, step.slotTaken);
+    EXPECT_EQ(m.at(cmd::kLogCreate).enabled, !step.slotTaken);
+    EXPECT_EQ(m.at(cmd::kLogCreateFromCursor).enabled, !step.slotTaken);
+    EXPECT_EQ(m.at(cmd::kLogClose).enabled, step.slotTaken);
     // The other channels' slots are their own.
-    EXPECT_TRUE(SetPopupMenuStates(*state, 2, {}, false).at(105).enabled);
+    EXPECT_TRUE(SetPopupMenuStates(*state, 2, {}, false).at(cmd::kLogCreate).enabled);
   }
 }
 
@@ -305,11 +334,24 @@ struct BarRow {
   std::set<int> editorChecked;
 };
 
-const std::set<int> kControlItems{190, 191, 192, 187, 175, 200, 173, 174, 116};
-const std::set<int> kEditorItems{306, 301, 302, 308, 313, 305, 312, 309, 310, 184};
+const std::set<int> kControlItems{cmd::kMenuTnc,        cmd::kMonitorOn,    cmd::kMonitorOff,
+                                  cmd::kTncAnswer,      cmd::kStandardFont, cmd::kLinkStatusLine,
+                                  cmd::kNoScrollInMenu, cmd::kKeepCursor,   cmd::kAdifLog};
+const std::set<int> kEditorItems{cmd::kEditorWordWrap,  cmd::kEditorSave,
+                                 cmd::kEditorSaveAs,    cmd::kEditorSendBuffer,
+                                 cmd::kEditorSendBlock, cmd::kEditorPrintBlock,
+                                 cmd::kEditorSaveBlock, cmd::kEditorBlockToClipboard,
+                                 cmd::kEditorPaste,     cmd::kTextFont};
 // Settings defaults: link-status line, NoScroll and the ADIF logbook on, KeepCursor off.
-const std::set<int> kDefaultChecks{200, 173, 116};
-const std::set<int> kEditorAllOff{301, 302, 308, 313, 305, 312, 309, 310};
+const std::set<int> kDefaultChecks{cmd::kLinkStatusLine, cmd::kNoScrollInMenu, cmd::kAdifLog};
+const std::set<int> kEditorAllOff{cmd::kEditorSave,
+                                  cmd::kEditorSaveAs,
+                                  cmd::kEditorSendBuffer,
+                                  cmd::kEditorSendBlock,
+                                  cmd::kEditorPrintBlock,
+                                  cmd::kEditorSaveBlock,
+                                  cmd::kEditorBlockToClipboard,
+                                  cmd::kEditorPaste};
 
 void ReadyToSend(ProgramState& s) {
   s.PortOpen = 1;
@@ -324,14 +366,14 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
       {"port closed, nothing in the editor",
        [](ProgramState&, DialogFlags&) {},
        {},
-       {190, 191, 192, 187},
+       {cmd::kMenuTnc, cmd::kMonitorOn, cmd::kMonitorOff, cmd::kTncAnswer},
        kDefaultChecks,
        kEditorAllOff,
        {}},
       {"port open, TNC down",
        [](ProgramState& s, DialogFlags&) { s.PortOpen = 1; },
        {},
-       {191, 192, 187},
+       {cmd::kMonitorOn, cmd::kMonitorOff, cmd::kTncAnswer},
        kDefaultChecks,
        kEditorAllOff,
        {}},
@@ -352,9 +394,9 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
          d.FontDlgOpen = true;
        },
        kTextAndSelection,
-       {187, 175},
+       {cmd::kTncAnswer, cmd::kStandardFont},
        kDefaultChecks,
-       {310, 184},
+       {cmd::kEditorPaste, cmd::kTextFont},
        {}},
       {"switches the other way round",
        [](ProgramState& s, DialogFlags&) {
@@ -365,23 +407,25 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
          s.WriteAdif = 0;
        },
        {true, false, false, true},
-       {191, 192, 187},
-       {174},
-       {301, 302, 308, 313, 305, 312, 309},
-       {306}},
+       {cmd::kMonitorOn, cmd::kMonitorOff, cmd::kTncAnswer},
+       {cmd::kKeepCursor},
+       {cmd::kEditorSave, cmd::kEditorSaveAs, cmd::kEditorSendBuffer, cmd::kEditorSendBlock,
+        cmd::kEditorPrintBlock, cmd::kEditorSaveBlock, cmd::kEditorBlockToClipboard},
+       {cmd::kEditorWordWrap}},
       {"editor text, session current, TNC up",
        [](ProgramState& s, DialogFlags&) { ReadyToSend(s); },
        {false, true, false, false},
-       {187},
+       {cmd::kTncAnswer},
        kDefaultChecks,
-       {313, 305, 312, 309, 310},
+       {cmd::kEditorSendBlock, cmd::kEditorPrintBlock, cmd::kEditorSaveBlock,
+        cmd::kEditorBlockToClipboard, cmd::kEditorPaste},
        {}},
       {"editor text and selection, session current, TNC up",
        [](ProgramState& s, DialogFlags&) { ReadyToSend(s); },
        kTextAndSelection,
-       {187},
+       {cmd::kTncAnswer},
        kDefaultChecks,
-       {310},
+       {cmd::kEditorPaste},
        {}},
       {"monitor current",
        [](ProgramState& s, DialogFlags&) {
@@ -389,9 +433,9 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
          s.CurrentChannel = 0;
        },
        kTextAndSelection,
-       {187},
+       {cmd::kTncAnswer},
        kDefaultChecks,
-       {308, 313, 310},
+       {cmd::kEditorSendBuffer, cmd::kEditorSendBlock, cmd::kEditorPaste},
        {}},
       {"TNC down",
        [](ProgramState& s, DialogFlags&) {
@@ -399,9 +443,9 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
          s.TncSynced = 0;
        },
        kTextAndSelection,
-       {191, 192, 187},
+       {cmd::kMonitorOn, cmd::kMonitorOff, cmd::kTncAnswer},
        kDefaultChecks,
-       {308, 313, 310},
+       {cmd::kEditorSendBuffer, cmd::kEditorSendBlock, cmd::kEditorPaste},
        {}},
       {"ASCII send dialog open",
        [](ProgramState& s, DialogFlags& d) {
@@ -409,9 +453,9 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
          d.AsciiDlgChannel = 3;
        },
        kTextAndSelection,
-       {187},
+       {cmd::kTncAnswer},
        kDefaultChecks,
-       {308, 313, 310},
+       {cmd::kEditorSendBuffer, cmd::kEditorSendBlock, cmd::kEditorPaste},
        {}},
       {"a send runs on the current channel",
        [](ProgramState& s, DialogFlags&) {
@@ -419,9 +463,9 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
          s.channels[2].SendActive = 1;
        },
        kTextAndSelection,
-       {187},
+       {cmd::kTncAnswer},
        kDefaultChecks,
-       {308, 313, 310},
+       {cmd::kEditorSendBuffer, cmd::kEditorSendBlock, cmd::kEditorPaste},
        {}},
       {"a send runs on another channel",
        [](ProgramState& s, DialogFlags&) {
@@ -429,16 +473,17 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
          s.channels[1].SendActive = 1;
        },
        kTextAndSelection,
-       {187},
+       {cmd::kTncAnswer},
        kDefaultChecks,
-       {310},
+       {cmd::kEditorPaste},
        {}},
       {"only the clipboard holds text",
        [](ProgramState& s, DialogFlags&) { ReadyToSend(s); },
        {false, false, false, true},
-       {187},
+       {cmd::kTncAnswer},
        kDefaultChecks,
-       {301, 302, 308, 313, 305, 312, 309},
+       {cmd::kEditorSave, cmd::kEditorSaveAs, cmd::kEditorSendBuffer, cmd::kEditorSendBlock,
+        cmd::kEditorPrintBlock, cmd::kEditorSaveBlock, cmd::kEditorBlockToClipboard},
        {}},
   };
   for (const BarRow& row : rows) {
@@ -456,7 +501,9 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
 
     // The editor's popup has five of these items and follows the same rules.
     const MenuStates popup = SetEditorPopupStates(*state, dialogs, row.editor);
-    EXPECT_EQ(Keys(popup), (std::set<int>{301, 308, 313, 309, 310}));
+    EXPECT_EQ(Keys(popup),
+              (std::set<int>{cmd::kEditorSave, cmd::kEditorSendBuffer, cmd::kEditorSendBlock,
+                             cmd::kEditorBlockToClipboard, cmd::kEditorPaste}));
     for (const auto& [id, st] : popup) EXPECT_EQ(st, bars.editor.at(id)) << id;
   }
 }

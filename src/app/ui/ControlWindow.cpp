@@ -8,6 +8,7 @@
 #include "control/Layout.h"
 #include "control/PollClock.h"
 #include "control/ui/ClockTimer.h"
+#include "core/Commands.h"
 #include "core/PollState.h"
 #include "core/ProgramState.h"
 #include "core/ui/UiText.h"

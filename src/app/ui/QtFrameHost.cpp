@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "app/ui/ControlWindow.h"
+#include "core/Commands.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "files/ui/EditorWindow.h"

@@ -150,7 +150,7 @@ void StationDialogs::ChangeSendParameters(int channel) {
   s_.commands.RunAsciiParameterDialog(channel);
 }
 
-// 198: the connect list, modal over the session window.
+// kConnect: the connect list, modal over the session window.
 bool StationDialogs::ConnectList(int channel, std::string& command, int& echo) {
   return RunConnectList(s_.state, channel, command, echo, s_.host.ChannelWin(channel));
 }

@@ -77,9 +77,9 @@ ArrangeDialog::ArrangeDialog(const std::string& iniPath, QWidget* parent) : QDia
     int type;
     const char* heading;
   };
-  const Picture list[] = {{kSideBySide, 1, "Nebeneinander"},
-                          {kOneBelowOther, 2, "Untereinander"},
-                          {kOverlapping, 3, "Überlappend"}};
+  const Picture list[] = {{arrange::kSideBySide, 1, "Nebeneinander"},
+                          {arrange::kOneBelowOther, 2, "Untereinander"},
+                          {arrange::kOverlapping, 3, "Überlappend"}};
   int column = 0;
   for (const Picture& pic : list) {
     auto* heading = new QLabel(QString::fromUtf8(pic.heading), this);
@@ -98,10 +98,10 @@ ArrangeDialog::ArrangeDialog(const std::string& iniPath, QWidget* parent) : QDia
     ++column;
   }
 
-  QPushButton* fromIni = MakeButton(this, kFromIni, " ~Pos. aus INI-Datei ");
+  QPushButton* fromIni = MakeButton(this, arrange::kFromIni, " ~Pos. aus INI-Datei ");
   QPushButton* cancel = MakeButton(this, kCancel, "~Abbruch");
   fromIni->setEnabled(Readable(iniPath));
-  connect(fromIni, &QPushButton::clicked, this, [this] { done(kFromIni); });
+  connect(fromIni, &QPushButton::clicked, this, [this] { done(arrange::kFromIni); });
   connect(cancel, &QPushButton::clicked, this, &ArrangeDialog::reject);
 
   // Which windows to arrange: shown, but only "alle" exists.

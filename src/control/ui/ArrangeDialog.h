@@ -1,12 +1,13 @@
 // Dialog 554 "Fenster anordnen": three picture buttons for the automatic arrangements, the
 // positions from QVRX.INI, and the (disabled) choice of which windows to arrange.
-// Ends with 704 (positions from the file), 705 (side by side), 706 (overlapping),
-// 707 (one below the other) or 0.
+// Ends with one of the arrange:: answers (ArrangeCommand.h) or 0.
 #pragma once
 
 #include <QDialog>
 #include <QPixmap>
 #include <string>
+
+#include "control/ArrangeCommand.h"
 
 class QPushButton;
 class QRadioButton;
@@ -17,16 +18,12 @@ class ArrangeDialog : public QDialog {
   Q_OBJECT
  public:
   static constexpr int kId = 554;
-  static constexpr int kFromIni = 704;
-  static constexpr int kSideBySide = 705;
-  static constexpr int kOverlapping = 706;
-  static constexpr int kOneBelowOther = 707;
   static constexpr int kCancel = 513;
   static constexpr int kAll = 701;
   static constexpr int kConnectedOnly = 702;
 
-  // `iniPath` is the settings file whose positions 704 restores; 704 is disabled when it
-  // cannot be opened for reading.
+  // `iniPath` is the settings file whose positions arrange::kFromIni restores; its button is
+  // disabled when it cannot be opened for reading.
   explicit ArrangeDialog(const std::string& iniPath, QWidget* parent = nullptr);
 
   QPushButton* Button(int id) const;

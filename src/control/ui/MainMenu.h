@@ -11,17 +11,12 @@
 #include <vector>
 
 #include "control/ui/AcceleratorTable.h"
+#include "core/Commands.h"
 #include "session/MenuStates.h"
 
 class QAction;
 
 namespace qvrx {
-
-// Ids of the top-level menus; "~Datei", "~Fenster" and "~Einstellung" share 101.
-inline constexpr int kMenuFile = 101;
-inline constexpr int kMenuTnc = 190;
-inline constexpr int kMenuInfo = 210;
-inline constexpr int kMenuEditorWindow = 120;
 
 // Fills `bar` with the menus and items of the control window. `onCommand` gets the id of each
 // chosen item; `onMenuOpening` runs whenever one of the menus is about to open, so that the

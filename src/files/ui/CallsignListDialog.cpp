@@ -58,13 +58,13 @@ struct FieldSpec {
 };
 
 constexpr std::array<FieldSpec, 7> kFieldSpecs{{
-    {610, " Rufzeichen @ Box ", CallsignListDialog::kLongField},
-    {551, "Name", CallsignListDialog::kLongField},
-    {612, "Adresse", CallsignListDialog::kLongField},
-    {615, "Locator", CallsignListDialog::kShortField},
-    {616, "DOK ", CallsignListDialog::kShortField},
-    {613, " 600 Ω ", CallsignListDialog::kShortField},
-    {614, "Notiz", CallsignListDialog::kLongField},
+    {CallsignListDialog::kCallField, " Rufzeichen @ Box ", CallsignListDialog::kLongField},
+    {CallsignListDialog::kNameField, "Name", CallsignListDialog::kLongField},
+    {CallsignListDialog::kAddressField, "Adresse", CallsignListDialog::kLongField},
+    {CallsignListDialog::kLocatorField, "Locator", CallsignListDialog::kShortField},
+    {CallsignListDialog::kDokField, "DOK ", CallsignListDialog::kShortField},
+    {CallsignListDialog::kFreeField, " 600 Ω ", CallsignListDialog::kShortField},
+    {CallsignListDialog::kNoteField, "Notiz", CallsignListDialog::kLongField},
 }};
 
 std::array<std::string*, 7> RecordFields(CallsignRecord& r) {

@@ -34,8 +34,16 @@ class CallsignListDialog : public QDialog {
   static constexpr int kCancel = 513;  // default button
   // The entry fields in record order: callsign @ box, name, address, locator, DOK, the free
   // field and the note.
-  static constexpr std::array<int, 7> kFields{610, 551, 612, 615, 616, 613, 614};
-  static constexpr int kLongField = 132;   // 610, 551, 612, 614
+  static constexpr int kCallField = 610;
+  static constexpr int kNameField = 551;
+  static constexpr int kAddressField = 612;
+  static constexpr int kLocatorField = 615;
+  static constexpr int kDokField = 616;
+  static constexpr int kFreeField = 613;
+  static constexpr int kNoteField = 614;
+  static constexpr std::array<int, 7> kFields{kCallField, kNameField, kAddressField, kLocatorField,
+                                              kDokField,  kFreeField, kNoteField};
+  static constexpr int kLongField = 132;   // callsign, name, address and note
   static constexpr int kShortField = 32;   // the entry fields' default
   static constexpr int kCopyChars = 150;   // what "~Kopieren" selects of the callsign
   static constexpr int kMinCallChars = 5;  // "Eingabe" needs more than 4
@@ -92,8 +100,8 @@ class CallsignListDialog : public QDialog {
   int shownLimit_;
 };
 
-// Command 111 "~Rufzeichenliste": the dialog when QVRX.USR can be read, otherwise the box that
-// says the list is not there. Returns the dialog's result (1 after "~Kopieren"), or 0.
+// cmd::kCallsignList "~Rufzeichenliste": the dialog when QVRX.USR can be read, otherwise the box
+// that says the list is not there. Returns the dialog's result (1 after "~Kopieren"), or 0.
 int RunCallsignList(ProgramState& state, Prompts& prompts, QWidget* parent);
 
 }  // namespace qvrx

@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "control/ControlCommands.h"
+#include "core/Commands.h"
 #include "core/ui/UiText.h"
 #include "files/EditorCommands.h"
 

@@ -11,6 +11,7 @@
 
 #include "control/ui/AcceleratorTable.h"
 #include "control/ui/MainMenu.h"
+#include "core/Commands.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "core/Texts.h"

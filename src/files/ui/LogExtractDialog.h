@@ -16,8 +16,8 @@ class LogExtractDialog : public TextPageDialog {
   LogExtractDialog(ProgramState& state, Prompts& prompts, QWidget* parent = nullptr);
 };
 
-// Command 114 "Logbuch~auszug lesen": the dialog when QVRX.LOG can be opened, otherwise the box
-// that says it cannot.
+// cmd::kLogExtract "Logbuch~auszug lesen": the dialog when QVRX.LOG can be opened, otherwise the
+// box that says it cannot.
 void RunLogExtract(ProgramState& state, Prompts& prompts, QWidget* parent);
 
 }  // namespace qvrx

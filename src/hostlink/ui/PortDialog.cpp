@@ -21,7 +21,6 @@ namespace qvrx {
 
 namespace {
 
-constexpr int kFirstComButton = 509;
 constexpr int kDeviceLabelChars = 22;  // shown beside a COM button
 constexpr int kListChars = 48;         // the widest line the list makes room for
 
@@ -54,26 +53,35 @@ PortDialog::PortDialog(Settings& settings, ComNames* names, QWidget* parent, std
   KeepTitleVisible(this);
   const PortParams start = work_;
 
-  portGroup_ =
-      AddGroup("Port", 0, {{509, "COM~1 "}, {510, "COM~2 "}, {511, "COM~3 "}, {512, "COM~4"}},
-               &work_.port, start.port, names_ != nullptr);
+  portGroup_ = AddGroup("Port", 0,
+                        {{portbtn::kCom1, "COM~1 "},
+                         {portbtn::kCom2, "COM~2 "},
+                         {portbtn::kCom3, "COM~3 "},
+                         {portbtn::kCom4, "COM~4"}},
+                        &work_.port, start.port, names_ != nullptr);
   QGroupBox* baud = AddGroup("Baudrate", kBaudGroup,
-                             {{516, "2400"},
-                              {517, "48~00"},
-                              {518, "9~600"},
-                              {519, "1~9200"},
-                              {520, "3~8400"},
-                              {533, "~57600"}},
+                             {{portbtn::kBaud2400, "2400"},
+                              {portbtn::kBaud4800, "48~00"},
+                              {portbtn::kBaud9600, "9~600"},
+                              {portbtn::kBaud19200, "1~9200"},
+                              {portbtn::kBaud38400, "3~8400"},
+                              {portbtn::kBaud57600, "~57600"}},
                              &work_.baud, start.baud);
-  QGroupBox* parity =
-      AddGroup("Parity", kParityGroup, {{523, "~None "}, {524, "E~ven "}, {525, "~Odd "}},
-               &work_.parity, start.parity);
-  QGroupBox* dataBits = AddGroup("Databits", kDataBitsGroup, {{521, "7 "}, {522, "8 "}},
-                                 &work_.dataBits, start.dataBits);
-  QGroupBox* stopBits = AddGroup("Stopbits", kStopBitsGroup, {{526, "1 "}, {527, "2 "}},
-                                 &work_.stopBits, start.stopBits);
-  QGroupBox* handshake = AddGroup("Handshake", kHandshakeGroup, {{760, "~Hard"}, {761, "~Soft"}},
-                                  &work_.handshake, start.handshake);
+  QGroupBox* parity = AddGroup("Parity", kParityGroup,
+                               {{portbtn::kParityNone, "~None "},
+                                {portbtn::kParityEven, "E~ven "},
+                                {portbtn::kParityOdd, "~Odd "}},
+                               &work_.parity, start.parity);
+  QGroupBox* dataBits =
+      AddGroup("Databits", kDataBitsGroup, {{portbtn::kData7, "7 "}, {portbtn::kData8, "8 "}},
+               &work_.dataBits, start.dataBits);
+  QGroupBox* stopBits =
+      AddGroup("Stopbits", kStopBitsGroup, {{portbtn::kStop1, "1 "}, {portbtn::kStop2, "2 "}},
+               &work_.stopBits, start.stopBits);
+  QGroupBox* handshake =
+      AddGroup("Handshake", kHandshakeGroup,
+               {{portbtn::kHardHandshake, "~Hard"}, {portbtn::kSoftHandshake, "~Soft"}},
+               &work_.handshake, start.handshake);
 
   // With the line left as the system configured it, only the port can be chosen.
   if (settings.SetLineParams == 0)
@@ -241,7 +249,7 @@ QLabel* PortDialog::DeviceLabel(int com) const {
 }
 
 int PortDialog::ChosenCom() const {
-  const int com = work_.port - kFirstComButton + 1;
+  const int com = work_.port - portbtn::kCom1 + 1;
   return com >= 1 && com <= 4 ? com : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "hostlink/TncInit.h"
 #include "hostlink/ui/ExitWaitDialog.h"
@@ -30,7 +31,7 @@ void TncInitUi::Initialize_TNC(int mode) {
 
 bool TncInitUi::HandleCommand(int command) {
   switch (command) {
-    case kCmdResynchronise: {
+    case cmd::kResynchronise: {
       QPointer<QWidget> focus = QApplication::focusWidget();
       state_.ResyncOnly = 1;
       Initialize_TNC(kInitModeResync);
@@ -40,11 +41,11 @@ bool TncInitUi::HandleCommand(int command) {
       }
       return true;
     }
-    case kCmdInitialiseTnc:
+    case cmd::kInitialiseTnc:
       state_.ResyncOnly = 0;
       Initialize_TNC(kInitModeHostModeOn);
       return true;
-    case kCmdFinishInit:
+    case cmd::kFinishInit:
       Initialize_TNC(kInitModeHostModeTest);
       return true;
     default:

@@ -18,8 +18,8 @@ class QtLinkEvents;
 class TncInit;
 struct ProgramState;
 
-// The commands handled here: kCmdInitialiseTnc (197, "~Initialisieren"), kCmdResynchronise
-// (195, "~Resynchronisieren", also posted by the worker) and kCmdFinishInit (193, posted by it).
+// The commands handled here: cmd::kInitialiseTnc ("~Initialisieren"), cmd::kResynchronise
+// ("~Resynchronisieren", also posted by the worker) and cmd::kFinishInit (posted by it).
 class TncInitUi {
  public:
   TncInitUi(ProgramState& state, TncInit& init, QtLinkEvents& events);
@@ -30,7 +30,7 @@ class TncInitUi {
   // Queues the synchronisation request of `mode` and shows the initialisation dialog, unless
   // it is open already (then it returns at once).
   void Initialize_TNC(int mode);
-  // Commands 193, 195 and 197; false for any other command.
+  // Those three commands; false for any other command.
   bool HandleCommand(int command);
   // Exit step after the settings and buffers are saved: the wait dialog 621, then the notice
   // when the TNC is still in host mode.

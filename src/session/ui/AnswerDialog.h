@@ -4,7 +4,7 @@
 // with the box unticked it stays until " Weiter " or Escape. On closing the focus goes back to
 // the window that had it.
 //
-// AnswerWindow is command 187 "~TNC-Antwort" of the control window: it opens the dialog once
+// AnswerWindow is cmd::kTncAnswer "~TNC-Antwort" of the control window: it opens the dialog once
 // and refreshes the open one.
 #pragma once
 
@@ -73,7 +73,7 @@ class AnswerWindow {
  public:
   AnswerWindow(ProgramState& state, QWidget* parent) : state_(state), parent_(parent) {}
 
-  // Command 187: refreshes the open dialog and gives it the focus; otherwise opens it
+  // cmd::kTncAnswer: refreshes the open dialog and gives it the focus; otherwise opens it
   // modally and returns when it has closed.
   void Show();
   // AnswerDlgOpen: the dialog is up.

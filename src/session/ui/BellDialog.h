@@ -77,7 +77,7 @@ class BellDialog : public QDialog {
   QLabel* duration_;
 };
 
-// Command 183: opens the dialog for `channel` beside `parent` unless it is open already;
+// cmd::kSounds: opens the dialog for `channel` beside `parent` unless it is open already;
 // it deletes itself when closed. Returns it, or nullptr when it was open.
 BellDialog* OpenBellDialog(ProgramState& state, Tones& tones, int channel, QWidget* parent);
 

@@ -50,8 +50,8 @@ class ChannelInfoDialog : public QDialog {
   QTimer timer_;
 };
 
-// Commands 112 and 101: opens the dialog for `channel` beside `parent` unless it is open
-// already; it deletes itself when closed. Returns it, or nullptr when it was open.
+// cmd::kChannelInfo and cmd::kChannelInfoKey: opens the dialog for `channel` beside `parent` unless
+// it is open already; it deletes itself when closed. Returns it, or nullptr when it was open.
 ChannelInfoDialog* OpenChannelInfoDialog(ProgramState& state, int channel, QWidget* parent);
 
 }  // namespace qvrx

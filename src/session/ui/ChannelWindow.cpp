@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "core/Commands.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
 #include "core/ui/Clipboard.h"

@@ -30,7 +30,7 @@ struct ChannelContext {
   ProgramState& state;
   Tones& tones;
   Prompts& prompts;
-  WindowSystem* windows = nullptr;  // for the show commands 121..139
+  WindowSystem* windows = nullptr;  // for the show commands (cmd::kShowEditor ...)
   ChannelDialogs& dialogs;
   FetchHooks fetch;
 };
@@ -66,7 +66,8 @@ class ChannelWindow : public FrameWindow, public FetchFrame, private InputDialog
   bool StatusLineShown() const { return !status_->isHidden(); }
   QString StatusLineText() const { return status_->text(); }
 
-  // Asking for input with the key of a character message, or 13 / 27 for the commands 196 / 194.
+  // Asking for input with the key of a character message, or 13 / 27 for cmd::kTextInput /
+  // cmd::kCommandInput.
   void AskForInput(char key);
   // A command of the popup menu, the accelerators or the window menu.
   void RunCommand(int command);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "core/ui/QtTextView.h"
 #include "core/ui/TitleWidth.h"
@@ -196,14 +197,14 @@ const std::vector<TextAccelerator>& TextAccelerators() {
   static const std::vector<TextAccelerator> table{
       {Qt::Key_Return, Qt::NoModifier, input::kEnter, true},
       {Qt::Key_Enter, Qt::NoModifier, input::kEnter, true},
-      {Qt::Key_C, Qt::ControlModifier, 401, false},
-      {Qt::Key_D, Qt::ControlModifier, 402, false},
-      {Qt::Key_G, Qt::ControlModifier, 403, false},
-      {Qt::Key_Q, Qt::ControlModifier, 405, false},
-      {Qt::Key_X, Qt::ControlModifier, 408, false},
-      {Qt::Key_Y, Qt::ControlModifier, 406, false},
-      {Qt::Key_Z, Qt::ControlModifier, 407, false},
-      {Qt::Key_R, Qt::AltModifier, input::kCallsignList, false},
+      {Qt::Key_C, Qt::ControlModifier, cmd::kCtrlC, false},
+      {Qt::Key_D, Qt::ControlModifier, cmd::kCtrlD, false},
+      {Qt::Key_G, Qt::ControlModifier, cmd::kCtrlG, false},
+      {Qt::Key_Q, Qt::ControlModifier, cmd::kCtrlQ, false},
+      {Qt::Key_X, Qt::ControlModifier, cmd::kCtrlX, false},
+      {Qt::Key_Y, Qt::ControlModifier, cmd::kCtrlY, false},
+      {Qt::Key_Z, Qt::ControlModifier, cmd::kCtrlZ, false},
+      {Qt::Key_R, Qt::AltModifier, cmd::kCallsignList, false},
   };
   return table;
 }
@@ -341,7 +342,7 @@ void TextInputDialog::Relayout(bool) {
 void TextInputDialog::RunAccelerator(int command) {
   if (command == input::kEnter) {
     Enter();
-  } else if (command == input::kCallsignList) {
+  } else if (command == cmd::kCallsignList) {
     if (controlCommand_) controlCommand_(command);
   } else if (const char c = ControlCharForCommand(command); c != 0) {
     input_->insertPlainText(QString(QChar(static_cast<char16_t>(c))));

@@ -43,22 +43,24 @@ TEST_F(FileDialogsTest, FileExistsShowsItsTextsAndButtons) {
     ASSERT_NE(d.Button(b.id), nullptr) << b.id;
     EXPECT_EQ(d.Button(b.id)->text(), b.text);
   }
-  EXPECT_TRUE(d.Button(695)->isDefault());
-  EXPECT_FALSE(d.Button(661)->isDefault());
+  EXPECT_TRUE(d.Button(FileExistsDialog::kAppend)->isDefault());
+  EXPECT_FALSE(d.Button(FileExistsDialog::kOverwrite)->isDefault());
   EXPECT_EQ(FileExistsDialog::kAppend, kBtnAppend);
   EXPECT_EQ(FileExistsDialog::kOverwrite, kBtnOverwrite);
   EXPECT_EQ(FileExistsDialog::kCancel, kBtnCancel);
 }
 
 TEST_F(FileDialogsTest, FileExistsEndsWithThePressedButton) {
-  for (int id : {695, 661, 513}) {
+  for (int id :
+       {FileExistsDialog::kAppend, FileExistsDialog::kOverwrite, FileExistsDialog::kCancel}) {
     FileExistsDialog d("X");
     EXPECT_EQ(test::ExecWith(d, [&] { d.Button(id)->click(); }), id);
   }
   FileExistsDialog enter("X");
-  EXPECT_EQ(test::ExecWith(enter, [&] { test::SendKey(&enter, Qt::Key_Return); }), 695);
+  EXPECT_EQ(test::ExecWith(enter, [&] { test::SendKey(&enter, Qt::Key_Return); }),
+            FileExistsDialog::kAppend);
   FileExistsDialog esc("X");
-  EXPECT_EQ(test::ExecWith(esc, [&] { PressEscape(&esc); }), 513);
+  EXPECT_EQ(test::ExecWith(esc, [&] { PressEscape(&esc); }), FileExistsDialog::kCancel);
 }
 
 // --- 590 ---------------------------------------------------------------------------------------
@@ -67,15 +69,15 @@ TEST_F(FileDialogsTest, FileNameShowsTitleEntryAndCheckBox) {
   FileNameDialog d("Block drucken", "LPT1", true, 1);
   EXPECT_EQ(d.windowTitle(), "Block drucken");
   EXPECT_TRUE(LabelTexts(d).contains("Dateiname "));
-  ASSERT_EQ(FindControl<QLineEdit>(&d, 551), d.Entry());
+  ASSERT_EQ(FindControl<QLineEdit>(&d, FileNameDialog::kEntry), d.Entry());
   EXPECT_EQ(d.Entry()->text(), "LPT1");
   EXPECT_EQ(d.Entry()->maxLength(), 80);
-  ASSERT_EQ(FindControl<QCheckBox>(&d, 600), d.WordWrapBox());
+  ASSERT_EQ(FindControl<QCheckBox>(&d, FileNameDialog::kWordWrap), d.WordWrapBox());
   EXPECT_EQ(d.WordWrapBox()->text(), "&Wortumbruch speichern");
   EXPECT_TRUE(d.WordWrapBox()->isChecked());
   EXPECT_TRUE(d.WordWrapBox()->isEnabled());
-  EXPECT_EQ(FindControl<QPushButton>(&d, 501), d.OkButton());
-  EXPECT_EQ(FindControl<QPushButton>(&d, 513), d.CancelButton());
+  EXPECT_EQ(FindControl<QPushButton>(&d, FileNameDialog::kOk), d.OkButton());
+  EXPECT_EQ(FindControl<QPushButton>(&d, FileNameDialog::kCancel), d.CancelButton());
   EXPECT_EQ(d.OkButton()->text(), "&Eingabe");
   EXPECT_EQ(d.CancelButton()->text(), "&Abbruch");
   EXPECT_TRUE(d.OkButton()->isDefault());
@@ -130,11 +132,11 @@ TEST_F(FileDialogsTest, LineInputShowsTitleTextAndLimit) {
   LineInputDialog d("MYCALL eingeben", "DL1ABC");
   EXPECT_EQ(d.windowTitle(), "MYCALL eingeben");
   EXPECT_TRUE(LabelTexts(d).contains(" Rufzeichen "));
-  ASSERT_EQ(FindControl<QLineEdit>(&d, 551), d.Entry());
+  ASSERT_EQ(FindControl<QLineEdit>(&d, LineInputDialog::kEntry), d.Entry());
   EXPECT_EQ(d.Entry()->text(), "DL1ABC");
   EXPECT_EQ(d.Entry()->maxLength(), 32);
-  EXPECT_EQ(FindControl<QPushButton>(&d, 501), d.OkButton());
-  EXPECT_EQ(FindControl<QPushButton>(&d, 513), d.CancelButton());
+  EXPECT_EQ(FindControl<QPushButton>(&d, LineInputDialog::kOk), d.OkButton());
+  EXPECT_EQ(FindControl<QPushButton>(&d, LineInputDialog::kCancel), d.CancelButton());
   EXPECT_EQ(d.OkButton()->text(), "&Eingabe");
   EXPECT_EQ(d.CancelButton()->text(), "&Abbruch");
   EXPECT_TRUE(d.OkButton()->isDefault());

@@ -13,6 +13,7 @@
 
 #include "app/ui/FileDialogs.h"
 #include "app/ui/QtPrompts.h"
+#include "core/PortButtons.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 #include "hostlink/ui/PortDialog.h"
@@ -186,20 +187,20 @@ TEST_F(QtPromptsTest, PortParametersWithDevices) {
     auto* d = As<PortDialog>(w);
     if (!d) return;
     EXPECT_FALSE(d->PortGroup()->findChildren<QLabel*>().isEmpty());
-    d->Radio(511)->click();
+    d->Radio(portbtn::kCom3)->click();
     d->OkButton()->click();
   });
   EXPECT_TRUE(prompts.PortParameters(s));
-  EXPECT_EQ(s.PortButton, 511);
+  EXPECT_EQ(s.PortButton, portbtn::kCom3);
 
   test::WhenModal([](QWidget* w) {
     auto* d = As<PortDialog>(w);
     if (!d) return;
-    d->Radio(509)->click();
+    d->Radio(portbtn::kCom1)->click();
     d->CancelButton()->click();
   });
   EXPECT_FALSE(prompts.PortParameters(s));
-  EXPECT_EQ(s.PortButton, 511);
+  EXPECT_EQ(s.PortButton, portbtn::kCom3);
 }
 
 TEST_F(QtPromptsTest, FileFiltersMatchBothCases) {

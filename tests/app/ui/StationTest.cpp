@@ -38,6 +38,7 @@
 #include "control/ui/ExitDialog.h"
 #include "control/ui/MainMenu.h"
 #include "control/ui/ProgramStatusDialog.h"
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "core/ui/UiText.h"
 #include "files/AdifLog.h"
@@ -241,14 +242,18 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
   }
 
   // --- Menu states with the TNC up and every session idle.
-  OpenMenu(kMenuTnc, "TNC");
-  EXPECT_TRUE(MenuItem(191)->isEnabled());  // "~Monitor an"
-  EXPECT_TRUE(MenuItem(192)->isEnabled());  // "M~onitor aus"
-  OpenMenu(kMenuFile, "Fenster");
-  EXPECT_FALSE(MenuItem(187)->isEnabled());  // "~TNC-Antwort": no answer yet
-  EXPECT_EQ(
-      PopupStates(2, {198, 107, 215, 196, 194}),
-      (std::map<int, bool>{{198, true}, {107, false}, {215, false}, {196, true}, {194, true}}));
+  OpenMenu(cmd::kMenuTnc, "TNC");
+  EXPECT_TRUE(MenuItem(cmd::kMonitorOn)->isEnabled());   // "~Monitor an"
+  EXPECT_TRUE(MenuItem(cmd::kMonitorOff)->isEnabled());  // "M~onitor aus"
+  OpenMenu(cmd::kMenuFile, "Fenster");
+  EXPECT_FALSE(MenuItem(cmd::kTncAnswer)->isEnabled());  // "~TNC-Antwort": no answer yet
+  EXPECT_EQ(PopupStates(2, {cmd::kConnect, cmd::kSendAscii, cmd::kFileTransferMenu, cmd::kTextInput,
+                            cmd::kCommandInput}),
+            (std::map<int, bool>{{cmd::kConnect, true},
+                                 {cmd::kSendAscii, false},
+                                 {cmd::kFileTransferMenu, false},
+                                 {cmd::kTextInput, true},
+                                 {cmd::kCommandInput, true}}));
 
   // --- A station connects on channel 2. Watch the passive-notice countdown tick by tick.
   int changeTick = -1, noticeTick = -1, noticeShownAt = -1;
@@ -314,13 +319,15 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
             1);
 
   // Menu states of a connected session beside an idle one.
-  EXPECT_EQ(PopupStates(2, {198, 107, 215}),
-            (std::map<int, bool>{{198, false}, {107, true}, {215, true}}));
-  EXPECT_EQ(PopupStates(3, {198, 107, 215}),
-            (std::map<int, bool>{{198, true}, {107, false}, {215, false}}));
+  EXPECT_EQ(PopupStates(2, {cmd::kConnect, cmd::kSendAscii, cmd::kFileTransferMenu}),
+            (std::map<int, bool>{
+                {cmd::kConnect, false}, {cmd::kSendAscii, true}, {cmd::kFileTransferMenu, true}}));
+  EXPECT_EQ(PopupStates(3, {cmd::kConnect, cmd::kSendAscii, cmd::kFileTransferMenu}),
+            (std::map<int, bool>{
+                {cmd::kConnect, true}, {cmd::kSendAscii, false}, {cmd::kFileTransferMenu, false}}));
 
   // --- Session 2 in front; a letter typed there opens the text dialog with that letter.
-  st.commands.Dispatch(129);  // F2
+  st.commands.Dispatch(cmd::kShowSession2);  // F2
   ASSERT_TRUE(QTest::qWaitFor([&] { return st.state.CurrentChannel == 2; }, kDeadlineMs));
   std::size_t framesBefore = sim.Frames().size();
   bool textDialog = false;
@@ -379,8 +386,8 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
   EXPECT_TRUE(session->StatusLineText().startsWith("UnDisp: "))
       << session->StatusLineText().toStdString();
   EXPECT_TRUE(session->StatusLineText().contains("InfoTransfer"));
-  OpenMenu(kMenuFile, "Fenster");
-  EXPECT_TRUE(MenuItem(187)->isEnabled());
+  OpenMenu(cmd::kMenuFile, "Fenster");
+  EXPECT_TRUE(MenuItem(cmd::kTncAnswer)->isEnabled());
 
   station->host.ConfirmExit();
   EXPECT_EQ(RunAndShutdown(), 0);
@@ -642,7 +649,7 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
   st.host.Editor()->View().SetFont(editorFont);
   ASSERT_NE(st.state.settings.EditorFont, editorFont);
 
-  // 107: the file dialog, then dialog 576, accepted at 255 characters per second.
+  // cmd::kSendAscii: the file dialog, then dialog 576, accepted at 255 characters per second.
   prompts.files = {"BAKE.TXT"};
   bool sendDialog = false;
   test::WhenModal([&](QWidget* modal) {
@@ -655,7 +662,7 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
     d->RateSpin()->setValue(255);
     d->SendButton()->click();
   });
-  session->RunCommand(107);
+  session->RunCommand(cmd::kSendAscii);
   EXPECT_TRUE(sendDialog);
   EXPECT_EQ(st.state.session.Dialogs.AsciiDlgChannel, 0);
   EXPECT_EQ(st.state.settings.Channel[2].AsciiRate, 255);
@@ -672,8 +679,8 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
                                            " Bytes an Kanal 2 verschickt.");
   EXPECT_EQ(c.SendActive, 0);
 
-  // A slow send: the popup follows it, 108 opens dialog 601 and "Versand abbrechen" ends it
-  // after the frame that is due.
+  // A slow send: the popup follows it, cmd::kSendParameters opens its dialog and "Versand
+  // abbrechen" ends it after the frame that is due.
   std::string big;
   for (int i = 0; i < 40; ++i) big += std::string(100, static_cast<char>('a' + i)) + "\n";
   test::WriteBytes("LANG.TXT", big);
@@ -684,10 +691,14 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
     ASSERT_NE(d, nullptr);
     d->SendButton()->click();
   });
-  session->RunCommand(107);
+  session->RunCommand(cmd::kSendAscii);
   ASSERT_EQ(c.SendActive, 1);
-  EXPECT_EQ(PopupStates(2, {107, 108, 196, 194}),
-            (std::map<int, bool>{{107, false}, {108, true}, {196, false}, {194, true}}));
+  EXPECT_EQ(
+      PopupStates(2, {cmd::kSendAscii, cmd::kSendParameters, cmd::kTextInput, cmd::kCommandInput}),
+      (std::map<int, bool>{{cmd::kSendAscii, false},
+                           {cmd::kSendParameters, true},
+                           {cmd::kTextInput, false},
+                           {cmd::kCommandInput, true}}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return c.SentBytes == 202; }, kDeadlineMs));
   test::WhenModal([&](QWidget* modal) {
     auto* d = qobject_cast<AsciiParameterDialog*>(modal);
@@ -695,7 +706,7 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
     EXPECT_EQ(d->SentText()->text(), QString("202 von %1").arg(big.size()));
     d->AbortSendButton()->click();
   });
-  session->RunCommand(108);
+  session->RunCommand(cmd::kSendParameters);
   EXPECT_EQ(c.SendAbort, 1);
   // The abort acts at the next frame time, 401 ticks after the first frame.
   ASSERT_TRUE(QTest::qWaitFor([&] { return c.SendActive == 0; }, 3 * kDeadlineMs));
@@ -714,7 +725,7 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
   prompts.files = {"LANG.TXT"};
   test::WhenModal(
       [&](QWidget* modal) { qobject_cast<AsciiSendDialog*>(modal)->SendButton()->click(); });
-  session->RunCommand(107);
+  session->RunCommand(cmd::kSendAscii);
   ASSERT_EQ(c.SendActive, 1);
   prompts.yesNo = {true};
   test::WhenModal([&](QWidget* modal) {
@@ -760,19 +771,23 @@ TEST_F(StationTest, AStationsTextLandsInTheSessionLogfileUntilItIsClosed) {
       },
       3 * kDeadlineMs))
       << tncsim::QuoteBytes(ViewText(2));
-  EXPECT_EQ(PopupStates(2, {105, 106, 109}),
-            (std::map<int, bool>{{105, true}, {106, true}, {109, false}}));
+  EXPECT_EQ(
+      PopupStates(2, {cmd::kLogCreate, cmd::kLogCreateFromCursor, cmd::kLogClose}),
+      (std::map<int, bool>{
+          {cmd::kLogCreate, true}, {cmd::kLogCreateFromCursor, true}, {cmd::kLogClose, false}}));
 
   // "~Logfile" / "~Anlegen" from the session's popup menu.
   const std::string name = dir.File("DL2BBB.LOG");
   prompts.files = {name};
-  session->RunCommand(105);
+  session->RunCommand(cmd::kLogCreate);
   ASSERT_EQ(st.state.channels[2].LogActive, 1) << testing::PrintToString(prompts.Summary());
   EXPECT_EQ(prompts.shown.back().kind, "SaveAsFile");
   EXPECT_EQ(prompts.shown.back().title, "Logfile anlegen für Kanal 2");
   const std::size_t viewBefore = ViewText(2).size();
-  EXPECT_EQ(PopupStates(2, {105, 106, 109}),
-            (std::map<int, bool>{{105, false}, {106, false}, {109, true}}));
+  EXPECT_EQ(
+      PopupStates(2, {cmd::kLogCreate, cmd::kLogCreateFromCursor, cmd::kLogClose}),
+      (std::map<int, bool>{
+          {cmd::kLogCreate, false}, {cmd::kLogCreateFromCursor, false}, {cmd::kLogClose, true}}));
 
   const std::string text = "Guten Tag,\rhier ist Bob.\r\x84\x94\x81 und \x07 Ende\r";
   ASSERT_EQ(sim.Send(2, text), "");
@@ -788,7 +803,7 @@ TEST_F(StationTest, AStationsTextLandsInTheSessionLogfileUntilItIsClosed) {
 
   // "~Schließen": the notice with the name and the count, the slot free again.
   prompts.shown.clear();
-  session->RunCommand(109);
+  session->RunCommand(cmd::kLogClose);
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].kind, "Information");
   EXPECT_EQ(prompts.shown[0].title, name);
@@ -796,8 +811,10 @@ TEST_F(StationTest, AStationsTextLandsInTheSessionLogfileUntilItIsClosed) {
             "Das Logfile für Session 2 wurde erfolgreich angelegt.\nEs wurden " +
                 std::to_string(bytes) + " Bytes gespeichert.");
   EXPECT_EQ(st.state.channels[2].LogActive, 0);
-  EXPECT_EQ(PopupStates(2, {105, 106, 109}),
-            (std::map<int, bool>{{105, true}, {106, true}, {109, false}}));
+  EXPECT_EQ(
+      PopupStates(2, {cmd::kLogCreate, cmd::kLogCreateFromCursor, cmd::kLogClose}),
+      (std::map<int, bool>{
+          {cmd::kLogCreate, true}, {cmd::kLogCreateFromCursor, true}, {cmd::kLogClose, false}}));
   const std::string closed = test::ReadBytes(name);
   ASSERT_EQ(sim.SendLine(2, "nicht mehr im Log"), "");
   ASSERT_TRUE(
@@ -816,15 +833,15 @@ TEST_F(StationTest, MyCallFromTheMenuThenExitWithTncResetAgainstTheSimulator) {
   ASSERT_EQ(sim.Monitor({"DL1AAA", "QST", {}, "UI^", "F0", "Rundspruch\r", true}), "");
   ASSERT_TRUE(QTest::qWaitFor([&] { return Contains(ViewText(0), "Rundspruch"); }, kDeadlineMs));
 
-  // MYCALL (command 186) from the menu: three characters are refused, thirteen cut to twelve.
+  // MYCALL (cmd::kSetMyCall) from the menu: three characters are refused, thirteen cut to twelve.
   prompts.lineInputs = {"DL1"};
-  MenuItem(186)->trigger();
+  MenuItem(cmd::kSetMyCall)->trigger();
   ASSERT_FALSE(prompts.shown.empty());
   EXPECT_EQ(prompts.shown.back().kind, "Message");
   EXPECT_EQ(prompts.shown.back().title, "Ach nee");
   EXPECT_EQ(st.state.settings.MyCall, "DL1ABC");
   prompts.lineInputs = {"DL1ABCDEFGHIJ"};
-  MenuItem(186)->trigger();
+  MenuItem(cmd::kSetMyCall)->trigger();
   EXPECT_EQ(st.state.settings.MyCall, "DL1ABCDEFGHI");
   ASSERT_TRUE(sim.WaitForCommand("I DL1ABCDEFGHI", std::chrono::milliseconds(kDeadlineMs)));
   const std::size_t shownBeforeExit = prompts.shown.size();
@@ -919,14 +936,16 @@ TEST_F(StationTest, ExitWithoutASynchronisedTncSendsNoTncExiAndShowsNoWait) {
   ASSERT_EQ(st.state.TncSynced, 0);
 
   // Menus with the TNC down.
-  OpenMenu(kMenuTnc, "TNC");
-  EXPECT_TRUE(MenuItem(kMenuTnc)->isEnabled());  // the port is open
-  EXPECT_FALSE(MenuItem(191)->isEnabled());
-  EXPECT_FALSE(MenuItem(192)->isEnabled());
-  EXPECT_EQ(PopupStates(2, {198, 194, 196}),
-            (std::map<int, bool>{{198, false}, {194, false}, {196, false}}));
-  EXPECT_EQ(PopupStates(0, {191, 192, 194}),
-            (std::map<int, bool>{{191, false}, {192, false}, {194, false}}));
+  OpenMenu(cmd::kMenuTnc, "TNC");
+  EXPECT_TRUE(MenuItem(cmd::kMenuTnc)->isEnabled());  // the port is open
+  EXPECT_FALSE(MenuItem(cmd::kMonitorOn)->isEnabled());
+  EXPECT_FALSE(MenuItem(cmd::kMonitorOff)->isEnabled());
+  EXPECT_EQ(PopupStates(2, {cmd::kConnect, cmd::kCommandInput, cmd::kTextInput}),
+            (std::map<int, bool>{
+                {cmd::kConnect, false}, {cmd::kCommandInput, false}, {cmd::kTextInput, false}}));
+  EXPECT_EQ(PopupStates(0, {cmd::kMonitorOn, cmd::kMonitorOff, cmd::kCommandInput}),
+            (std::map<int, bool>{
+                {cmd::kMonitorOn, false}, {cmd::kMonitorOff, false}, {cmd::kCommandInput, false}}));
 
   std::vector<std::string> modals;
   ModalWatch watch([&](QWidget* modal) {
@@ -990,7 +1009,7 @@ TEST_F(StationTest, ALostSyncReportedAsTheProgramEndsOpensNoDialog) {
   // What the worker posts when the port closes under a read at shutdown, or when the TNC fell
   // silent just before: the resynchronisation. Its dialog would wait for a worker that is
   // ending, and the program would never end.
-  station->linkEvents.PostCommand(195);
+  station->linkEvents.PostCommand(cmd::kResynchronise);
   EXPECT_EQ(RunAndShutdown(), 0);
   EXPECT_TRUE(modals.empty()) << testing::PrintToString(modals);
 }

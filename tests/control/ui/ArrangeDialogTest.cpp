@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 
+#include "control/ArrangeCommand.h"
 #include "control/ui/ArrangeDialog.h"
 #include "core/ui/UiText.h"
 #include "support/GuiTestSupport.h"
@@ -35,47 +36,48 @@ TEST_F(ArrangeDialogTest, TextsIdsAndDisabledWindowChoice) {
   for (const QLabel* l : d.findChildren<QLabel*>()) headings << l->text();
   EXPECT_EQ(headings,
             (QStringList{"Nebeneinander", "Untereinander", QString::fromUtf8("Überlappend")}));
-  for (int id : {705, 706, 707}) {
+  for (int id : {arrange::kSideBySide, arrange::kOverlapping, arrange::kOneBelowOther}) {
     ASSERT_NE(d.Button(id), nullptr) << id;
     EXPECT_FALSE(d.Button(id)->icon().isNull()) << id;
   }
-  EXPECT_EQ(d.Button(705)->toolTip(), "Nebeneinander");
-  EXPECT_EQ(d.Button(707)->toolTip(), "Untereinander");
-  EXPECT_EQ(d.Button(706)->toolTip(), QString::fromUtf8("Überlappend"));
-  EXPECT_EQ(d.Button(704)->text(), " &Pos. aus INI-Datei ");
-  EXPECT_TRUE(d.Button(704)->isEnabled());
-  EXPECT_EQ(d.Button(513)->text(), "&Abbruch");
+  EXPECT_EQ(d.Button(arrange::kSideBySide)->toolTip(), "Nebeneinander");
+  EXPECT_EQ(d.Button(arrange::kOneBelowOther)->toolTip(), "Untereinander");
+  EXPECT_EQ(d.Button(arrange::kOverlapping)->toolTip(), QString::fromUtf8("Überlappend"));
+  EXPECT_EQ(d.Button(arrange::kFromIni)->text(), " &Pos. aus INI-Datei ");
+  EXPECT_TRUE(d.Button(arrange::kFromIni)->isEnabled());
+  EXPECT_EQ(d.Button(ArrangeDialog::kCancel)->text(), "&Abbruch");
 
-  ASSERT_NE(d.Radio(701), nullptr);
-  ASSERT_NE(d.Radio(702), nullptr);
-  EXPECT_EQ(d.Radio(701)->text(), "a&lle");
-  EXPECT_EQ(d.Radio(702)->text(), "nur &connected");
-  EXPECT_TRUE(d.Radio(701)->isChecked());
-  EXPECT_FALSE(d.Radio(701)->isEnabled());
-  EXPECT_FALSE(d.Radio(702)->isEnabled());
-  auto* group = qobject_cast<QGroupBox*>(d.Radio(701)->parentWidget());
+  ASSERT_NE(d.Radio(ArrangeDialog::kAll), nullptr);
+  ASSERT_NE(d.Radio(ArrangeDialog::kConnectedOnly), nullptr);
+  EXPECT_EQ(d.Radio(ArrangeDialog::kAll)->text(), "a&lle");
+  EXPECT_EQ(d.Radio(ArrangeDialog::kConnectedOnly)->text(), "nur &connected");
+  EXPECT_TRUE(d.Radio(ArrangeDialog::kAll)->isChecked());
+  EXPECT_FALSE(d.Radio(ArrangeDialog::kAll)->isEnabled());
+  EXPECT_FALSE(d.Radio(ArrangeDialog::kConnectedOnly)->isEnabled());
+  auto* group = qobject_cast<QGroupBox*>(d.Radio(ArrangeDialog::kAll)->parentWidget());
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->title(), "Fenster");
 }
 
 TEST_F(ArrangeDialogTest, FromIniDisabledWithoutAReadableFile) {
   ArrangeDialog missing(ini);
-  EXPECT_FALSE(missing.Button(704)->isEnabled());
+  EXPECT_FALSE(missing.Button(arrange::kFromIni)->isEnabled());
   ArrangeDialog folder(dir.path().toStdString());  // a directory cannot be read as the file
-  EXPECT_FALSE(folder.Button(704)->isEnabled());
+  EXPECT_FALSE(folder.Button(arrange::kFromIni)->isEnabled());
   WriteIni();
   ArrangeDialog present(ini);
-  EXPECT_TRUE(present.Button(704)->isEnabled());
+  EXPECT_TRUE(present.Button(arrange::kFromIni)->isEnabled());
 }
 
 TEST_F(ArrangeDialogTest, ResultIsThePressedButton) {
   WriteIni();
-  for (int id : {704, 705, 706, 707}) {
+  for (int id :
+       {arrange::kFromIni, arrange::kSideBySide, arrange::kOverlapping, arrange::kOneBelowOther}) {
     ArrangeDialog d(ini);
     EXPECT_EQ(test::ExecWith(d, [&] { d.Button(id)->click(); }), id);
   }
   ArrangeDialog cancel(ini);
-  EXPECT_EQ(test::ExecWith(cancel, [&] { cancel.Button(513)->click(); }), 0);
+  EXPECT_EQ(test::ExecWith(cancel, [&] { cancel.Button(ArrangeDialog::kCancel)->click(); }), 0);
   ArrangeDialog esc(ini);
   EXPECT_EQ(test::ExecWith(esc, [&] { test::SendKey(&esc, Qt::Key_Escape); }), 0);
 }

@@ -47,7 +47,7 @@ TEST_F(HelpDialogTest, ShowsHostmodeHlpInTheDialogFont) {
 
   HelpDialog d(settings, prompts);
   EXPECT_EQ(d.windowTitle(), "Hilfe zum Hostmode");
-  ASSERT_EQ(FindControl<QPlainTextEdit>(&d, 588), d.TextField());
+  ASSERT_EQ(FindControl<QPlainTextEdit>(&d, TextPageDialog::kText), d.TextField());
   EXPECT_TRUE(d.TextField()->isReadOnly());
   EXPECT_EQ(d.View().Font(), settings.DialogFont);
   EXPECT_EQ(d.View().Length(), static_cast<int>(sample.size()));  // every byte, one position each
@@ -86,10 +86,10 @@ TEST_F(HelpDialogTest, AMissingFileIsReportedAndTheFieldStaysEmpty) {
 TEST_F(HelpDialogTest, ProductInformationShowsVersionAndPictureCentredInItsFrame) {
   ProductInfoDialog d;
   EXPECT_EQ(d.windowTitle(), "Programminformation");
-  ASSERT_EQ(FindControl<QLabel>(&d, 506), d.Version());
+  ASSERT_EQ(FindControl<QLabel>(&d, ProductInfoDialog::kVersion), d.Version());
   EXPECT_EQ(d.Version()->text(), QString::fromUtf8("24.4.1994  (ß-V 0.206)"));
   EXPECT_EQ(qobject_cast<QGroupBox*>(d.Version()->parentWidget())->title(), "Version");
-  ASSERT_EQ(FindControl<QGroupBox>(&d, 505), d.PictureFrame());
+  ASSERT_EQ(FindControl<QGroupBox>(&d, ProductInfoDialog::kPictureFrame), d.PictureFrame());
   ASSERT_EQ(FindControl<QLabel>(&d, 40), d.Picture());
   EXPECT_EQ(d.Picture()->parentWidget(), d.PictureFrame());
   bool purpose = false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "control/ui/MainMenu.h"
+#include "core/Commands.h"
 #include "support/GuiTestSupport.h"
 
 namespace qvrx {
@@ -22,54 +23,54 @@ namespace {
 
 // Every numbered item of the menu with its text as the resource has it ("&" for "~").
 const std::map<int, QString> kItems = {
-    {110, "Editorfile &laden\tAlt-L"},
-    {111, "&Rufzeichenliste\tAlt-R"},
-    {114, "Logbuch&auszug lesen"},
-    {102, "&Sessionbuffer sichern"},
-    {113, "&Einstellungen sichern"},
-    {103, "E&xit\tAlt-X"},
-    {119, "An&ordnen"},
-    {126, "&Anzeigen\tF1"},
-    {129, "&Anzeigen\tF2"},
-    {131, "&Anzeigen\tF3"},
-    {133, "&Anzeigen\tF4"},
-    {127, "&Verdecken"},
-    {130, "&Verdecken"},
-    {132, "&Verdecken"},
-    {134, "&Verdecken"},
-    {161, QString::fromUtf8("Buffer &löschen")},
-    {162, QString::fromUtf8("Buffer &löschen")},
-    {163, QString::fromUtf8("Buffer &löschen")},
-    {164, QString::fromUtf8("Buffer &löschen")},
-    {124, "&Anzeigen\tF7"},
-    {125, "&Verdecken"},
-    {160, QString::fromUtf8("Buffer &löschen")},
-    {121, "&Anzeigen\tF8"},
-    {122, "&Verdecken"},
-    {120, "&Editor"},
-    {187, "&TNC-Antwort"},
-    {190, "&TNC"},
-    {195, "&Resynchronisieren"},
-    {197, "&Initialisieren"},
-    {191, "&Monitor an"},
-    {192, "M&onitor aus"},
-    {200, "&Link-Statuszeile"},
-    {173, QString::fromUtf8("&NoScroll im Popupmenü")},
-    {174, "&Cursor nicht wegscrollen"},
-    {199, "&Session-Timing\tAlt-G"},
-    {188, "&QRV-Monitor\tAlt-Q"},
-    {189, "Connect-&Text\tAlt-T"},
-    {175, "MLE-Standard&font\tAlt-F"},
-    {176, "Texteingabe-&Dialog"},
-    {186, "&MYCALL setzen"},
-    {202, "GoText- / &7plus-Parameter"},
-    {181, "Schnittstellen&parameter"},
-    {182, "Schnittstellen-&Reset"},
-    {210, "&Info"},
-    {212, "&Programmstatus\tAlt-P"},
-    {213, "&Hostmode-Befehle\tAlt-H"},
-    {214, "&Lizenzinfo"},
-    {211, "Produkt&info"},
+    {cmd::kLoadEditorFile, "Editorfile &laden\tAlt-L"},
+    {cmd::kCallsignList, "&Rufzeichenliste\tAlt-R"},
+    {cmd::kLogExtract, "Logbuch&auszug lesen"},
+    {cmd::kSaveBuffers, "&Sessionbuffer sichern"},
+    {cmd::kSaveSettings, "&Einstellungen sichern"},
+    {cmd::kExit, "E&xit\tAlt-X"},
+    {cmd::kArrange, "An&ordnen"},
+    {cmd::kShowSession1, "&Anzeigen\tF1"},
+    {cmd::kShowSession2, "&Anzeigen\tF2"},
+    {cmd::kShowSession3, "&Anzeigen\tF3"},
+    {cmd::kShowSession4, "&Anzeigen\tF4"},
+    {cmd::kHideSession1, "&Verdecken"},
+    {cmd::kHideSession2, "&Verdecken"},
+    {cmd::kHideSession3, "&Verdecken"},
+    {cmd::kHideSession4, "&Verdecken"},
+    {cmd::kClearSession1, QString::fromUtf8("Buffer &löschen")},
+    {cmd::kClearSession2, QString::fromUtf8("Buffer &löschen")},
+    {cmd::kClearSession3, QString::fromUtf8("Buffer &löschen")},
+    {cmd::kClearSession4, QString::fromUtf8("Buffer &löschen")},
+    {cmd::kShowMonitor, "&Anzeigen\tF7"},
+    {cmd::kHideMonitor, "&Verdecken"},
+    {cmd::kClearMonitor, QString::fromUtf8("Buffer &löschen")},
+    {cmd::kShowEditor, "&Anzeigen\tF8"},
+    {cmd::kHideEditor, "&Verdecken"},
+    {cmd::kMenuEditorWindow, "&Editor"},
+    {cmd::kTncAnswer, "&TNC-Antwort"},
+    {cmd::kMenuTnc, "&TNC"},
+    {cmd::kResynchronise, "&Resynchronisieren"},
+    {cmd::kInitialiseTnc, "&Initialisieren"},
+    {cmd::kMonitorOn, "&Monitor an"},
+    {cmd::kMonitorOff, "M&onitor aus"},
+    {cmd::kLinkStatusLine, "&Link-Statuszeile"},
+    {cmd::kNoScrollInMenu, QString::fromUtf8("&NoScroll im Popupmenü")},
+    {cmd::kKeepCursor, "&Cursor nicht wegscrollen"},
+    {cmd::kSessionTiming, "&Session-Timing\tAlt-G"},
+    {cmd::kQrvMonitor, "&QRV-Monitor\tAlt-Q"},
+    {cmd::kConnectText, "Connect-&Text\tAlt-T"},
+    {cmd::kStandardFont, "MLE-Standard&font\tAlt-F"},
+    {cmd::kInputSettings, "Texteingabe-&Dialog"},
+    {cmd::kSetMyCall, "&MYCALL setzen"},
+    {cmd::kSevenPlusParameters, "GoText- / &7plus-Parameter"},
+    {cmd::kPortParameters, "Schnittstellen&parameter"},
+    {cmd::kPortReset, "Schnittstellen-&Reset"},
+    {cmd::kMenuInfo, "&Info"},
+    {cmd::kProgramStatus, "&Programmstatus\tAlt-P"},
+    {cmd::kHostModeHelp, "&Hostmode-Befehle\tAlt-H"},
+    {cmd::kLicenceInfo, "&Lizenzinfo"},
+    {cmd::kProductInfo, "Produkt&info"},
 };
 
 QMenu* TopMenu(QMenuBar* bar, const QString& title) {
@@ -106,9 +107,9 @@ TEST_F(MainMenuTest, EveryItemWithItsIdAndText) {
     ASSERT_EQ(found.size(), 1) << id;
     EXPECT_EQ(found[0]->text(), text) << id;
   }
-  // Three top-level menus share 101.
+  // Three top-level menus share cmd::kMenuFile.
   QStringList shared;
-  for (QAction* a : MenuActions(bar, 101)) shared << a->text();
+  for (QAction* a : MenuActions(bar, cmd::kMenuFile)) shared << a->text();
   EXPECT_EQ(shared, (QStringList{"&Datei", "&Fenster", "&Einstellung"}));
 }
 
@@ -127,12 +128,12 @@ TEST_F(MainMenuTest, MenusHoldTheirItemsInOrder) {
     EXPECT_EQ(Texts(a->menu()).size(), 3) << a->text().toStdString();
   }
   // Each session submenu holds its own three commands.
-  auto* session3 = qobject_cast<QMenu*>(MenuActions(bar, 131)[0]->parent());
+  auto* session3 = qobject_cast<QMenu*>(MenuActions(bar, cmd::kShowSession3)[0]->parent());
   ASSERT_NE(session3, nullptr);
   EXPECT_EQ(session3->title(), "Session &3");
   std::vector<int> ids;
   for (QAction* a : session3->actions()) ids.push_back(CommandId(a));
-  EXPECT_EQ(ids, (std::vector<int>{131, 132, 163}));
+  EXPECT_EQ(ids, (std::vector<int>{cmd::kShowSession3, cmd::kHideSession3, cmd::kClearSession3}));
 
   EXPECT_EQ(Texts(TopMenu(bar, "&TNC")),
             (QStringList{"&Resynchronisieren", "&Initialisieren", "&Monitor an", "M&onitor aus"}));
@@ -141,57 +142,72 @@ TEST_F(MainMenuTest, MenusHoldTheirItemsInOrder) {
             (QStringList{"Editorfile &laden\tAlt-L", "&Rufzeichenliste\tAlt-R",
                          "Logbuch&auszug lesen", "A&DIF-Logbuch schreiben",
                          "&Sessionbuffer sichern", "&Einstellungen sichern", "E&xit\tAlt-X"}));
-  EXPECT_TRUE(MenuActions(bar, 116)[0]->isCheckable());
+  EXPECT_TRUE(MenuActions(bar, cmd::kAdifLog)[0]->isCheckable());
   EXPECT_EQ(Texts(TopMenu(bar, "&Einstellung")).size(), 12);
 }
 
 TEST_F(MainMenuTest, ItemsHandTheirIdOverAndMenusAnnounceOpening) {
-  for (int id : {110, 103, 126, 164, 122, 187, 195, 200, 186, 211}) {
+  for (int id : {cmd::kLoadEditorFile, cmd::kExit, cmd::kShowSession1, cmd::kClearSession4,
+                 cmd::kHideEditor, cmd::kTncAnswer, cmd::kResynchronise, cmd::kLinkStatusLine,
+                 cmd::kSetMyCall, cmd::kProductInfo}) {
     MenuActions(bar, id)[0]->trigger();
   }
-  EXPECT_EQ(commands, (std::vector<int>{110, 103, 126, 164, 122, 187, 195, 200, 186, 211}));
+  EXPECT_EQ(commands, (std::vector<int>{cmd::kLoadEditorFile, cmd::kExit, cmd::kShowSession1,
+                                        cmd::kClearSession4, cmd::kHideEditor, cmd::kTncAnswer,
+                                        cmd::kResynchronise, cmd::kLinkStatusLine, cmd::kSetMyCall,
+                                        cmd::kProductInfo}));
   emit TopMenu(bar, "&TNC")->aboutToShow();
   EXPECT_EQ(openings, 1);
 }
 
 TEST_F(MainMenuTest, StatesEnableAndCheckTheItems) {
-  for (int id : {200, 173, 174}) EXPECT_TRUE(MenuActions(bar, id)[0]->isCheckable()) << id;
-  EXPECT_FALSE(MenuActions(bar, 186)[0]->isCheckable());
+  for (int id : {cmd::kLinkStatusLine, cmd::kNoScrollInMenu, cmd::kKeepCursor})
+    EXPECT_TRUE(MenuActions(bar, id)[0]->isCheckable()) << id;
+  EXPECT_FALSE(MenuActions(bar, cmd::kSetMyCall)[0]->isCheckable());
 
   MenuStates states;
-  states[190] = {false, false};
-  states[187] = {false, false};
-  states[200] = {true, true};
-  states[174] = {true, false};
-  states[175] = {false, false};
-  MenuActions(bar, 174)[0]->setChecked(true);
+  states[cmd::kMenuTnc] = {false, false};
+  states[cmd::kTncAnswer] = {false, false};
+  states[cmd::kLinkStatusLine] = {true, true};
+  states[cmd::kKeepCursor] = {true, false};
+  states[cmd::kStandardFont] = {false, false};
+  MenuActions(bar, cmd::kKeepCursor)[0]->setChecked(true);
   ApplyMenuStates(bar, states);
-  EXPECT_FALSE(MenuActions(bar, 190)[0]->isEnabled());
-  EXPECT_FALSE(MenuActions(bar, 187)[0]->isEnabled());
-  EXPECT_FALSE(MenuActions(bar, 175)[0]->isEnabled());
-  EXPECT_TRUE(MenuActions(bar, 200)[0]->isChecked());
-  EXPECT_FALSE(MenuActions(bar, 174)[0]->isChecked());
+  EXPECT_FALSE(MenuActions(bar, cmd::kMenuTnc)[0]->isEnabled());
+  EXPECT_FALSE(MenuActions(bar, cmd::kTncAnswer)[0]->isEnabled());
+  EXPECT_FALSE(MenuActions(bar, cmd::kStandardFont)[0]->isEnabled());
+  EXPECT_TRUE(MenuActions(bar, cmd::kLinkStatusLine)[0]->isChecked());
+  EXPECT_FALSE(MenuActions(bar, cmd::kKeepCursor)[0]->isChecked());
   // Items the states do not name stay as they were.
-  EXPECT_TRUE(MenuActions(bar, 186)[0]->isEnabled());
-  EXPECT_TRUE(MenuActions(bar, 101)[0]->isEnabled());
+  EXPECT_TRUE(MenuActions(bar, cmd::kSetMyCall)[0]->isEnabled());
+  EXPECT_TRUE(MenuActions(bar, cmd::kMenuFile)[0]->isEnabled());
 
-  states[190] = {true, false};
+  states[cmd::kMenuTnc] = {true, false};
   ApplyMenuStates(bar, states);
-  EXPECT_TRUE(MenuActions(bar, 190)[0]->isEnabled());
+  EXPECT_TRUE(MenuActions(bar, cmd::kMenuTnc)[0]->isEnabled());
 }
 
 // The accelerator table as the resource has it.
 const std::vector<std::tuple<int, Qt::KeyboardModifiers, int>> kKeys = {
-    {Qt::Key_F1, Qt::NoModifier, 126},     {Qt::Key_F2, Qt::NoModifier, 129},
-    {Qt::Key_F3, Qt::NoModifier, 131},     {Qt::Key_F4, Qt::NoModifier, 133},
-    {Qt::Key_F7, Qt::NoModifier, 124},     {Qt::Key_F8, Qt::NoModifier, 121},
-    {Qt::Key_Delete, Qt::NoModifier, 145}, {Qt::Key_Backspace, Qt::NoModifier, 400},
-    {Qt::Key_Tab, Qt::NoModifier, 140},    {Qt::Key_L, Qt::AltModifier, 110},
-    {Qt::Key_C, Qt::AltModifier, 150},     {Qt::Key_R, Qt::AltModifier, 111},
-    {Qt::Key_Q, Qt::AltModifier, 188},     {Qt::Key_F, Qt::AltModifier, 175},
-    {Qt::Key_H, Qt::AltModifier, 213},     {Qt::Key_G, Qt::AltModifier, 199},
-    {Qt::Key_T, Qt::AltModifier, 189},     {Qt::Key_P, Qt::AltModifier, 212},
-    {Qt::Key_X, Qt::AltModifier, 103},
+    {Qt::Key_F1, Qt::NoModifier, cmd::kShowSession1},
+    {Qt::Key_F2, Qt::NoModifier, cmd::kShowSession2},
+    {Qt::Key_F3, Qt::NoModifier, cmd::kShowSession3},
+    {Qt::Key_F4, Qt::NoModifier, cmd::kShowSession4},
+    {Qt::Key_F7, Qt::NoModifier, cmd::kShowMonitor},
+    {Qt::Key_F8, Qt::NoModifier, cmd::kShowEditor},
+    {Qt::Key_Delete, Qt::NoModifier, cmd::kBlockToClipboard},
+    {Qt::Key_Backspace, Qt::NoModifier, cmd::kBackspace},
+    {Qt::Key_Tab, Qt::NoModifier, cmd::kCurrentChannel},
+    {Qt::Key_L, Qt::AltModifier, cmd::kLoadEditorFile},
+    {Qt::Key_C, Qt::AltModifier, cmd::kPortDiagnostic},
+    {Qt::Key_R, Qt::AltModifier, cmd::kCallsignList},
+    {Qt::Key_Q, Qt::AltModifier, cmd::kQrvMonitor},
+    {Qt::Key_F, Qt::AltModifier, cmd::kStandardFont},
+    {Qt::Key_H, Qt::AltModifier, cmd::kHostModeHelp},
+    {Qt::Key_G, Qt::AltModifier, cmd::kSessionTiming},
+    {Qt::Key_T, Qt::AltModifier, cmd::kConnectText},
+    {Qt::Key_P, Qt::AltModifier, cmd::kProgramStatus},
+    {Qt::Key_X, Qt::AltModifier, cmd::kExit},
 };
 
 TEST_F(MainMenuTest, AcceleratorTableHasExactlyItsNineteenKeys) {

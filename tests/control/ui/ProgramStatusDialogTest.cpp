@@ -42,31 +42,36 @@ TEST_F(ProgramStatusDialogTest, ShowsTheStateAtOpening) {
 
   ProgramStatusDialog d(*state, editorSource);
   EXPECT_EQ(d.windowTitle(), "Quorvex/2 - Programmstatus");
-  EXPECT_EQ(Text(d, 570), QString::fromUtf8("(1) CONNECTED to DB0ABC ü"));
-  EXPECT_EQ(Text(d, 571), "(2) UNKNOWN");
-  EXPECT_EQ(Text(d, 572), "(3) UNKNOWN");
-  EXPECT_EQ(Text(d, 682), "(4) UNKNOWN");
-  EXPECT_EQ(Text(d, 657), "0 0 0 0 0 16");
-  EXPECT_EQ(Text(d, 658), "0 0 0 0 0 4");
-  EXPECT_EQ(Text(d, 664), "0 0 0 0 0 16");
-  EXPECT_EQ(Text(d, 665), "0 0 0 0 0 16");
-  for (int id : {584, 580, 581, 592}) EXPECT_EQ(Text(d, id), "-") << id;
-  EXPECT_EQ(Text(d, 591), "/home/dl1abc/qso.log");
-  EXPECT_EQ(Text(d, 583), "BRIEF.TXT");
-  for (int id : {662, 663, 666}) EXPECT_EQ(Text(d, id), "-") << id;
-  EXPECT_EQ(Text(d, 667), "EDTX4.$$$");
-  EXPECT_EQ(Text(d, 634), "Busy");
-  EXPECT_EQ(Text(d, 635), "Aktiv");
-  EXPECT_EQ(Text(d, 636), "Aktiv");
-  EXPECT_EQ(Text(d, 680), "Standby");
-  EXPECT_EQ(Text(d, 681), "Standby");
-  EXPECT_TRUE(d.Box(660)->isChecked());
-  EXPECT_TRUE(d.Box(661)->isChecked());
-  EXPECT_EQ(d.Box(660)->text(), "Hostmodus");
-  EXPECT_EQ(d.Box(661)->text(), QString::fromUtf8("geändert"));
-  ASSERT_NE(d.Group(502), nullptr);
-  EXPECT_EQ(d.Group(502)->title(), "Link-Status");
-  EXPECT_TRUE(d.Group(502)->isEnabled());
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kConnectLines[0]),
+            QString::fromUtf8("(1) CONNECTED to DB0ABC ü"));
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kConnectLines[1]), "(2) UNKNOWN");
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kConnectLines[2]), "(3) UNKNOWN");
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kConnectLines[3]), "(4) UNKNOWN");
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kLinkLines[0]), "0 0 0 0 0 16");
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kLinkLines[1]), "0 0 0 0 0 4");
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kLinkLines[2]), "0 0 0 0 0 16");
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kLinkLines[3]), "0 0 0 0 0 16");
+  for (int id : {ProgramStatusDialog::kLogLines[0], ProgramStatusDialog::kLogLines[1],
+                 ProgramStatusDialog::kLogLines[2], ProgramStatusDialog::kLogLines[4]})
+    EXPECT_EQ(Text(d, id), "-") << id;
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kLogLines[3]), "/home/dl1abc/qso.log");
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kEditorLine), "BRIEF.TXT");
+  for (int id : {ProgramStatusDialog::kSendLines[0], ProgramStatusDialog::kSendLines[1],
+                 ProgramStatusDialog::kSendLines[2]})
+    EXPECT_EQ(Text(d, id), "-") << id;
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kSendLines[3]), "EDTX4.$$$");
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kPollLines[0]), "Busy");
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kPollLines[1]), "Aktiv");
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kPollLines[2]), "Aktiv");
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kPollLines[3]), "Standby");
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kPollLines[4]), "Standby");
+  EXPECT_TRUE(d.Box(ProgramStatusDialog::kHostModeBox)->isChecked());
+  EXPECT_TRUE(d.Box(ProgramStatusDialog::kChangedBox)->isChecked());
+  EXPECT_EQ(d.Box(ProgramStatusDialog::kHostModeBox)->text(), "Hostmodus");
+  EXPECT_EQ(d.Box(ProgramStatusDialog::kChangedBox)->text(), QString::fromUtf8("geändert"));
+  ASSERT_NE(d.Group(ProgramStatusDialog::kLinkGroup), nullptr);
+  EXPECT_EQ(d.Group(ProgramStatusDialog::kLinkGroup)->title(), "Link-Status");
+  EXPECT_TRUE(d.Group(ProgramStatusDialog::kLinkGroup)->isEnabled());
 }
 
 TEST_F(ProgramStatusDialogTest, RefreshesEveryHalfSecondAndKeepsEndedFiles) {
@@ -77,8 +82,8 @@ TEST_F(ProgramStatusDialogTest, RefreshesEveryHalfSecondAndKeepsEndedFiles) {
   ProgramStatusDialog d(*state, editorSource);
   EXPECT_EQ(d.Timer().interval(), 500);
   EXPECT_TRUE(d.Timer().isActive());
-  EXPECT_EQ(Text(d, 583), "-");  // no editor file yet
-  EXPECT_FALSE(d.Box(660)->isChecked());
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kEditorLine), "-");  // no editor file yet
+  EXPECT_FALSE(d.Box(ProgramStatusDialog::kHostModeBox)->isChecked());
 
   // The logfile and the send end, other things change.
   state->channels[1].LogActive = 0;
@@ -90,30 +95,34 @@ TEST_F(ProgramStatusDialogTest, RefreshesEveryHalfSecondAndKeepsEndedFiles) {
   editor = {"NONAME.TXT", false};
 
   // The dialog's own timer brings the change in.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Text(d, 571) == "(2) DISCONNECTED fm DB0ABC"; }, 5000))
-      << Text(d, 571).toStdString();
-  EXPECT_EQ(Text(d, 681), "Busy");
-  EXPECT_TRUE(d.Box(660)->isChecked());
-  EXPECT_EQ(Text(d, 583), "NONAME.TXT");
-  EXPECT_FALSE(d.Box(661)->isChecked());
-  EXPECT_EQ(Text(d, 580), "S1.LOG");    // kept after the logfile closed
-  EXPECT_EQ(Text(d, 663), "BAKE.TXT");  // kept after the send ended
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return Text(d, ProgramStatusDialog::kConnectLines[1]) == "(2) DISCONNECTED fm DB0ABC";
+      },
+      5000))
+      << Text(d, ProgramStatusDialog::kConnectLines[1]).toStdString();
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kPollLines[4]), "Busy");
+  EXPECT_TRUE(d.Box(ProgramStatusDialog::kHostModeBox)->isChecked());
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kEditorLine), "NONAME.TXT");
+  EXPECT_FALSE(d.Box(ProgramStatusDialog::kChangedBox)->isChecked());
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kLogLines[1]), "S1.LOG");  // kept after the logfile closed
+  EXPECT_EQ(Text(d, ProgramStatusDialog::kSendLines[1]), "BAKE.TXT");  // kept after the send ended
 }
 
 TEST_F(ProgramStatusDialogTest, NoLinkPollingDisablesTheLinkStatusGroup) {
   state->settings.LinkPollInterval = 0;
   ProgramStatusDialog d(*state, editorSource);
-  EXPECT_FALSE(d.Group(502)->isEnabled());
-  for (int id : {657, 658, 664, 665}) EXPECT_FALSE(d.Line(id)->isEnabled()) << id;
-  EXPECT_TRUE(d.Line(570)->isEnabled());
+  EXPECT_FALSE(d.Group(ProgramStatusDialog::kLinkGroup)->isEnabled());
+  for (int id : ProgramStatusDialog::kLinkLines) EXPECT_FALSE(d.Line(id)->isEnabled()) << id;
+  EXPECT_TRUE(d.Line(ProgramStatusDialog::kConnectLines[0])->isEnabled());
 }
 
 TEST_F(ProgramStatusDialogTest, WeiterOrEscapeStopTheTimerAndClose) {
   ProgramStatusDialog d(*state, editorSource);
-  auto* weiter = FindControl<QPushButton>(&d, 501);
+  auto* weiter = FindControl<QPushButton>(&d, ProgramStatusDialog::kContinue);
   ASSERT_NE(weiter, nullptr);
   EXPECT_EQ(weiter->text(), "&Weiter");
-  EXPECT_EQ(test::ExecWith(d, [&] { weiter->click(); }), 501);
+  EXPECT_EQ(test::ExecWith(d, [&] { weiter->click(); }), ProgramStatusDialog::kContinue);
   EXPECT_FALSE(d.Timer().isActive());
 
   ProgramStatusDialog esc(*state, editorSource);

@@ -46,16 +46,19 @@ TEST_F(CallsignListDialogTest, OpensWithTheListAndNothingSelected) {
   for (const std::string& e : CallsignEntries()) expected << FromCp850(e);
   ASSERT_GE(expected.size(), 5);
   EXPECT_EQ(Entries(d), expected);
-  EXPECT_EQ(FindControl<QListView>(&d, 578), d.List());
+  EXPECT_EQ(FindControl<QListView>(&d, CallsignListDialog::kList), d.List());
   EXPECT_FALSE(d.HasSelection());
   EXPECT_EQ(d.CurrentRow(), -1);
-  EXPECT_FALSE(d.Button(501)->isEnabled());
-  EXPECT_FALSE(d.Button(504)->isEnabled());
-  EXPECT_TRUE(d.Button(513)->isDefault());
+  EXPECT_FALSE(d.Button(CallsignListDialog::kCopy)->isEnabled());
+  EXPECT_FALSE(d.Button(CallsignListDialog::kChange)->isEnabled());
+  EXPECT_TRUE(d.Button(CallsignListDialog::kCancel)->isDefault());
   EXPECT_TRUE(d.NewEntryLabel()->isHidden());
   EXPECT_EQ(d.NewEntryLabel()->text(), " -- Neueingabe aktiv -- ");
-  const std::pair<int, int> limits[] = {{610, 132}, {551, 132}, {612, 132}, {614, 132},
-                                        {615, 32},  {616, 32},  {613, 32}};
+  const std::pair<int, int> limits[] = {
+      {CallsignListDialog::kCallField, 132},    {CallsignListDialog::kNameField, 132},
+      {CallsignListDialog::kAddressField, 132}, {CallsignListDialog::kNoteField, 132},
+      {CallsignListDialog::kLocatorField, 32},  {CallsignListDialog::kDokField, 32},
+      {CallsignListDialog::kFreeField, 32}};
   for (auto [id, limit] : limits) {
     ASSERT_NE(FindControl<QLineEdit>(&d, id), nullptr) << id;
     EXPECT_EQ(d.Field(id)->maxLength(), limit) << id;
@@ -68,13 +71,14 @@ TEST_F(CallsignListDialogTest, SelectingShowsTheRecordAndCopyPutsTheCallsignOnTh
   const int dieter = Entries(d).indexOf("DL4DDD @ DB0BOX");
   ASSERT_GE(dieter, 0);
   d.SetCurrentRow(dieter);
-  EXPECT_EQ(d.Field(610)->text(), "DL4DDD @ DB0BOX");
-  EXPECT_EQ(d.Field(551)->text(), "Dieter");
-  EXPECT_EQ(d.Field(612)->text(), QString::fromUtf8("Hauptstraße 2, 12346 Beispielhausen"));
-  EXPECT_EQ(d.Field(616)->text(), "Z98");
-  EXPECT_TRUE(d.Button(501)->isEnabled());
+  EXPECT_EQ(d.Field(CallsignListDialog::kCallField)->text(), "DL4DDD @ DB0BOX");
+  EXPECT_EQ(d.Field(CallsignListDialog::kNameField)->text(), "Dieter");
+  EXPECT_EQ(d.Field(CallsignListDialog::kAddressField)->text(),
+            QString::fromUtf8("Hauptstraße 2, 12346 Beispielhausen"));
+  EXPECT_EQ(d.Field(CallsignListDialog::kDokField)->text(), "Z98");
+  EXPECT_TRUE(d.Button(CallsignListDialog::kCopy)->isEnabled());
   QApplication::clipboard()->clear();
-  EXPECT_EQ(test::ExecWith(d, [&] { d.Button(501)->click(); }), 1);
+  EXPECT_EQ(test::ExecWith(d, [&] { d.Button(CallsignListDialog::kCopy)->click(); }), 1);
   EXPECT_EQ(QApplication::clipboard()->text(), "DL4DDD @ DB0BOX");
 }
 
@@ -102,7 +106,7 @@ TEST_F(CallsignListDialogTest, SearchSelectsTheFoundRecordOrSaysItIsNotThere) {
   EXPECT_EQ(prompts.shown[0].title, "Rufzeichen suchen");
   EXPECT_EQ(prompts.shown[0].text, "");  // the entry starts empty
   EXPECT_EQ(d.EntryText(d.CurrentRow()), "DL3CCC @ DB0BOX");
-  EXPECT_EQ(d.Field(551)->text(), "Claudia");
+  EXPECT_EQ(d.Field(CallsignListDialog::kNameField)->text(), "Claudia");
   d.Search();
   ASSERT_EQ(prompts.shown.size(), 3u);
   EXPECT_EQ(prompts.shown[2].title, "xy9zz");
@@ -114,32 +118,34 @@ TEST_F(CallsignListDialogTest, NewEntryModeAddsTheRecordAndSelectsTheSecondEntry
   CallsignListDialog d(state, prompts);
   d.SetCurrentRow(0);
   const int before = d.Count();
-  d.Button(661)->click();
+  d.Button(CallsignListDialog::kNew)->click();
   EXPECT_TRUE(d.NewEntryMode());
-  EXPECT_EQ(d.Button(661)->text(), "Eingabe");
+  EXPECT_EQ(d.Button(CallsignListDialog::kNew)->text(), "Eingabe");
   EXPECT_TRUE(d.List()->isHidden());
   EXPECT_FALSE(d.NewEntryLabel()->isHidden());
-  for (int id : {501, 618, 661}) EXPECT_FALSE(d.Button(id)->isEnabled()) << id;
+  for (int id : {CallsignListDialog::kCopy, CallsignListDialog::kSearch, CallsignListDialog::kNew})
+    EXPECT_FALSE(d.Button(id)->isEnabled()) << id;
   for (int id : CallsignListDialog::kFields) EXPECT_EQ(d.Field(id)->text(), "") << id;
 
-  test::TypeText(d.Field(610), "dl9z");
-  EXPECT_FALSE(d.Button(661)->isEnabled());  // four characters
-  test::TypeText(d.Field(610), "z");
-  EXPECT_TRUE(d.Button(661)->isEnabled());
-  test::TypeText(d.Field(610), "z");
-  d.Field(551)->setText(QString::fromUtf8("Jürgen"));
-  d.Field(613)->setText(QString::fromUtf8("Ω-Feld"));  // no code page 850 character: "?"
-  d.Button(661)->click();
+  test::TypeText(d.Field(CallsignListDialog::kCallField), "dl9z");
+  EXPECT_FALSE(d.Button(CallsignListDialog::kNew)->isEnabled());  // four characters
+  test::TypeText(d.Field(CallsignListDialog::kCallField), "z");
+  EXPECT_TRUE(d.Button(CallsignListDialog::kNew)->isEnabled());
+  test::TypeText(d.Field(CallsignListDialog::kCallField), "z");
+  d.Field(CallsignListDialog::kNameField)->setText(QString::fromUtf8("Jürgen"));
+  d.Field(CallsignListDialog::kFreeField)
+      ->setText(QString::fromUtf8("Ω-Feld"));  // no code page 850 character: "?"
+  d.Button(CallsignListDialog::kNew)->click();
 
   EXPECT_FALSE(d.NewEntryMode());
-  EXPECT_EQ(d.Button(661)->text(), "Neu");
+  EXPECT_EQ(d.Button(CallsignListDialog::kNew)->text(), "Neu");
   EXPECT_FALSE(d.List()->isHidden());
   EXPECT_TRUE(d.NewEntryLabel()->isHidden());
   EXPECT_EQ(d.Count(), before + 1);
   EXPECT_EQ(Entries(d).last(), "DL9ZZZ");
   EXPECT_EQ(d.CurrentRow(), 1);
-  EXPECT_EQ(d.Field(610)->text(), d.EntryText(1));
-  EXPECT_TRUE(d.Button(501)->isEnabled());
+  EXPECT_EQ(d.Field(CallsignListDialog::kCallField)->text(), d.EntryText(1));
+  EXPECT_TRUE(d.Button(CallsignListDialog::kCopy)->isEnabled());
   CallsignRecord added;
   ASSERT_TRUE(ReadCallsignRecord(prompts, before, added));
   EXPECT_EQ(FromCp850(added.name), QString::fromUtf8("Jürgen"));
@@ -152,9 +158,9 @@ TEST_F(CallsignListDialogTest, CancelInNewEntryModeWritesNothing) {
   CallsignListDialog d(state, prompts);
   EXPECT_EQ(test::ExecWith(d,
                            [&] {
-                             d.Button(661)->click();
-                             d.Field(610)->setText("DL9ZZZ");
-                             d.Button(513)->click();
+                             d.Button(CallsignListDialog::kNew)->click();
+                             d.Field(CallsignListDialog::kCallField)->setText("DL9ZZZ");
+                             d.Button(CallsignListDialog::kCancel)->click();
                            }),
             0);
   EXPECT_EQ(test::ReadBytes(kCallsignFile), before);
@@ -175,16 +181,16 @@ TEST_F(CallsignListDialogTest, ALongListIsBrowsedSearchedAndExtendedWhole) {
   for (int row : {0, 1, 63, 64, 1500, 2998, 2999})
     EXPECT_EQ(d.EntryText(row), QString("DL%1").arg(10000 + row)) << row;
   d.SetCurrentRow(2999);
-  EXPECT_EQ(d.Field(610)->text(), "DL12999");
-  EXPECT_EQ(d.Field(551)->text(), "Name 12999");
-  EXPECT_TRUE(d.Button(501)->isEnabled());
+  EXPECT_EQ(d.Field(CallsignListDialog::kCallField)->text(), "DL12999");
+  EXPECT_EQ(d.Field(CallsignListDialog::kNameField)->text(), "Name 12999");
+  EXPECT_TRUE(d.Button(CallsignListDialog::kCopy)->isEnabled());
   prompts.lineInputs = {"dl1150"};
   d.Search();
   EXPECT_EQ(d.CurrentRow(), 1500);
-  EXPECT_EQ(d.Field(615)->text(), "JO11500");
-  d.Button(661)->click();
-  d.Field(610)->setText("DL11499A");
-  d.Button(661)->click();
+  EXPECT_EQ(d.Field(CallsignListDialog::kLocatorField)->text(), "JO11500");
+  d.Button(CallsignListDialog::kNew)->click();
+  d.Field(CallsignListDialog::kCallField)->setText("DL11499A");
+  d.Button(CallsignListDialog::kNew)->click();
   ASSERT_EQ(d.Count(), 3001);
   EXPECT_EQ(d.EntryText(1500), "DL11499A");
   EXPECT_EQ(d.EntryText(3000), "DL12999");
@@ -230,12 +236,12 @@ TEST_F(CallsignListDialogTest, TheRecordShownIsTheOneOfTheEntryChosen) {
   std::filesystem::rename("QVRX.NEU", kCallsignFile);
   d.SetCurrentRow(1);
   EXPECT_EQ(d.EntryText(1), "DL2BBB");
-  EXPECT_EQ(d.Field(610)->text(), "DL2BBB");
-  EXPECT_EQ(d.Field(551)->text(), "Bernd");
+  EXPECT_EQ(d.Field(CallsignListDialog::kCallField)->text(), "DL2BBB");
+  EXPECT_EQ(d.Field(CallsignListDialog::kNameField)->text(), "Bernd");
   prompts.lineInputs = {"DL1"};
   d.Search();
   EXPECT_EQ(d.CurrentRow(), 0);
-  EXPECT_EQ(d.Field(551)->text(), "Anna");
+  EXPECT_EQ(d.Field(CallsignListDialog::kNameField)->text(), "Anna");
 }
 
 TEST_F(CallsignListDialogTest, WithoutTheListFileTheCommandOnlySaysSo) {

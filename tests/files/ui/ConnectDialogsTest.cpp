@@ -51,8 +51,8 @@ QStringList Entries(const ConnectListDialog& d) {
 TEST_F(ConnectDialogsTest, TheListShowsTheEntriesAndConnectIsEnabledOnlyWithOneSelected) {
   ConnectListDialog d(3, 1, "QVRX.CON");
   EXPECT_EQ(d.windowTitle(), QString::fromUtf8("Connect-Pfad für Kanal 3 wählen"));
-  EXPECT_EQ(FindControl<QListWidget>(&d, 578), d.List());
-  EXPECT_EQ(FindControl<QCheckBox>(&d, 593), d.EchoBox());
+  EXPECT_EQ(FindControl<QListWidget>(&d, ConnectListDialog::kList), d.List());
+  EXPECT_EQ(FindControl<QCheckBox>(&d, ConnectListDialog::kEcho), d.EchoBox());
   EXPECT_EQ(Entries(d),
             (QStringList{QString::fromUtf8("DB0ABC v DB0XYZ : 438.300 Mailbox über den Digi"),
                          "DL4DDD", "DL6FFF :   144.92500000 zu lang", "DK0TST : 145.2"}));
@@ -162,10 +162,10 @@ TEST_F(ConnectDialogsTest, ThePreviewShowsAtMost100LinesInTheDialogFont) {
   state.settings.DialogFont.szFacename = "DejaVu Sans Mono";
   state.settings.DialogFont.lMaxBaselineExt = 18;
   ConnectTextDialog d(state, prompts);
-  EXPECT_EQ(FindControl<QPlainTextEdit>(&d, 588), d.Preview());
+  EXPECT_EQ(FindControl<QPlainTextEdit>(&d, ConnectTextDialog::kPreview), d.Preview());
   EXPECT_TRUE(d.Preview()->isReadOnly());
   EXPECT_EQ(d.PreviewView().Font(), state.settings.DialogFont);
-  EXPECT_EQ(FindControl<QLabel>(&d, 575)->text(), "QVRX.CTX");
+  EXPECT_EQ(FindControl<QLabel>(&d, ConnectTextDialog::kFileName)->text(), "QVRX.CTX");
   EXPECT_TRUE(d.ActiveBox()->isChecked());
   const QStringList lines = d.Preview()->toPlainText().split('\n');
   ASSERT_EQ(lines.size(), 101);

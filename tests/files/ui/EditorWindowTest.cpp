@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "control/SettingsStore.h"
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "core/ui/Fonts.h"
 #include "files/ui/EditorWindow.h"
@@ -82,34 +83,45 @@ TEST_F(EditorWindowTest, MenuBarHoldsItsItemsAndTheirStatesFollowTheText) {
     const char* text;
   };
   for (const Item& i :
-       {Item{304, "&Neu"}, Item{110, "&Laden"}, Item{301, "&Speichern"},
-        Item{302, "S&peichern als"}, Item{303, "&Info"}, Item{308, "Buffer versenden"},
-        Item{313, "&Block versenden"}, Item{309, "Block \u25BA &Clipboard"},
-        Item{310, "Block &einfügen"}, Item{312, "Block &speichern"}, Item{305, "Block &drucken"},
-        Item{306, "&Wordwrap"}, Item{101, "&Statuszeile"}, Item{184, "&Textfont"}}) {
+       {Item{cmd::kEditorNew, "&Neu"}, Item{cmd::kLoadEditorFile, "&Laden"},
+        Item{cmd::kEditorSave, "&Speichern"}, Item{cmd::kEditorSaveAs, "S&peichern als"},
+        Item{cmd::kEditorInfo, "&Info"}, Item{cmd::kEditorSendBuffer, "Buffer versenden"},
+        Item{cmd::kEditorSendBlock, "&Block versenden"},
+        Item{cmd::kEditorBlockToClipboard, "Block \u25BA &Clipboard"},
+        Item{cmd::kEditorPaste, "Block &einfügen"}, Item{cmd::kEditorSaveBlock, "Block &speichern"},
+        Item{cmd::kEditorPrintBlock, "Block &drucken"}, Item{cmd::kEditorWordWrap, "&Wordwrap"},
+        Item{cmd::kEditorStatusLine, "&Statuszeile"}, Item{cmd::kTextFont, "&Textfont"}}) {
     SCOPED_TRACE(i.id);
     QAction* a = w.MenuBarAction(i.id);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->text(), QString::fromUtf8(i.text));
   }
-  EXPECT_FALSE(w.MenuBarAction(101)->isEnabled());
+  EXPECT_FALSE(w.MenuBarAction(cmd::kEditorStatusLine)->isEnabled());
 
   // An empty editor: nothing to save, send or print; with text and the TNC up on session 2 the
   // buffer can be sent, and a selection enables the block items.
   w.RefreshMenuStates();
-  for (int id : {301, 302, 308, 313, 305, 312, 309}) EXPECT_FALSE(w.MenuBarAction(id)->isEnabled());
+  for (int id :
+       {cmd::kEditorSave, cmd::kEditorSaveAs, cmd::kEditorSendBuffer, cmd::kEditorSendBlock,
+        cmd::kEditorPrintBlock, cmd::kEditorSaveBlock, cmd::kEditorBlockToClipboard})
+    EXPECT_FALSE(w.MenuBarAction(id)->isEnabled());
   state.TncSynced = 1;
   state.CurrentChannel = 2;
   QTest::keyClicks(w.Edit(), "Hallo");
   w.RefreshMenuStates();
-  for (int id : {301, 302, 308}) EXPECT_TRUE(w.MenuBarAction(id)->isEnabled()) << id;
-  for (int id : {313, 305, 312, 309}) EXPECT_FALSE(w.MenuBarAction(id)->isEnabled()) << id;
+  for (int id : {cmd::kEditorSave, cmd::kEditorSaveAs, cmd::kEditorSendBuffer})
+    EXPECT_TRUE(w.MenuBarAction(id)->isEnabled()) << id;
+  for (int id : {cmd::kEditorSendBlock, cmd::kEditorPrintBlock, cmd::kEditorSaveBlock,
+                 cmd::kEditorBlockToClipboard})
+    EXPECT_FALSE(w.MenuBarAction(id)->isEnabled()) << id;
   w.View().SetSelection(0, 3);
   w.RefreshMenuStates();
-  for (int id : {313, 305, 312, 309}) EXPECT_TRUE(w.MenuBarAction(id)->isEnabled()) << id;
+  for (int id : {cmd::kEditorSendBlock, cmd::kEditorPrintBlock, cmd::kEditorSaveBlock,
+                 cmd::kEditorBlockToClipboard})
+    EXPECT_TRUE(w.MenuBarAction(id)->isEnabled()) << id;
 
   // Word wrap: the check mark and the text follow the command.
-  QAction* wrap = w.MenuBarAction(306);
+  QAction* wrap = w.MenuBarAction(cmd::kEditorWordWrap);
   EXPECT_FALSE(wrap->isChecked());
   wrap->trigger();
   EXPECT_TRUE(wrap->isChecked());
@@ -125,7 +137,9 @@ TEST_F(EditorWindowTest, ThePopupOpensOnLoadSendBufferOrSendBlock) {
     int selectFrom, selectTo;
     int initial;
   };
-  for (const Case& c : {Case{"", 0, 0, 110}, Case{"Text", 2, 2, 308}, Case{"Text", 1, 3, 313}}) {
+  for (const Case& c :
+       {Case{"", 0, 0, cmd::kLoadEditorFile}, Case{"Text", 2, 2, cmd::kEditorSendBuffer},
+        Case{"Text", 1, 3, cmd::kEditorSendBlock}}) {
     SCOPED_TRACE(c.initial);
     w.View().SetText(c.text);
     w.View().SetSelection(c.selectFrom, c.selectTo);
@@ -137,7 +151,9 @@ TEST_F(EditorWindowTest, ThePopupOpensOnLoadSendBufferOrSendBlock) {
   std::vector<int> ids;
   for (QAction* a : w.PopupMenu()->actions())
     if (!a->isSeparator()) ids.push_back(a->data().toInt());
-  EXPECT_EQ(ids, (std::vector<int>{110, 301, 303, 308, 313, 309, 310}));
+  EXPECT_EQ(ids, (std::vector<int>{cmd::kLoadEditorFile, cmd::kEditorSave, cmd::kEditorInfo,
+                                   cmd::kEditorSendBuffer, cmd::kEditorSendBlock,
+                                   cmd::kEditorBlockToClipboard, cmd::kEditorPaste}));
 }
 
 TEST_F(EditorWindowTest, AltKeysReachTheControlWindowAndAltCDoesNothing) {
@@ -146,7 +162,9 @@ TEST_F(EditorWindowTest, AltKeysReachTheControlWindowAndAltCDoesNothing) {
     test::SendKey(w.Edit(), key, QString(QChar(key).toLower()), Qt::AltModifier);
   ASSERT_TRUE(QTest::qWaitFor([&] { return posted.size() == 7; }, kDeadlineMs));
   QApplication::processEvents();
-  EXPECT_EQ(posted, (std::vector<int>{103, 111, 188, 199, 212, 213, 189}));
+  EXPECT_EQ(posted,
+            (std::vector<int>{cmd::kExit, cmd::kCallsignList, cmd::kQrvMonitor, cmd::kSessionTiming,
+                              cmd::kProgramStatus, cmd::kHostModeHelp, cmd::kConnectText}));
   EXPECT_FALSE(w.PopupMenu()->isVisible());
   EXPECT_EQ(w.View().Text(), "");  // no key reached the text
 
@@ -161,7 +179,7 @@ TEST_F(EditorWindowTest, TheTitleShowsATypedChangeUntilTheTextIsSaved) {
   QTest::keyClicks(w.Edit(), "Brief");
   w.TitleRefresh();
   EXPECT_EQ(Title(), QString::fromUtf8("NONAME.TXT (geändert)"));
-  w.MenuBarAction(301)->trigger();
+  w.MenuBarAction(cmd::kEditorSave)->trigger();
   EXPECT_EQ(ReadFile("NONAME.TXT"), "Brief");
   EXPECT_EQ(Title(), QString::fromUtf8("NONAME.TXT (geändert)"));  // until the next refresh
   w.TitleRefresh();
@@ -174,7 +192,7 @@ TEST_F(EditorWindowTest, SendBufferWritesTheTypedTextForTheCurrentSession) {
   QTest::keyClicks(w.Edit(), "Zeile 1");
   QTest::keyClick(w.Edit(), Qt::Key_Return);
   test::TypeText(w.Edit(), QString::fromUtf8("Grüße"));
-  w.MenuBarAction(308)->trigger();
+  w.MenuBarAction(cmd::kEditorSendBuffer)->trigger();
   EXPECT_EQ(sent, std::vector<std::string>{"2 EDTX2.$$$"});
   EXPECT_EQ(ReadFile("EDTX2.$$$"),
             "Zeile 1\r\nGr\x81\xe1"
@@ -185,12 +203,12 @@ TEST_F(EditorWindowTest, SendBufferWritesTheTypedTextForTheCurrentSession) {
 TEST_F(EditorWindowTest, BlockToClipboardAndPasteGoThroughTheClipboard) {
   w.View().SetText("eins zwei");
   w.View().SetSelection(5, 9);
-  w.MenuBarAction(309)->trigger();
+  w.MenuBarAction(cmd::kEditorBlockToClipboard)->trigger();
   EXPECT_EQ(QApplication::clipboard()->text(), "zwei");
   ASSERT_FALSE(prompts.shown.empty());
   EXPECT_NE(prompts.shown.back().text.find("Blockgröße: 4 Bytes"), std::string::npos);
   w.View().SetInsertionPoint(0);
-  w.MenuBarAction(310)->trigger();
+  w.MenuBarAction(cmd::kEditorPaste)->trigger();
   EXPECT_EQ(w.View().Text(), "zweieins zwei");
 }
 
@@ -225,8 +243,8 @@ TEST_F(EditorWindowTest, TextFontOpensTheFontDialogAndTheChosenFontIsKept) {
     dialog->accept();
   });
   w.RefreshMenuStates();
-  ASSERT_TRUE(w.MenuBarAction(184)->isEnabled());
-  w.MenuBarAction(184)->trigger();
+  ASSERT_TRUE(w.MenuBarAction(cmd::kTextFont)->isEnabled());
+  w.MenuBarAction(cmd::kTextFont)->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, kDeadlineMs));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !state.session.Dialogs.FontDlgOpen; }, kDeadlineMs));
   EXPECT_TRUE(markedOpen);

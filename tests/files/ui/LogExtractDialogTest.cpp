@@ -37,7 +37,7 @@ TEST_F(LogExtractDialogTest, ShowsTheLastHundredLinesInTheDialogFont) {
 
   LogExtractDialog d(state, prompts);
   EXPECT_EQ(d.windowTitle(), "Logbuchauszug lesen (letzte 100 Zeilen)");
-  ASSERT_EQ(FindControl<QPlainTextEdit>(&d, 588), d.TextField());
+  ASSERT_EQ(FindControl<QPlainTextEdit>(&d, TextPageDialog::kText), d.TextField());
   EXPECT_TRUE(d.TextField()->isReadOnly());
   EXPECT_EQ(d.View().Font(), state.settings.DialogFont);
   const QStringList lines = d.TextField()->toPlainText().split('\n');

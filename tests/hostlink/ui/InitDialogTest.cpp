@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Commands.h"
 #include "core/MemoryTextView.h"
 #include "core/ProgramState.h"
 #include "core/TxFrameQueue.h"
@@ -96,9 +97,9 @@ TEST_F(InitDialogTest, ControlsAndTitleByResyncOnly) {
   EXPECT_TRUE(area->toPlainText().isEmpty());
   EXPECT_EQ(first.TextArea().Font(), state.settings.DialogFont);
   EXPECT_EQ(area->font(), FontFromAttrs(state.settings.DialogFont));
-  EXPECT_EQ(FindControl<QPushButton>(&first, 501), first.BackgroundButton());
+  EXPECT_EQ(FindControl<QPushButton>(&first, InitDialog::kBackground), first.BackgroundButton());
   EXPECT_EQ(first.BackgroundButton()->text(), "&Weiter im Hintergrund");
-  EXPECT_EQ(FindControl<QPushButton>(&first, 513), first.AbortButton());
+  EXPECT_EQ(FindControl<QPushButton>(&first, InitDialog::kAbort), first.AbortButton());
   EXPECT_EQ(first.AbortButton()->text(), "Init &abbrechen");
 
   state.ResyncOnly = 1;
@@ -248,8 +249,8 @@ TEST_F(TncInitUiTest, SecondCallWhileTheDialogIsOpenOnlyQueuesAndReturns) {
   events.onCommand = [&](int cmd) { ui.HandleCommand(cmd); };
   test::WhenModal([&](QWidget* modal) {
     EXPECT_EQ(modal->windowTitle(), "TNC initialisieren");
-    // The worker reports lost synchronisation while the dialog is up: command 195.
-    std::thread([&] { events.PostCommand(kCmdResynchronise); }).join();
+    // The worker reports lost synchronisation while the dialog is up: cmd::kResynchronise.
+    std::thread([&] { events.PostCommand(cmd::kResynchronise); }).join();
     EXPECT_TRUE(QTest::qWaitFor([&] { return state.ResyncOnly == 1; }, kBoundMs));
     EXPECT_EQ(state.InitDlgShowing, 1);
     EXPECT_EQ(TakeAll(), (std::vector<std::string>{"1 0 "})) << "the kind 3 request is replaced";
@@ -268,7 +269,7 @@ TEST_F(TncInitUiTest, WhileSyncBusyTheDialogComesBackWithoutANewRequest) {
     shown = true;
     FindControl<QPushButton>(modal, InitDialog::kBackground)->click();
   });
-  EXPECT_TRUE(ui.HandleCommand(kCmdInitialiseTnc));
+  EXPECT_TRUE(ui.HandleCommand(cmd::kInitialiseTnc));
   EXPECT_TRUE(shown);
   EXPECT_EQ(state.ResyncOnly, 0);
   EXPECT_TRUE(state.TxQueue.IsEmpty());
@@ -280,8 +281,8 @@ TEST_F(TncInitUiTest, FinishCommandQueuesTheHostModeTest) {
     EXPECT_EQ(TakeAll(), (std::vector<std::string>{"5 0 "}));
     FindControl<QPushButton>(modal, InitDialog::kBackground)->click();
   });
-  EXPECT_TRUE(ui.HandleCommand(kCmdFinishInit));
-  EXPECT_FALSE(ui.HandleCommand(kCmdTncAnswer));
+  EXPECT_TRUE(ui.HandleCommand(cmd::kFinishInit));
+  EXPECT_FALSE(ui.HandleCommand(cmd::kTncAnswer));
 }
 
 TEST(QtLinkEventsTest, WorkerCallsArriveOnTheGuiThreadInOrder) {
@@ -299,13 +300,14 @@ TEST(QtLinkEventsTest, WorkerCallsArriveOnTheGuiThreadInOrder) {
   };
   std::thread([&] {
     events.InitProgress(1);  // no dialog open: dropped
-    events.PostCommand(kCmdTncAnswer);
+    events.PostCommand(cmd::kTncAnswer);
     events.QrvMatch(2);
-    events.PostCommand(kCmdFinishInit);
+    events.PostCommand(cmd::kFinishInit);
   }).join();
   EXPECT_TRUE(got.empty()) << "delivered only by the GUI thread's event loop";
   EXPECT_TRUE(QTest::qWaitFor([&] { return got.size() == 3; }, kBoundMs));
-  EXPECT_EQ(got, (std::vector<std::string>{"cmd 187", "qrv 2", "cmd 193"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"cmd " + std::to_string(cmd::kTncAnswer), "qrv 2",
+                                           "cmd " + std::to_string(cmd::kFinishInit)}));
   EXPECT_TRUE(onGuiThread);
 }
 

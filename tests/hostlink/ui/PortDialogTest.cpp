@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/PortButtons.h"
 #include "core/ui/UiText.h"
 #include "hostlink/ui/PortDialog.h"
 #include "support/GuiTestSupport.h"
@@ -35,10 +36,25 @@ struct RadioText {
   const char* text;
 };
 const RadioText kRadios[] = {
-    {509, "COM&1 "}, {510, "COM&2 "}, {511, "COM&3 "}, {512, "COM&4"},  {516, "2400"},
-    {517, "48&00"},  {518, "9&600"},  {519, "1&9200"}, {520, "3&8400"}, {533, "&57600"},
-    {523, "&None "}, {524, "E&ven "}, {525, "&Odd "},  {521, "7 "},     {522, "8 "},
-    {526, "1 "},     {527, "2 "},     {760, "&Hard"},  {761, "&Soft"},
+    {portbtn::kCom1, "COM&1 "},
+    {portbtn::kCom2, "COM&2 "},
+    {portbtn::kCom3, "COM&3 "},
+    {portbtn::kCom4, "COM&4"},
+    {portbtn::kBaud2400, "2400"},
+    {portbtn::kBaud4800, "48&00"},
+    {portbtn::kBaud9600, "9&600"},
+    {portbtn::kBaud19200, "1&9200"},
+    {portbtn::kBaud38400, "3&8400"},
+    {portbtn::kBaud57600, "&57600"},
+    {portbtn::kParityNone, "&None "},
+    {portbtn::kParityEven, "E&ven "},
+    {portbtn::kParityOdd, "&Odd "},
+    {portbtn::kData7, "7 "},
+    {portbtn::kData8, "8 "},
+    {portbtn::kStop1, "1 "},
+    {portbtn::kStop2, "2 "},
+    {portbtn::kHardHandshake, "&Hard"},
+    {portbtn::kSoftHandshake, "&Soft"},
 };
 
 struct GroupText {
@@ -47,11 +63,16 @@ struct GroupText {
   std::vector<int> radios;
 };
 const GroupText kGroups[] = {
-    {638, "Baudrate", {516, 517, 518, 519, 520, 533}},
-    {639, "Parity", {523, 524, 525}},
-    {641, "Databits", {521, 522}},
-    {640, "Stopbits", {526, 527}},
-    {762, "Handshake", {760, 761}},
+    {PortDialog::kBaudGroup,
+     "Baudrate",
+     {portbtn::kBaud2400, portbtn::kBaud4800, portbtn::kBaud9600, portbtn::kBaud19200,
+      portbtn::kBaud38400, portbtn::kBaud57600}},
+    {PortDialog::kParityGroup,
+     "Parity",
+     {portbtn::kParityNone, portbtn::kParityEven, portbtn::kParityOdd}},
+    {PortDialog::kDataBitsGroup, "Databits", {portbtn::kData7, portbtn::kData8}},
+    {PortDialog::kStopBitsGroup, "Stopbits", {portbtn::kStop1, portbtn::kStop2}},
+    {PortDialog::kHandshakeGroup, "Handshake", {portbtn::kHardHandshake, portbtn::kSoftHandshake}},
 };
 
 TEST_F(PortDialogTest, EveryGroupAndRadioWithIdAndText) {
@@ -63,7 +84,8 @@ TEST_F(PortDialogTest, EveryGroupAndRadioWithIdAndText) {
     EXPECT_EQ(d.Radio(r.id)->text(), QString::fromUtf8(r.text)) << r.id;
   }
   EXPECT_EQ(d.PortGroup()->title(), "Port");
-  for (int id = 509; id <= 512; ++id) EXPECT_EQ(d.Radio(id)->parentWidget(), d.PortGroup());
+  for (int id = portbtn::kCom1; id <= portbtn::kCom4; ++id)
+    EXPECT_EQ(d.Radio(id)->parentWidget(), d.PortGroup());
   for (const GroupText& g : kGroups) {
     auto* box = FindControl<QGroupBox>(&d, g.id);
     ASSERT_NE(box, nullptr) << g.id;
@@ -72,24 +94,25 @@ TEST_F(PortDialogTest, EveryGroupAndRadioWithIdAndText) {
   }
   EXPECT_EQ(d.OkButton()->text(), "&Eingabe");
   EXPECT_EQ(d.CancelButton()->text(), "&Abbruch");
-  EXPECT_EQ(ControlId(d.OkButton()), 501);
-  EXPECT_EQ(ControlId(d.CancelButton()), 513);
+  EXPECT_EQ(ControlId(d.OkButton()), PortDialog::kOk);
+  EXPECT_EQ(ControlId(d.CancelButton()), PortDialog::kCancel);
   EXPECT_TRUE(d.OkButton()->isDefault());
 }
 
 TEST_F(PortDialogTest, OpensWithTheCurrentValuesChecked) {
   Settings s;
-  s.PortButton = 512;
-  s.BaudButton = 533;
-  s.DataBitsButton = 521;
-  s.ParityButton = 525;
-  s.StopBitsButton = 527;
-  s.HandshakeButton = 761;
+  s.PortButton = portbtn::kCom4;
+  s.BaudButton = portbtn::kBaud57600;
+  s.DataBitsButton = portbtn::kData7;
+  s.ParityButton = portbtn::kParityOdd;
+  s.StopBitsButton = portbtn::kStop2;
+  s.HandshakeButton = portbtn::kSoftHandshake;
   PortDialog d(s);
   int checked = 0;
   for (const RadioText& r : kRadios) {
-    const bool current =
-        r.id == 512 || r.id == 533 || r.id == 521 || r.id == 525 || r.id == 527 || r.id == 761;
+    const bool current = r.id == portbtn::kCom4 || r.id == portbtn::kBaud57600 ||
+                         r.id == portbtn::kData7 || r.id == portbtn::kParityOdd ||
+                         r.id == portbtn::kStop2 || r.id == portbtn::kSoftHandshake;
     EXPECT_EQ(d.Radio(r.id)->isChecked(), current) << r.id;
     checked += d.Radio(r.id)->isChecked();
   }
@@ -101,19 +124,25 @@ TEST_F(PortDialogTest, AbbruchAfterChangesLeavesTheSettings) {
   Settings s;
   const Settings before = s;
   PortDialog d(s);
-  EXPECT_EQ(test::ExecWith(d,
-                           [&] {
-                             for (int id : {511, 520, 521, 524, 527, 761}) d.Radio(id)->click();
-                             EXPECT_EQ(d.WorkingCopy(), (PortParams{511, 520, 521, 524, 527, 761}));
-                             d.CancelButton()->click();
-                           }),
+  EXPECT_EQ(test::ExecWith(
+                d,
+                [&] {
+                  for (int id : {portbtn::kCom3, portbtn::kBaud38400, portbtn::kData7,
+                                 portbtn::kParityEven, portbtn::kStop2, portbtn::kSoftHandshake})
+                    d.Radio(id)->click();
+                  EXPECT_EQ(
+                      d.WorkingCopy(),
+                      (PortParams{portbtn::kCom3, portbtn::kBaud38400, portbtn::kData7,
+                                  portbtn::kParityEven, portbtn::kStop2, portbtn::kSoftHandshake}));
+                  d.CancelButton()->click();
+                }),
             0);
   EXPECT_EQ(s, before);
 
   PortDialog esc(s);
   EXPECT_EQ(test::ExecWith(esc,
                            [&] {
-                             esc.Radio(509)->click();
+                             esc.Radio(portbtn::kCom1)->click();
                              test::SendKey(&esc, Qt::Key_Escape);
                            }),
             0);
@@ -126,17 +155,19 @@ TEST_F(PortDialogTest, EingabeTakesTheWorkingCopyOver) {
   PortDialog d(s);
   EXPECT_EQ(test::ExecWith(d,
                            [&] {
-                             for (int id : {509, 516, 533, 521, 525, 527, 761})
+                             for (int id : {portbtn::kCom1, portbtn::kBaud2400, portbtn::kBaud57600,
+                                            portbtn::kData7, portbtn::kParityOdd, portbtn::kStop2,
+                                            portbtn::kSoftHandshake})
                                d.Radio(id)->click();
                              d.OkButton()->click();
                            }),
             1);
-  expected.PortButton = 509;
-  expected.BaudButton = 533;  // the later click in the same group wins
-  expected.DataBitsButton = 521;
-  expected.ParityButton = 525;
-  expected.StopBitsButton = 527;
-  expected.HandshakeButton = 761;
+  expected.PortButton = portbtn::kCom1;
+  expected.BaudButton = portbtn::kBaud57600;  // the later click in the same group wins
+  expected.DataBitsButton = portbtn::kData7;
+  expected.ParityButton = portbtn::kParityOdd;
+  expected.StopBitsButton = portbtn::kStop2;
+  expected.HandshakeButton = portbtn::kSoftHandshake;
   EXPECT_EQ(s, expected);  // and nothing else changed
 }
 
@@ -144,7 +175,9 @@ TEST_F(PortDialogTest, UnknownStoredValueSurvivesEingabe) {
   Settings s;
   s.BaudButton = 999;  // not one of the buttons: nothing checked, value kept
   PortDialog d(s);
-  for (int id : {516, 517, 518, 519, 520, 533}) EXPECT_FALSE(d.Radio(id)->isChecked());
+  for (int id : {portbtn::kBaud2400, portbtn::kBaud4800, portbtn::kBaud9600, portbtn::kBaud19200,
+                 portbtn::kBaud38400, portbtn::kBaud57600})
+    EXPECT_FALSE(d.Radio(id)->isChecked());
   test::ExecWith(d, [&] { d.OkButton()->click(); });
   EXPECT_EQ(s.BaudButton, 999);
 }
@@ -154,7 +187,8 @@ TEST_F(PortDialogTest, WithoutLineParamsOnlyThePortGroupIsEnabled) {
   s.SetLineParams = 0;
   PortDialog d(s);
   EXPECT_TRUE(d.PortGroup()->isEnabled());
-  for (int id = 509; id <= 512; ++id) EXPECT_TRUE(d.Radio(id)->isEnabled()) << id;
+  for (int id = portbtn::kCom1; id <= portbtn::kCom4; ++id)
+    EXPECT_TRUE(d.Radio(id)->isEnabled()) << id;
   for (const GroupText& g : kGroups) {
     EXPECT_FALSE(FindControl<QGroupBox>(&d, g.id)->isEnabled()) << g.id;
     for (int id : g.radios) EXPECT_FALSE(d.Radio(id)->isEnabled()) << id;
@@ -235,7 +269,7 @@ TEST_F(PortDialogDevicesTest, PickingSetsTheDeviceOfTheChosenComButtonOnEingabe)
   const std::string byId = ById("usb-FTDI_TNC2-if00-port0", "ttyUSB0");
   Node("ttyUSB0");
   const std::string acm = Node("ttyACM0");
-  s.PortButton = 510;  // COM2
+  s.PortButton = portbtn::kCom2;
 
   PortDialog cancelled(s, &names, nullptr, Root());
   test::ExecWith(cancelled, [&] {
@@ -249,11 +283,11 @@ TEST_F(PortDialogDevicesTest, PickingSetsTheDeviceOfTheChosenComButtonOnEingabe)
   PortDialog d(s, &names, nullptr, Root());
   test::ExecWith(d, [&] {
     d.DeviceList()->setCurrentRow(0);
-    d.Radio(512)->click();                        // then COM4, which gets the second device
+    d.Radio(portbtn::kCom4)->click();             // then COM4, which gets the second device
     EXPECT_EQ(d.DeviceList()->currentRow(), -1);  // COM4's device is not in the list
     d.DeviceList()->setCurrentRow(1);
     EXPECT_EQ(d.DeviceLabel(4)->toolTip(), QString::fromStdString(acm));
-    d.Radio(510)->click();  // back on COM2: its picked device is selected again
+    d.Radio(portbtn::kCom2)->click();  // back on COM2: its picked device is selected again
     EXPECT_EQ(d.DeviceList()->currentRow(), 0);
     d.OkButton()->click();
   });
@@ -261,13 +295,13 @@ TEST_F(PortDialogDevicesTest, PickingSetsTheDeviceOfTheChosenComButtonOnEingabe)
   EXPECT_EQ(names.Stored(4), acm);
   EXPECT_EQ(names.Device(4), acm);
   EXPECT_EQ(names.Stored(1), "");
-  EXPECT_EQ(s.PortButton, 510);
+  EXPECT_EQ(s.PortButton, portbtn::kCom2);
 }
 
 TEST_F(PortDialogDevicesTest, ACommandLineDeviceStaysInForceAndTheDialogSaysSo) {
   Node("ttyUSB0");
   names.Set(1, "/dev/pts/77");
-  s.PortButton = 509;
+  s.PortButton = portbtn::kCom1;
   PortDialog d(s, &names, nullptr, Root());
   QString state;
   test::ExecWith(d, [&] {
@@ -330,7 +364,7 @@ TEST_F(PortDialogDevicesTest, NoDevicesSaysSoAndTheWholeTitleFits) {
 TEST_F(PortDialogDevicesTest, AFirstRunPicksTheFirstDeviceFoundWhereTheBuiltInOneIsMissing) {
   Node("ttyUSB0");
   const std::string byId = ById("usb-FTDI_TNC2-if00-port0", "ttyUSB0");
-  s.PortButton = 510;  // COM2, whose /dev/ttyS1 is not in the folder
+  s.PortButton = portbtn::kCom2;  // whose /dev/ttyS1 is not in the folder
   PortDialog d(s, &names, nullptr, Root());
   d.PreselectForFirstRun();
   int row = -2;
@@ -363,7 +397,7 @@ TEST_F(PortDialogDevicesTest, AFirstRunPicksTheFirstDeviceFoundWhereTheBuiltInOn
 
 TEST_F(PortDialogDevicesTest, AFirstRunKeepsADeviceGivenOnTheCommandLine) {
   Node("ttyUSB0");
-  s.PortButton = 510;
+  s.PortButton = portbtn::kCom2;
   names.Set(2, "/dev/pts/77");
   PortDialog d(s, &names, nullptr, Root());
   d.PreselectForFirstRun();
@@ -384,7 +418,7 @@ namespace qvrx {
 namespace {
 
 TEST_F(PortDialogDevicesTest, TheSoundcardModemGoesBehindTheChosenComButton) {
-  s.PortButton = 511;  // COM3
+  s.PortButton = portbtn::kCom3;
   PortDialog d(s, &names, nullptr, Root());
   test::ExecWith(d, [&] {
     d.AgwAddress()->setText("nohost");
@@ -403,12 +437,12 @@ TEST_F(PortDialogDevicesTest, TheSoundcardModemGoesBehindTheChosenComButton) {
 
   // Opened again, the fields show the stored modem; radio port 0 is left out of the name.
   names.SetStored(2, "agw:[::1]:8001");
-  s.PortButton = 510;
+  s.PortButton = portbtn::kCom2;
   PortDialog again(s, &names, nullptr, Root());
   test::ExecWith(again, [&] {
     EXPECT_EQ(again.AgwAddress()->text(), "[::1]:8001");
     EXPECT_EQ(again.AgwRadioPort()->value(), 0);
-    again.Radio(511)->click();
+    again.Radio(portbtn::kCom3)->click();
     EXPECT_EQ(again.AgwAddress()->text(), "127.0.0.1:8010");
     EXPECT_EQ(again.AgwRadioPort()->value(), 1);
     again.AgwRadioPort()->setValue(0);

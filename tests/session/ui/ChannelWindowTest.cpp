@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/ui/UiText.h"
 #include "platform/Tones.h"
+#include "session/TextInput.h"
 #include "session/ui/AnswerDialog.h"
 #include "session/ui/ChannelWindow.h"
 #include "session/ui/InfoDialog.h"
@@ -324,7 +326,7 @@ TEST_F(ChannelWindowTest, AltRInTheTextDialogAsksForTheCallsignList) {
   ChannelWindow& w = Open(2);
   WithDialog<TextInputDialog>(w, Qt::Key_Q, "q", [&](TextInputDialog* d) {
     test::SendKey(d->Input(), Qt::Key_R, "r", Qt::AltModifier);
-    EXPECT_EQ(posted, std::vector<int>{111});
+    EXPECT_EQ(posted, std::vector<int>{cmd::kCallsignList});
     EXPECT_EQ(d->Input()->toPlainText(), "q");
     d->reject();
   });
@@ -434,18 +436,22 @@ TEST_F(ChannelWindowTest, KeysAreRefusedWithTheirBoxes) {
 TEST_F(ChannelWindowTest, WithCrSendsAtOnceTheTextCommandSendsACarriageReturn) {
   state.settings.CrSendsAtOnce = 1;
   ChannelWindow& w = Open(1);
-  w.RunCommand(196);
+  w.RunCommand(cmd::kTextInput);
   EXPECT_EQ(Frames(), std::vector<std::string>{"1 0 \r"});
 }
 
 TEST_F(ChannelWindowTest, AcceleratorTables31And32) {
   ChannelWindow& session = Open(1);
   const std::pair<QKeySequence, int> keys[] = {
-      {QKeySequence(Qt::Key_F1), 126},          {QKeySequence(Qt::Key_F4), 133},
-      {QKeySequence(Qt::Key_F7), 124},          {QKeySequence(Qt::Key_F8), 121},
-      {QKeySequence(Qt::ALT | Qt::Key_P), 212}, {QKeySequence(Qt::ALT | Qt::Key_X), 103},
-      {QKeySequence(Qt::ALT | Qt::Key_C), 198}, {QKeySequence(Qt::ALT | Qt::Key_S), 105},
-      {QKeySequence(Qt::Key_Tab), 100},
+      {QKeySequence(Qt::Key_F1), cmd::kShowSession1},
+      {QKeySequence(Qt::Key_F4), cmd::kShowSession4},
+      {QKeySequence(Qt::Key_F7), cmd::kShowMonitor},
+      {QKeySequence(Qt::Key_F8), cmd::kShowEditor},
+      {QKeySequence(Qt::ALT | Qt::Key_P), cmd::kProgramStatus},
+      {QKeySequence(Qt::ALT | Qt::Key_X), cmd::kExit},
+      {QKeySequence(Qt::ALT | Qt::Key_C), cmd::kConnect},
+      {QKeySequence(Qt::ALT | Qt::Key_S), cmd::kLogCreate},
+      {QKeySequence(Qt::Key_Tab), cmd::kPopup},
   };
   auto commandsOf = [](QWidget& w) {
     std::map<QKeySequence, int> out;
@@ -472,7 +478,7 @@ TEST_F(ChannelWindowTest, AcceleratorTables31And32) {
   test::SendKey(&session.View(), Qt::Key_F8);
   test::SendKey(&session.View(), Qt::Key_R, "r", Qt::AltModifier);
   EXPECT_EQ(windows.log, (std::vector<std::string>{"Activate 3", "Activate 6"}));
-  EXPECT_EQ(posted, std::vector<int>{111});
+  EXPECT_EQ(posted, std::vector<int>{cmd::kCallsignList});
   test::SendKey(&session.View(), Qt::Key_Tab, "\t");
   EXPECT_TRUE(session.PopupMenu()->isVisible());
   session.PopupMenu()->close();
@@ -541,7 +547,7 @@ TEST_F(ChannelWindowTest, ThePopupOpensOnItsDefaultItemWithTheItemStates) {
   state.channels[2].LinkState = TncLinkState::kDisconnected;
   QMenu* menu = w.OpenPopupMenu();
   EXPECT_TRUE(menu->isVisible());
-  EXPECT_EQ(menu->defaultAction(), w.PopupAction(198));
+  EXPECT_EQ(menu->defaultAction(), w.PopupAction(cmd::kConnect));
   EXPECT_EQ(state.channels[2].MenuOpen, 1);
   menu->close();
   EXPECT_EQ(state.channels[2].MenuOpen, 0);
@@ -552,11 +558,11 @@ TEST_F(ChannelWindowTest, ThePopupOpensOnItsDefaultItemWithTheItemStates) {
   w.View().SetText("markiert");
   w.View().SetSelection(0, 4);
   menu = w.OpenPopupMenu();
-  EXPECT_EQ(menu->defaultAction(), w.PopupAction(201));
-  EXPECT_FALSE(w.PopupAction(198)->isEnabled());
-  EXPECT_FALSE(w.PopupAction(196)->isEnabled());
-  EXPECT_TRUE(w.PopupAction(145)->isEnabled());
-  EXPECT_TRUE(w.PopupAction(203)->isChecked());
+  EXPECT_EQ(menu->defaultAction(), w.PopupAction(cmd::kBlockMenu));
+  EXPECT_FALSE(w.PopupAction(cmd::kConnect)->isEnabled());
+  EXPECT_FALSE(w.PopupAction(cmd::kTextInput)->isEnabled());
+  EXPECT_TRUE(w.PopupAction(cmd::kBlockToClipboard)->isEnabled());
+  EXPECT_TRUE(w.PopupAction(cmd::kRemoteAllowed)->isChecked());
   menu->close();
 
   // A right click opens it too.
@@ -571,14 +577,14 @@ TEST_F(ChannelWindowTest, MenuItemsRunTheirCommands) {
   ChannelWindow& w = Open(3);
   w.View().SetText("Zeile eins\r\nZeile zwei");
   w.OpenPopupMenu();
-  w.PopupAction(172)->trigger();  // buffer to the clipboard
-  w.PopupAction(203)->trigger();  // remote off
+  w.PopupAction(cmd::kBufferToClipboard)->trigger();  // buffer to the clipboard
+  w.PopupAction(cmd::kRemoteAllowed)->trigger();      // remote off
   QApplication::processEvents();
   EXPECT_EQ(QApplication::clipboard()->text(), "Zeile eins\nZeile zwei");
   EXPECT_EQ(state.channels[3].RemoteAllowed.load(), 0);
   bool steered = false;
   for (QAction* a : w.PopupMenu()->findChild<QMenu*>("WindowMenu")->actions())
-    if (a->data().toInt() == 139) {
+    if (a->data().toInt() == cmd::kControlWindow) {
       a->trigger();
       steered = true;
     }
@@ -660,30 +666,30 @@ TEST_F(ChannelWindowTest, InputSettingsDialogShowsAndStoresTheSevenSettings) {
   s.MleAccelFlag = 0;
   InputSettingsDialog d(s);
   EXPECT_EQ(d.windowTitle(), "Session-Eingabefenster");
-  EXPECT_TRUE(d.Box(593)->isChecked());
-  EXPECT_FALSE(d.Box(532)->isChecked());
-  EXPECT_TRUE(d.Box(765)->isChecked());
-  EXPECT_FALSE(d.Box(755)->isChecked());
-  EXPECT_TRUE(d.Box(756)->isChecked());
-  EXPECT_FALSE(d.Box(770)->isChecked());
-  EXPECT_TRUE(d.Radio(751)->isChecked());
-  EXPECT_EQ(d.Box(765)->text(), MenuText("CR s~ofort senden "));
+  EXPECT_TRUE(d.Box(input::kRememberEcho)->isChecked());
+  EXPECT_FALSE(d.Box(input::kAutoResize)->isChecked());
+  EXPECT_TRUE(d.Box(input::kCrSendsAtOnce)->isChecked());
+  EXPECT_FALSE(d.Box(input::kTextHistoryOn)->isChecked());
+  EXPECT_TRUE(d.Box(input::kCmdHistoryOn)->isChecked());
+  EXPECT_FALSE(d.Box(input::kMax80Columns)->isChecked());
+  EXPECT_TRUE(d.Radio(input::kEndWithCtrlEnter)->isChecked());
+  EXPECT_EQ(d.Box(input::kCrSendsAtOnce)->text(), MenuText("CR s~ofort senden "));
   // Cancelled: nothing changes.
   const Settings before = s;
   EXPECT_EQ(test::ExecWith(d,
                            [&] {
-                             d.Box(593)->setChecked(false);
-                             d.Radio(148)->setChecked(true);
+                             d.Box(input::kRememberEcho)->setChecked(false);
+                             d.Radio(input::kEndWithReturn)->setChecked(true);
                              d.reject();
                            }),
             QDialog::Rejected);
   EXPECT_EQ(s, before);
   InputSettingsDialog again(s);
   test::ExecWith(again, [&] {
-    again.Box(532)->setChecked(true);
-    again.Box(770)->setChecked(true);
-    again.Radio(148)->setChecked(true);
-    FindControl<QPushButton>(&again, 501)->click();
+    again.Box(input::kAutoResize)->setChecked(true);
+    again.Box(input::kMax80Columns)->setChecked(true);
+    again.Radio(input::kEndWithReturn)->setChecked(true);
+    FindControl<QPushButton>(&again, input::kEnter)->click();
   });
   EXPECT_EQ(s.MleAutoResize, 1);
   EXPECT_EQ(s.Max80Columns, 1);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "core/Commands.h"
 #include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/ui/QtTextView.h"
@@ -355,18 +356,18 @@ TEST(CharsetMenu, TheZeichensatzSubmenuChoosesAndChecks) {
   w.show();
   state.channels[1].StationCharset = Charset::Latin1;
   QMenu* menu = w.OpenPopupMenu();
-  for (int id = 950; id <= 954; ++id) {
+  for (int id = cmd::kCharsetAuto; id <= cmd::kCharsetUtf8; ++id) {
     ASSERT_NE(w.PopupAction(id), nullptr) << id;
     EXPECT_TRUE(w.PopupAction(id)->isCheckable());
-    EXPECT_EQ(w.PopupAction(id)->isChecked(), id == 953) << id;
+    EXPECT_EQ(w.PopupAction(id)->isChecked(), id == cmd::kCharsetLatin1) << id;
   }
   menu->close();
-  w.PopupAction(954)->trigger();
+  w.PopupAction(cmd::kCharsetUtf8)->trigger();
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return state.channels[1].StationCharset == Charset::Utf8; }, 2000));
   w.OpenPopupMenu();
-  EXPECT_TRUE(w.PopupAction(954)->isChecked());
-  EXPECT_FALSE(w.PopupAction(953)->isChecked());
+  EXPECT_TRUE(w.PopupAction(cmd::kCharsetUtf8)->isChecked());
+  EXPECT_FALSE(w.PopupAction(cmd::kCharsetLatin1)->isChecked());
   w.PopupMenu()->close();
 }
 

@@ -20,15 +20,15 @@ TEST_F(InfoDialogTest, ShowsTitleLinesAndControls) {
   InfoDialog d("Schnittstellen-Reset",
                "Information:", "Die serielle Schnittstelle wurde zurückgesetzt.", 5);
   EXPECT_EQ(d.windowTitle(), "Schnittstellen-Reset");
-  ASSERT_EQ(FindControl<QLabel>(&d, 584), d.FirstLine());
-  ASSERT_EQ(FindControl<QLabel>(&d, 580), d.SecondLine());
+  ASSERT_EQ(FindControl<QLabel>(&d, InfoDialog::kFirstLine), d.FirstLine());
+  ASSERT_EQ(FindControl<QLabel>(&d, InfoDialog::kSecondLine), d.SecondLine());
   EXPECT_EQ(d.FirstLine()->text(), "Information:");
   EXPECT_EQ(d.SecondLine()->text(),
             QString::fromUtf8("Die serielle Schnittstelle wurde zurückgesetzt."));
-  EXPECT_EQ(FindControl<QPushButton>(&d, 501), d.ContinueButton());
+  EXPECT_EQ(FindControl<QPushButton>(&d, InfoDialog::kContinue), d.ContinueButton());
   EXPECT_EQ(d.ContinueButton()->text(), " &Weiter ");
   EXPECT_TRUE(d.ContinueButton()->isDefault());
-  EXPECT_EQ(FindControl<QCheckBox>(&d, 503), d.TimeoutBox());
+  EXPECT_EQ(FindControl<QCheckBox>(&d, InfoDialog::kTimeoutBox), d.TimeoutBox());
   EXPECT_EQ(d.TimeoutBox()->text(), "Dialog-&Timeout ");
   EXPECT_TRUE(d.TimeoutBox()->isChecked());
   EXPECT_EQ(d.Countdown(), 0);
