@@ -1,30 +1,24 @@
 #include "core/ChannelState.h"
 
-#include "core/PollState.h"
+#include <array>
 
 namespace qvrx {
 
 namespace {
 constexpr std::array<int, kChannels> kLinkMenuIds{0, 41, 42, 42, 44};
 constexpr std::array<int, kChannels> kCntLinkPoll{0, 48, 46, 44, 42};
-constexpr std::array<PollLevel, kChannels> kPollState{PollLevel::kActive, PollLevel::kActive,
-                                                      PollLevel::kActive, PollLevel::kStandby,
-                                                      PollLevel::kStandby};
 }  // namespace
 
 ChannelState::ChannelState(int channel)
-    : Channel(channel),
+    : ChannelLink(channel),
       TextCtlId(20 + channel),
       TextLimit(channel == 0 ? kMonitorTextLimit : kSessionTextLimit),
       LinkMenuId(kLinkMenuIds[channel]),
       RemoteAllowed(channel == 0 ? 0 : 1),
       CntLinkPoll(kCntLinkPoll[channel]),
-      LinkState(channel == 0 ? TncLinkState::kDisconnected : TncLinkState::kStatusUnknown),
-      PollTick(channel),
-      PollState(kPollState[channel]) {
+      PollTick(channel) {
   TextBuf.reserve(TextLimit + 1);
   CaptureLine.reserve(256);
-  if (channel > 0) ConnectStatusText.Set("(" + std::to_string(channel) + ") UNKNOWN");
 }
 
 void ChannelState::TakeSettings(const ChannelSettings& s) {

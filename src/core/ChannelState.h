@@ -1,4 +1,5 @@
-// The record kept for each host-mode channel: 0 is the monitor, 1..4 are the sessions.
+// The record kept for each host-mode channel: 0 is the monitor, 1..4 are the sessions. The
+// part the serial worker shares is ChannelLink; what this adds belongs to the GUI thread.
 #pragma once
 
 #include <array>
@@ -9,9 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "core/ChannelLink.h"
 #include "core/LinkState.h"
-#include "core/PollState.h"
-#include "core/RxRing.h"
 #include "core/Settings.h"
 #include "core/SharedText.h"
 #include "platform/Charsets.h"
@@ -28,78 +28,39 @@ struct FileCloser {
   }
 };
 
-inline constexpr int kChannels = 5;
 inline constexpr int kMonitorTextLimit = 6000;
 inline constexpr int kSessionTextLimit = 20000;
 
-// What made ConnectStatusText new since the GUI thread last looked.
-enum class ConnectStatusChange : int {
-  kNone = 0,
-  kLinkMessage = 1,   // a link status message of the TNC: retitle, ring the connect bell
-  kStatusAnswer = 2,  // the answer to the connect-status request: retitle only
-};
-
-// Fields that the serial worker and the GUI thread both touch say who writes and who reads
-// them; each of those is atomic, a SharedText or guarded by a lock. All other fields belong to
-// the GUI thread.
-struct ChannelState {
+// The fields added to ChannelLink belong to the GUI thread, unless one says otherwise.
+struct ChannelState : ChannelLink {
   explicit ChannelState(int channel);
   // Takes the window's sound switches, font, colours and the remote switch from the settings
   // (the monitor never allows remote commands).
   void TakeSettings(const ChannelSettings& s);
 
-  const int Channel;
   int TextCtlId;
   TextView* TextCtl = nullptr;  // the session buffer, once its window exists
   int TextLimit;
   std::string TextBuf;      // work copy of the buffer text, TextLimit + 1 reserved
   std::string CaptureLine;  // line assembly of the received-text scanner, 256 reserved
 
-  // Lock order: TextMutex before the ring lock.
+  // Held by the GUI thread's fetch and writers of the view; lock order: TextMutex before
+  // RingLock.
   TimedRecursiveLock TextMutex;
-  TimedRecursiveLock RingLock;
-  // Guarded by RingLock: written by the worker (received text) and by the GUI thread (echo),
-  // drained by the GUI thread's fetch.
-  RxRing Ring;
-  // Bytes stored into Ring since the last rate sample: added to by both writers of Ring, taken
-  // by the GUI thread's rate sample.
-  std::atomic<std::uint32_t> RxBytes{0};
 
   int FirstPaint = 1;
   int MenuOpen = 0;
   int LinkMenuId;
   std::atomic<int> RemoteAllowed;
   int CntLinkPoll;
-  // Set by the GUI thread's command input, read and cleared by the worker.
-  std::atomic<int> UserAskedStatus{0};
-  // Set by the GUI thread's initialisation, read and cleared by the worker.
-  std::atomic<int> ConnStatusRequested{0};
-  // Written by the worker (link-status answers), read by the GUI thread.
-  std::atomic<TncLinkState> LinkState;
   // The state the last change detection saw; none before the first, so that one sees a change.
   std::optional<TncLinkState> PrevLinkState;
-  // Written by the worker, read by the GUI thread's link status line.
-  SharedText LinkStatusText{30, "0 0 0 0 0 16"};
+  // The link status answer the status line showed last.
   SharedText PrevLinkStatusText{30, "-"};
-  // Written by the worker (code page 850, as the TNC sent it), read by the GUI thread's titles
-  // and logbook.
-  SharedText ConnectStatusText{132};
-  // Written by the worker, taken by the GUI thread's once-a-second check.
-  std::atomic<ConnectStatusChange> ConnectStatusChanged{ConnectStatusChange::kNone};
-  // A title made from bytes no TNC sends in a status text (a line fault): written by the
-  // worker with every new title. TitleRestoreDue: set by the worker when a link-status answer
-  // shows the link in a steady state while the title is damaged, taken by the GUI thread's
-  // request rhythm, which then asks for the connect status, whose answer is the new title.
-  std::atomic<int> TitleDamaged{0};
-  std::atomic<int> TitleRestoreDue{0};
   int CntDisableCTEXT = 0;
   int PassiveNoticeCount = 0;
   int PollTick;
-  // Raised by the worker after long answers, lowered (and
-  // raised on sends) by the GUI thread.
-  std::atomic<PollLevel> PollState;
   int StandbyCountdown = 0;
-  std::atomic<int> RxFrameLen{0};  // written by the worker only
 
   // Session logfile.
   int LogActive = 0;

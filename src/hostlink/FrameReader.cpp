@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/ChannelState.h"
+#include "core/ChannelLink.h"
+#include "core/LinkShared.h"
 #include "core/PollState.h"
-#include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/SharedText.h"
 #include "hostlink/LinkEvents.h"
@@ -50,7 +50,7 @@ void AppendAnswerText(SharedText& answer, std::string_view text) {
   }
 }
 
-FrameReader::FrameReader(ProgramState& state, Tones& tones, LinkEvents& events)
+FrameReader::FrameReader(LinkShared& state, Tones& tones, LinkEvents& events)
     : state_(state), tones_(tones), events_(events) {
   frameText_.reserve(kFrameTextSize);
   qrvHeader_.reserve(kQrvHeaderSize);
@@ -107,7 +107,7 @@ int FrameReader::ReadFrame(ByteSource& source) {
     return 0;
   }
 
-  ChannelState& ch = state_.channels[channel];
+  ChannelLink& ch = state_.channels[channel];
   frameText_.clear();
   int count = 0;
 
@@ -175,7 +175,7 @@ int FrameReader::ReadFrame(ByteSource& source) {
 }
 
 void FrameReader::RouteCommandAnswer(int channel) {
-  ChannelState& ch = state_.channels[channel];
+  ChannelLink& ch = state_.channels[channel];
   if (ch.ConnStatusRequested != 0) {
     // The answer to the connect-status request becomes the session's title.
     ch.ConnStatusRequested = 0;

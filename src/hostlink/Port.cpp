@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/ProgramState.h"
+#include "core/LinkShared.h"
 #include "core/Prompts.h"
 #include "tnc/AgwLine.h"
 
@@ -96,7 +96,7 @@ void PortParams::StoreInto(Settings& s) const {
   s.HandshakeButton = handshake;
 }
 
-Port::Port(ProgramState& state, const ComNames& names, Sleeper& sleeper)
+Port::Port(LinkShared& state, const ComNames& names, Sleeper& sleeper)
     : state_(state), names_(names), sleeper_(sleeper), opener_(&Port::OpenDevice) {}
 
 std::unique_ptr<SerialLine> Port::OpenDevice(const std::string& device, std::string* error) {

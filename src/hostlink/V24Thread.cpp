@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/Bounds.h"
-#include "core/ProgramState.h"
+#include "core/LinkShared.h"
 #include "core/Sounds.h"
 #include "hostlink/LinkEvents.h"
 #include "hostlink/Port.h"
@@ -62,8 +62,7 @@ TncMode ClassifyTestReply(std::string_view reply) {
   return TncMode::kUnknown;
 }
 
-void V24thread(ProgramState& state, Port& port, Tones& tones, LinkEvents& events,
-               Sleeper& sleeper) {
+void V24thread(LinkShared& state, Port& port, Tones& tones, LinkEvents& events, Sleeper& sleeper) {
   V24Worker worker(state, port, tones, events, sleeper);
   worker.Run();
 }
@@ -72,7 +71,7 @@ int V24Worker::PortSource::ReadByte() { return port_.ReadByte(); }
 
 void V24Worker::PortSource::FlushInput() { port_.FlushInput(&abort_); }
 
-V24Worker::V24Worker(ProgramState& state, Port& port, Tones& tones, LinkEvents& events,
+V24Worker::V24Worker(LinkShared& state, Port& port, Tones& tones, LinkEvents& events,
                      Sleeper& sleeper)
     : state_(state),
       port_(port),
