@@ -117,8 +117,7 @@ bool ProgramFrame::Startup() {
     // Asked until the entry has 4 characters, unless the program is being ended meanwhile.
     do {
       call.clear();
-      s.lineInputText.clear();
-      if (prompts_.LineInput("MYCALL eingeben", s.lineInputText)) call = s.lineInputText;
+      if (!prompts_.LineInput("MYCALL eingeben", call)) call.clear();
     } while (Utf8Length(call) < kMyCallMinChars && s.KeepRunning != 0);
     s.settings.MyCall = Utf8Prefix(call, kMyCallMaxChars);
   }

@@ -42,9 +42,7 @@ struct GuiState {
 
   // Shared buffers of the file helpers.
   std::string editTransferBuffer;  // 63501 reserved at start-up
-  std::string lineInputText;       // at most 32 characters
-  int saveWordWrap = 1;
-  std::string fileNameTitle;  // title of the file-name dialog, set by its caller
+  int saveWordWrap = 1;            // the file-name dialog's word-wrap switch, kept for the run
 };
 
 }  // namespace qvrx

@@ -56,7 +56,6 @@ void SaveBlock(ProgramState& state, Prompts& prompts, int channel, TextView& vie
 void PrintBlock(ProgramState& state, Prompts& prompts, const ChannelCommands& commands, int channel,
                 TextView& view) {
   MenuOpenScope open(state.channels[channel]);
-  state.fileNameTitle = kPrintBlockTitle;
   std::string name = state.settings.PrinterDevice;
   if (!prompts.FileName(kPrintBlockTitle, name, false, state.saveWordWrap)) return;
   state.settings.PrinterDevice = name;

@@ -479,7 +479,6 @@ TEST_F(PrintBlockTest, APrinterNameGoesToThePrintQueueAnyOtherNameToAFile) {
   RunEditorCommand(editor, cmd::kEditorPrintBlock);
   EXPECT_EQ(Summary(), std::vector<std::string>{"FileName:Textblock drucken"});
   EXPECT_EQ(prompts.shown[0].text, "LPT1");  // the stored device is offered
-  EXPECT_EQ(state->fileNameTitle, kPrintTextBlockTitle);
   EXPECT_EQ(state->settings.PrinterDevice, "lpt2");
   EXPECT_EQ(ReadFile(job), "Zeile ä\nzwei");  // UTF-8 with LF line ends
   EXPECT_FALSE(fs::exists("lpt2"));

@@ -170,7 +170,7 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
           logbook(ch, text);
           adif.ConnectStatus(ch, text, state.settings.MyCall, state.QrgText.Get());
         };
-    commands.Hooks().callsignList = [this] { RunCallsignList(state, prompts_, host.Control()); };
+    commands.Hooks().callsignList = [this] { RunCallsignList(prompts_, host.Control()); };
     commands.Hooks().logExtract = [this] { RunLogExtract(state, prompts_, host.Control()); };
     commands.Hooks().connectText = [this] {
       ConnectTextDialog dialog(state, prompts_, host.Control());

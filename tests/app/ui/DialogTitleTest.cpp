@@ -111,7 +111,7 @@ TEST_F(DialogTitleTest, EveryDialogShowsItsWholeTitle) {
       {"poll timing", [this] { return std::make_unique<PollTimingDialog>(state.settings); }},
       {"product info", [] { return std::make_unique<ProductInfoDialog>(); }},
       {"program status", [this] { return std::make_unique<ProgramStatusDialog>(state, nullptr); }},
-      {"callsign list", [this] { return std::make_unique<CallsignListDialog>(state, prompts); }},
+      {"callsign list", [this] { return std::make_unique<CallsignListDialog>(prompts); }},
       {"log extract", [this] { return std::make_unique<LogExtractDialog>(state, prompts); }},
       {"file exists", [] { return std::make_unique<FileExistsDialog>("QVRX.LOG"); }},
       {"file name", [] { return std::make_unique<FileNameDialog>("", "x.txt", true, 0); }},
