@@ -36,7 +36,7 @@ bool RequireFile(Prompts& prompts, const char* file, const char* text) {
 // session 1, one box each.
 void PortDiagnostic(const ControlParts& parts) {
   ProgramState& state = parts.state;
-  state.TncSynced = 1;
+  state.TncSynced = true;
   char text[512];
   std::snprintf(text, sizeof text,
                 "CntDisableCTEXT[1]: %d\nCntDisableCTEXT[2]: %d\nCntDisableCTEXT[3]: %d\n"

@@ -38,7 +38,7 @@ ExitResult ExitSequence::Steps(ExitMessage message) {
 
   // 3. The exit dialog.
   ExitChoices chosen = choices_;
-  if (!hooks_.exitDialog || !hooks_.exitDialog(state_.TncSynced != 0, chosen))
+  if (!hooks_.exitDialog || !hooks_.exitDialog(state_.TncSynced, chosen))
     return ExitResult::Cancelled;
   choices_ = chosen;
 
@@ -54,7 +54,7 @@ ExitResult ExitSequence::Steps(ExitMessage message) {
   }
 
   // 9. The main loop ends.
-  state_.KeepRunning = 0;
+  state_.KeepRunning = false;
   if (message == ExitMessage::Quit && hooks_.postQuit) hooks_.postQuit();
   return ExitResult::Confirmed;
 }

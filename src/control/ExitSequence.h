@@ -34,7 +34,7 @@ enum class ExitResult {
   KeepRunning,
   // The exit dialog was cancelled: back without the default processing.
   Cancelled,
-  // The exit went through: KeepRunning is 0 and the main loop ends.
+  // The exit went through: KeepRunning is false and the main loop ends.
   Confirmed,
 };
 

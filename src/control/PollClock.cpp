@@ -45,7 +45,7 @@ void PollClock::PollClockTick() {
 
   TakeStatusRefresh();
 
-  PollGate = state_.HostLinkUp.load() != 0 && state_.TxQueue.FreeEntries() >= kGateFreeEntries;
+  PollGate = state_.HostLinkUp.load() && state_.TxQueue.FreeEntries() >= kGateFreeEntries;
   served_ = state_.TxQueue.ServedCount();
   linkIdle_ = state_.TxQueue.Idle();
   recentSlots_ = (recentSlots_ << 1) & ((1u << kFetchNowWindow) - 1);
@@ -136,7 +136,7 @@ int PollClock::PollInterval(int w, PollLevel pollState) {
 }
 
 bool PollClock::ExtInUse() const {
-  return ExtendedPoll && state_.ExtPollWanted.load() != 0 && state_.ExtPollOk.load() != 0;
+  return ExtendedPoll && state_.ExtPollWanted.load() && state_.ExtPollOk.load();
 }
 
 bool PollClock::ExtNamed(int w) const {
@@ -175,7 +175,7 @@ void PollClock::Replan() { nextDue_ = done_ + TicksUntilDue(); }
 int PollClock::TicksUntilDue() {
   // A report waits to be shown, or the queue is nearly full: every tick, as before.
   if (state_.status.RefreshPending()) return 1;
-  const bool linkUp = state_.HostLinkUp.load() != 0;
+  const bool linkUp = state_.HostLinkUp.load();
   planGate_ = linkUp && state_.TxQueue.FreeEntries() >= kGateFreeEntries;
   if (linkUp && !planGate_) return 1;
 

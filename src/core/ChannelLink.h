@@ -40,9 +40,9 @@ struct ChannelLink {
   std::atomic<std::uint32_t> RxBytes{0};
 
   // Set by the GUI thread's command input, read and cleared by the worker.
-  std::atomic<int> UserAskedStatus{0};
+  std::atomic<bool> UserAskedStatus{false};
   // Set by the GUI thread's initialisation, read and cleared by the worker.
-  std::atomic<int> ConnStatusRequested{0};
+  std::atomic<bool> ConnStatusRequested{false};
   // Written by the worker (link-status answers), read by the GUI thread.
   std::atomic<TncLinkState> LinkState;
   // Written by the worker, read by the GUI thread's link status line.
@@ -56,8 +56,8 @@ struct ChannelLink {
   // worker with every new title. TitleRestoreDue: set by the worker when a link-status answer
   // shows the link in a steady state while the title is damaged, taken by the GUI thread's
   // request rhythm, which then asks for the connect status, whose answer is the new title.
-  std::atomic<int> TitleDamaged{0};
-  std::atomic<int> TitleRestoreDue{0};
+  std::atomic<bool> TitleDamaged{false};
+  std::atomic<bool> TitleRestoreDue{false};
   // Raised by the worker after long answers, lowered (and raised on sends) by the GUI thread.
   std::atomic<PollLevel> PollState;
   std::atomic<int> RxFrameLen{0};  // written by the worker only

@@ -14,7 +14,7 @@ ChannelState::ChannelState(int channel)
       TextCtlId(20 + channel),
       TextLimit(channel == 0 ? kMonitorTextLimit : kSessionTextLimit),
       LinkMenuId(kLinkMenuIds[channel]),
-      RemoteAllowed(channel == 0 ? 0 : 1),
+      RemoteAllowed(channel != 0),
       CntLinkPoll(kCntLinkPoll[channel]),
       PollTick(channel) {
   TextBuf.reserve(TextLimit + 1);
@@ -29,7 +29,7 @@ void ChannelState::TakeSettings(const ChannelSettings& s) {
   TextFont = s.TextFont;
   TextColor = s.TextColor;
   BackColor = s.BackColor;
-  RemoteAllowed = Channel == 0 ? 0 : s.RemoteAllowed;
+  RemoteAllowed = Channel != 0 && s.RemoteAllowed != 0;
 }
 
 }  // namespace qvrx

@@ -51,7 +51,7 @@ struct ChannelState : ChannelLink {
   int FirstPaint = 1;
   int MenuOpen = 0;
   int LinkMenuId;
-  std::atomic<int> RemoteAllowed;
+  std::atomic<bool> RemoteAllowed;
   int CntLinkPoll;
   // The state the last change detection saw; none before the first, so that one sees a change.
   std::optional<TncLinkState> PrevLinkState;

@@ -16,9 +16,9 @@ namespace qvrx {
 
 struct GuiState {
   // Thread flags of the windows, read by the shutdown wait together with V24Alive.
-  std::atomic<int> MonitorAlive{0};
-  std::atomic<int> SessionsAlive{0};
-  std::atomic<int> KeepRunning{1};
+  std::atomic<bool> MonitorAlive{false};
+  std::atomic<bool> SessionsAlive{false};
+  std::atomic<bool> KeepRunning{true};
 
   // The QRG for the logbook, at most 8 characters (code page 850): written by the connect list
   // and the command input, read by the logbook's connect hook.

@@ -52,27 +52,28 @@ struct LinkShared {
   WriteFailureQueue WriteFailures;
 
   // Thread flags.
-  std::atomic<int> V24Alive{0};     // written by the worker, read by the GUI thread's shutdown
-  std::atomic<int> LinkRunning{0};  // written by the GUI thread, read by the worker
+  std::atomic<bool> V24Alive{false};     // written by the worker, read by the GUI thread's shutdown
+  std::atomic<bool> LinkRunning{false};  // written by the GUI thread, read by the worker
 
   // Link flags.
-  std::atomic<int> PortOpen{0};  // written by every open (either thread), read by both
+  std::atomic<bool> PortOpen{false};  // written by every open (either thread), read by both
   // Written by the worker and by the GUI thread (initialisation, diagnostic), read by both.
-  std::atomic<int> TncSynced{0};
-  std::atomic<int> HostLinkUp{0};
-  std::atomic<int> SyncBusy{0};  // written by the worker, read by the GUI thread
+  std::atomic<bool> TncSynced{false};
+  std::atomic<bool> HostLinkUp{false};
+  std::atomic<bool> SyncBusy{false};  // written by the worker, read by the GUI thread
   // Written by the GUI thread (the dialog, the control window's commands) and by the worker
   // when it switched a TNC it found in terminal mode; read by the dialog.
-  std::atomic<int> ResyncOnly{0};
-  std::atomic<int> ExitPending{0};   // written by the GUI thread's exit, read by the worker
-  std::atomic<int> HostModeLeft{0};  // written by the worker and the exit, read by the GUI thread
+  std::atomic<bool> ResyncOnly{false};
+  std::atomic<bool> ExitPending{false};  // written by the GUI thread's exit, read by the worker
+  std::atomic<bool> HostModeLeft{
+      false};  // written by the worker and the exit, read by the GUI thread
   // "Init ~abbrechen" was pressed, a signal came or the program ends: raised by the GUI thread,
   // cleared by it when it queues a new synchronisation, read by the worker.
-  std::atomic<int> InitAbort{0};
+  std::atomic<bool> InitAbort{false};
   // The initialisation dialog has painted / is open: written by the GUI thread, read by the
   // worker.
-  std::atomic<int> InitDlgReady{0};
-  std::atomic<int> InitDlgShowing{0};
+  std::atomic<bool> InitDlgReady{false};
+  std::atomic<bool> InitDlgShowing{false};
 
   // Throughput counters: counted by the worker (and by the GUI thread's echo for RxByteTotal),
   // read by the GUI thread's status display.
@@ -84,8 +85,8 @@ struct LinkShared {
   // something waiting. Wanted: "Sammelabfrage (Kanal 255)", written by the GUI thread, read by
   // the initialisation. Ok: the TNC answered it in that form, written by the worker. Waiting:
   // bit n for channel n named by the last answer, set by the worker, taken by the poll clock.
-  std::atomic<int> ExtPollWanted{0};
-  std::atomic<int> ExtPollOk{0};
+  std::atomic<bool> ExtPollWanted{false};
+  std::atomic<bool> ExtPollOk{false};
   std::atomic<std::uint32_t> ExtPollWaiting{0};
 
   // TNC answers that no channel field takes (code page 850): appended to by the worker, read

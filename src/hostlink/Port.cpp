@@ -133,7 +133,7 @@ int Port::Open(Prompts* prompts) {
     tcp_ = device.rfind("tcp:", 0) == 0 || tncsim::IsAgwDevice(device);
     settings_ = settings;
   }
-  state_.PortOpen = opened ? 1 : 0;
+  state_.PortOpen = opened;
   if (!opened) {
     // Which device stands behind the port name, and why it failed, goes to the status line
     // (the reason names the device itself). The serial worker reopens a vanished port again
@@ -161,9 +161,9 @@ void Port::Close() {
 }
 
 int Port::Reset(Prompts* prompts) {
-  if (state_.PortOpen == 1) Close();
+  if (state_.PortOpen) Close();
   const int result = Open(prompts);
-  if (result == 1 && state_.V24Alive == 0 && resumeWorker_) resumeWorker_();
+  if (result == 1 && !state_.V24Alive && resumeWorker_) resumeWorker_();
   return result;
 }
 
@@ -237,7 +237,7 @@ int Port::ReadByte() {
   return line ? line->ReadByte() : -1;
 }
 
-void Port::FlushInput(const std::atomic<int>* abort) {
+void Port::FlushInput(const std::atomic<bool>* abort) {
   SetTimeouts(100, 50);
   while (ReadByte() >= 0) {
     if (abort && *abort) break;

@@ -83,7 +83,7 @@ class Port {
   void WriteFrame(std::string_view frame);
   int ReadByte();  // -1 after the read time-out
   // Reads until nothing comes; `abort` is polled between bytes.
-  void FlushInput(const std::atomic<int>* abort = nullptr);
+  void FlushInput(const std::atomic<bool>* abort = nullptr);
   bool IsOpen() const;
   bool Lost() const;
   std::string DeviceControlText() const;  // the "Port-Info" text of the diagnostic

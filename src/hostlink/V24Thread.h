@@ -87,13 +87,13 @@ class V24Worker {
   ScheduleStamp Stamp() const;
   class PortSource : public ByteSource {
    public:
-    PortSource(Port& port, const std::atomic<int>& abort) : port_(port), abort_(abort) {}
+    PortSource(Port& port, const std::atomic<bool>& abort) : port_(port), abort_(abort) {}
     int ReadByte() override;
     void FlushInput() override;
 
    private:
     Port& port_;
-    const std::atomic<int>& abort_;
+    const std::atomic<bool>& abort_;
   };
 
   void LoseSync();

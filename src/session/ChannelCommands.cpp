@@ -118,7 +118,7 @@ bool IsPrinterDevice(const std::string& name) {
 void ConnectFromList(ProgramState& state, Prompts& prompts, Tones& tones,
                      const ChannelCommands& commands, int channel) {
   ChannelState& c = state.channels[channel];
-  if (state.session.Dialogs.ConnectListOpen || state.TncSynced.load() == 0 ||
+  if (state.session.Dialogs.ConnectListOpen || !state.TncSynced.load() ||
       !LinkIdle(c.LinkState.load()))
     return;
   if (!FileExists(kConnectFile)) {
@@ -217,7 +217,7 @@ bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones, Wind
       break;
     case cmd::kRemoteAllowed:
       // The channel's switch is its setting too, so that it is kept in QVRX.INI.
-      c.RemoteAllowed = c.RemoteAllowed.load() ? 0 : 1;
+      c.RemoteAllowed = !c.RemoteAllowed.load();
       state.settings.Channel[channel].RemoteAllowed = static_cast<std::uint16_t>(c.RemoteAllowed);
       break;
     case cmd::kCharsetAuto:

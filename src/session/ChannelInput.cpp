@@ -35,7 +35,7 @@ InputOutcome AskForInput(ProgramState& state, Prompts& prompts, Tones& tones, in
                          InputDialogs& dialogs) {
   SessionState& s = state.session;
   s.InputKey = key;
-  if (state.TncSynced.load() == 0) {
+  if (!state.TncSynced.load()) {
     ShowError(prompts, kNoTncTitle, kNoTncText);
     return InputOutcome::Refused;
   }

@@ -11,7 +11,7 @@ using namespace menu;
 
 MenuItemState Enabled(bool on) { return {on, false}; }
 
-bool TncUp(const ProgramState& state) { return state.TncSynced.load() != 0; }
+bool TncUp(const ProgramState& state) { return state.TncSynced.load(); }
 
 bool Idle(TncLinkState linkState) { return LinkIdle(linkState); }
 bool Connected(TncLinkState linkState) {
@@ -60,7 +60,7 @@ MenuStates SetPopupMenuStates(const ProgramState& state, int channel, const Dial
   m[kSounds] = Enabled(!dialogs.BellsDlgOpen);
   m[kTextFont] = Enabled(!dialogs.FontDlgOpen);
   m[kChannelInfo] = Enabled(!dialogs.ChannelInfoOpen);
-  m[kRemoteAllowed] = {true, c.RemoteAllowed.load() != 0};
+  m[kRemoteAllowed] = {true, c.RemoteAllowed.load()};
   for (int i = 0; i < kCharsetCount; ++i)
     m[CommandForCharset(static_cast<Charset>(i))] = {true,
                                                      c.StationCharset == static_cast<Charset>(i)};
@@ -72,7 +72,7 @@ MenuBarStates SetMenuBarStates(const ProgramState& state, const DialogFlags& dia
   MenuBarStates bars;
   const Settings& s = state.settings;
   MenuStates& c = bars.control;
-  c[kTncMenu] = Enabled(state.PortOpen.load() != 0);
+  c[kTncMenu] = Enabled(state.PortOpen.load());
   c[kMonitorOn] = Enabled(TncUp(state));
   c[kMonitorOff] = Enabled(TncUp(state));
   c[kTncAnswer] = Enabled(!state.AnswerText.Get().empty());

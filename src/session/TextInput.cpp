@@ -88,7 +88,7 @@ std::string JoinEncoded(const std::vector<std::string>& lines, Charset charset, 
 }
 
 bool Synced(ProgramState& state, Prompts& prompts) {
-  if (state.TncSynced.load() != 0) return true;
+  if (state.TncSynced.load()) return true;
   ShowError(prompts, kNotSyncedTitle, kNotSyncedText);
   return false;
 }

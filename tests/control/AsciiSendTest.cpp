@@ -147,8 +147,8 @@ class AsciiSendTest : public ::testing::Test {
         clock(state, tones, prompts, links, Hooks()) {
     SetDefaults(state.settings, 1024, 768);
     state.settings.LinkPollInterval = 0;  // no link-status requests between the frames
-    state.HostLinkUp = 1;
-    state.TncSynced = 1;
+    state.HostLinkUp = true;
+    state.TncSynced = true;
     state.TxQueue.FullWaitMs = 1;
     for (int ch = 1; ch < kChannels; ++ch)
       state.channels[ch].LinkState = TncLinkState::kInfoTransfer;  // connected
@@ -304,10 +304,10 @@ TEST_F(AsciiSendTest, AClosedGateStopsTheCountAndLosesNoFrame) {
   test::WriteBytes("G.TXT", Lines(1, 10));
   ASSERT_EQ(ascii.StartAsciiSend("G.TXT", 1, 1), 1);
   for (int i = 0; i < 5; ++i) Tick();
-  state.HostLinkUp = 0;
+  state.HostLinkUp = false;
   for (int i = 0; i < 100; ++i) Tick();
   EXPECT_TRUE(data.empty());
-  state.HostLinkUp = 1;
+  state.HostLinkUp = true;
   ASSERT_TRUE(TickUntilEnded(1));
   ASSERT_EQ(data.size(), 1u);
   EXPECT_EQ(data[0].tick, 111);  // 5 + 100 + 6

@@ -304,11 +304,11 @@ TEST_F(ControlCommandsTest, PortCommands) {
   EXPECT_EQ(calls, (std::vector<std::string>{"redraw"}));
 
   prompts.shown.clear();
-  state->TncSynced = 0;
+  state->TncSynced = false;
   EXPECT_TRUE(Run(cmd::kPortDiagnostic));
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Message:Diverse Info", "Message:Port-Info",
                                                "Message:MLE-Fontinfo"}));
-  EXPECT_EQ(state->TncSynced.load(), 1);
+  EXPECT_TRUE(state->TncSynced.load());
 }
 
 // With the program's dialogs installed, the list and the extract open them; the dialogs check

@@ -33,8 +33,8 @@ class PollClockTest : public ::testing::Test {
     SetDefaults(state.settings, 1024, 768);
     for (int ch = 0; ch < kChannels; ++ch)
       state.channels[ch].TakeSettings(state.settings.Channel[ch]);
-    state.HostLinkUp = 1;
-    state.TncSynced = 1;
+    state.HostLinkUp = true;
+    state.TncSynced = true;
     state.TxQueue.FullWaitMs = 1;
   }
 
@@ -462,7 +462,7 @@ TEST_F(PollClockTest, AsciiSendPacedOnlyWithOpenGateAndAbortedWhenDisconnected) 
 
   log.clear();
   aborts.clear();
-  state.HostLinkUp = 0;
+  state.HostLinkUp = false;
   Ticks(3);
   EXPECT_TRUE(log.empty()) << "the pacing waits while the gate is closed";
   EXPECT_EQ(aborts, (std::vector<int>{2, 2, 2}));
@@ -511,8 +511,8 @@ TEST_F(PollClockTest, RatesAndTheLinkPollIntervalOutOfTheirRangesTakeTheirDefaul
     ProgramState fresh;
     SetDefaults(fresh.settings, 1024, 768);
     c.set(fresh.settings);
-    fresh.HostLinkUp = 1;
-    fresh.TncSynced = 1;
+    fresh.HostLinkUp = true;
+    fresh.TncSynced = true;
     LinkStatusLine freshLinks(fresh, tones, LinkHooks());
     PollClockHooks hooks = ClockHooks();
     std::vector<int> fetched;

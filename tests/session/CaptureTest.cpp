@@ -396,7 +396,7 @@ TEST_F(CaptureTest, LinesBeginningWithTwoSlashesGoToTheRemoteHook) {
   EXPECT_EQ(remoteLines,
             (std::vector<std::pair<int, std::string>>{{1, "//Q"}, {1, "//VER"}, {3, "//CS"}}));
   remoteLines.clear();
-  state->channels[2].RemoteAllowed = 0;
+  state->channels[2].RemoteAllowed = false;
   Line("//Q", 2);
   Line("//Q", 0);  // the monitor never allows remote commands
   EXPECT_TRUE(remoteLines.empty());

@@ -30,7 +30,7 @@ std::string ReadFile(const std::string& name) {
 class ChannelCommandsTest : public test::ChannelCommandRig {
  protected:
   ChannelCommandsTest() {
-    state.TncSynced = 1;
+    state.TncSynced = true;
     state.TxQueue.FullWaitMs = 1;
     for (int w = 0; w < kWindows; ++w) windows.exists[w] = true;
     commands.postToControl = [this](int c) { calls.push_back("control " + std::to_string(c)); };
@@ -97,14 +97,14 @@ TEST_F(ChannelCommandsTest, MonitorSwitchAndRemoteToggle) {
   Run(191, 0);
   EXPECT_EQ(state.MonitorOn, 1);
   EXPECT_EQ(Frames(), (std::vector<std::string>{"0 m n", "0 m usic"}));
-  EXPECT_EQ(state.channels[3].RemoteAllowed.load(), 1);
+  EXPECT_TRUE(state.channels[3].RemoteAllowed.load());
   Run(203, 3);
-  EXPECT_EQ(state.channels[3].RemoteAllowed.load(), 0);
+  EXPECT_FALSE(state.channels[3].RemoteAllowed.load());
   // The switch is a setting: it reaches QVRX.INI with the others.
   EXPECT_EQ(state.settings.Channel[3].RemoteAllowed, 0);
   EXPECT_EQ(state.settings.Channel[2].RemoteAllowed, 1);
   Run(203, 3);
-  EXPECT_EQ(state.channels[3].RemoteAllowed.load(), 1);
+  EXPECT_TRUE(state.channels[3].RemoteAllowed.load());
   EXPECT_EQ(state.settings.Channel[3].RemoteAllowed, 1);
 }
 
@@ -197,12 +197,12 @@ TEST_F(ChannelCommandsTest, ConnectFromTheList) {
   state.session.Dialogs.ConnectListOpen = true;
   Run(198, 1);
   state.session.Dialogs.ConnectListOpen = false;
-  state.TncSynced = 0;
+  state.TncSynced = false;
   Run(198, 1);
   EXPECT_EQ(opened, 1);
 
   // Cancelled: nothing sent, but the link status is asked again soon.
-  state.TncSynced = 1;
+  state.TncSynced = true;
   c.CntDisableCTEXT = 0;
   c.CntLinkPoll = 0;
   commands.connectList = [](int, std::string&, int&) { return false; };

@@ -46,7 +46,7 @@ class ScriptedDialogs : public InputDialogs {
 class ChannelInputTest : public ::testing::Test {
  protected:
   ChannelInputTest() : dialogs(state) {
-    state.TncSynced = 1;
+    state.TncSynced = true;
     state.CurrentChannel = 2;
     state.TxQueue.FullWaitMs = 1;
   }
@@ -159,7 +159,7 @@ TEST_F(ChannelInputTest, CommandsSetTheirChannelFields) {
     SCOPED_TRACE(k.line);
     ChannelState& c = state.channels[2];
     c.CntDisableCTEXT = 0;
-    c.UserAskedStatus = 0;
+    c.UserAskedStatus = false;
     c.CntLinkPoll = 0;
     state.QrgText.Set("145.300");
     dialogs.line = k.line;
@@ -182,12 +182,12 @@ TEST_F(ChannelInputTest, ACommandWithEchoIsEchoedAsOwnText) {
 
 TEST_F(ChannelInputTest, AnEmptyCommandIsNotSent) {
   ChannelState& c = state.channels[2];
-  c.UserAskedStatus = 1;
+  c.UserAskedStatus = true;
   c.CntLinkPoll = 12;
   dialogs.line = "";
   EXPECT_EQ(Ask(27), InputOutcome::Sent);
   EXPECT_TRUE(Frames().empty());
-  EXPECT_EQ(c.UserAskedStatus.load(), 1);
+  EXPECT_TRUE(c.UserAskedStatus.load());
   EXPECT_EQ(c.CntLinkPoll, 12);
   EXPECT_EQ(Ring(2), "");
 }

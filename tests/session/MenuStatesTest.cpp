@@ -53,7 +53,7 @@ struct PopupRow {
 // Items that need the TNC, whatever else holds.
 const std::set<int> kTncDown{198, 191, 192, 194, 196, 215, 107};
 
-void TncUp(ProgramState& s) { s.TncSynced = 1; }
+void TncUp(ProgramState& s) { s.TncSynced = true; }
 
 TEST(PopupMenuStates, EveryRowOfTheTable) {
   const std::vector<PopupRow> rows = {
@@ -182,7 +182,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        3,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
-         s.channels[3].RemoteAllowed = 0;
+         s.channels[3].RemoteAllowed = false;
        },
        false,
        {215, 107, 108, 109, 145, 170, 171},
@@ -312,8 +312,8 @@ const std::set<int> kDefaultChecks{200, 173, 116};
 const std::set<int> kEditorAllOff{301, 302, 308, 313, 305, 312, 309, 310};
 
 void ReadyToSend(ProgramState& s) {
-  s.PortOpen = 1;
-  s.TncSynced = 1;
+  s.PortOpen = true;
+  s.TncSynced = true;
   s.CurrentChannel = 2;
 }
 
@@ -329,7 +329,7 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
        kEditorAllOff,
        {}},
       {"port open, TNC down",
-       [](ProgramState& s, DialogFlags&) { s.PortOpen = 1; },
+       [](ProgramState& s, DialogFlags&) { s.PortOpen = true; },
        {},
        {191, 192, 187},
        kDefaultChecks,
@@ -337,8 +337,8 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
        {}},
       {"TNC up with an answer waiting",
        [](ProgramState& s, DialogFlags&) {
-         s.PortOpen = 1;
-         s.TncSynced = 1;
+         s.PortOpen = true;
+         s.TncSynced = true;
          s.AnswerText.Set("INVALID COMMAND");
        },
        {},
@@ -358,7 +358,7 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
        {}},
       {"switches the other way round",
        [](ProgramState& s, DialogFlags&) {
-         s.PortOpen = 1;
+         s.PortOpen = true;
          s.settings.LinkStatusLine = 0;
          s.settings.NoScrollInMenu = 0;
          s.settings.KeepCursor = 1;
@@ -396,7 +396,7 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
       {"TNC down",
        [](ProgramState& s, DialogFlags&) {
          ReadyToSend(s);
-         s.TncSynced = 0;
+         s.TncSynced = false;
        },
        kTextAndSelection,
        {191, 192, 187},

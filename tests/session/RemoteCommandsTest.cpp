@@ -149,14 +149,14 @@ TEST_F(RemoteCommandsTest, AMissingInfoFileLetsTheHelpOfTheSameLineGoOut) {
 }
 
 TEST_F(RemoteCommandsTest, SwitchedOffOrOnTheMonitorALineIsOnlyText) {
-  state->channels[1].RemoteAllowed = 0;
+  state->channels[1].RemoteAllowed = false;
   EXPECT_TRUE(Receive("//Q").empty());
   EXPECT_TRUE(state->status.Text().empty());
   // The monitor never takes remote commands, even with its switch set by hand.
-  state->channels[0].RemoteAllowed = 1;
+  state->channels[0].RemoteAllowed = true;
   EXPECT_TRUE(RecogniseRemoteCommand(*state, 0, "//Q").empty());
   EXPECT_TRUE(state->status.Text().empty());
-  state->channels[1].RemoteAllowed = 1;
+  state->channels[1].RemoteAllowed = true;
   EXPECT_EQ(Receive("//Q"), (std::vector<std::string>{kQuit, kDisc}));
 }
 
@@ -184,7 +184,7 @@ class ShownFrame : public FetchFrame {
 // echo shows at the next fetch.
 TEST(RemoteCommandsFetchTest, AnswersGoOutAfterTheDrainHasReleasedTheRing) {
   auto state = std::make_unique<ProgramState>();
-  state->LinkRunning = 1;
+  state->LinkRunning = true;
   RecordingTones tones;
   HostLink link(*state, tones);
   std::atomic<int> ringFreeAtSend{-1};

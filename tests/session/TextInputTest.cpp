@@ -106,7 +106,7 @@ TEST(InputDialogTexts, StatusColumnsEchoAndControlCharacters) {
 class AcceptInputTest : public ::testing::Test {
  protected:
   AcceptInputTest() {
-    state.TncSynced = 1;
+    state.TncSynced = true;
     state.CurrentChannel = 3;
   }
   ProgramState state;
@@ -114,7 +114,7 @@ class AcceptInputTest : public ::testing::Test {
 };
 
 TEST_F(AcceptInputTest, NotSynchronisedKeepsTheDialogOpenWithItsBox) {
-  state.TncSynced = 0;
+  state.TncSynced = false;
   EXPECT_FALSE(AcceptCommandInput(state, prompts, "l", 1));
   EXPECT_FALSE(AcceptTextInput(state, prompts, {"Hallo"}, 1));
   ASSERT_EQ(prompts.shown.size(), 2u);

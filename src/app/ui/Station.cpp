@@ -58,7 +58,7 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
     // Once the exit is confirmed the worker's requests open nothing: a lost sync as the port
     // closes would otherwise start a resynchronisation whose dialog waits for a worker that
     // is ending, and the program would never end.
-    if (state.KeepRunning == 0) return;
+    if (!state.KeepRunning) return;
     if (!tncInitUi.HandleCommand(command)) commands.Dispatch(command);
   };
   linkEvents.onQrvMatch = [this](int entry) {
@@ -214,7 +214,7 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
       StoreFetchNow(ext, fetchNow);
       // Switched on, it is used from the next synchronisation on, which asks the TNC.
       commands.Clock().ExtendedPoll = extPoll;
-      state.ExtPollWanted = extPoll ? 1 : 0;
+      state.ExtPollWanted = extPoll;
       StoreExtPoll(ext, extPoll);
     };
   };
@@ -234,7 +234,7 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
     tncInitUi.SetOwner(host.Control());
     // QVRX.EXT is read by now: the initialisation asks the TNC for the extended poll.
     commands.Clock().ExtendedPoll = ExtPollOn(ext);
-    state.ExtPollWanted = commands.Clock().ExtendedPoll ? 1 : 0;
+    state.ExtPollWanted = commands.Clock().ExtendedPoll;
     tncInitUi.Initialize_TNC(kInitModeHostModeOn);
   };
   // Closing the control window runs the exit sequence.
@@ -259,7 +259,7 @@ void Station::EndOnSignal() {
   prompts.SetUnattended();
   // A synchronisation still searching for the TNC is aborted, so that the worker ends with the
   // program instead of keeping the shutdown waiting.
-  state.InitAbort = 1;
+  state.InitAbort = true;
   // While start-up still asks (first-run dialogs) the settings are not complete: nothing is
   // kept. Afterwards the exit runs with the exit dialog's defaults.
   if (started_) {

@@ -24,7 +24,7 @@ ExitWaitDialog::ExitWaitDialog(ProgramState& state, QWidget* parent)
 
 void ExitWaitDialog::Tick() {
   ++ticks_;
-  if (ticks_ > kMaxTicks || state_.HostModeLeft != 0) {
+  if (ticks_ > kMaxTicks || state_.HostModeLeft) {
     timer_.stop();
     accept();
   }

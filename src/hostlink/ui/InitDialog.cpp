@@ -19,8 +19,8 @@ namespace qvrx {
 InitDialog::InitDialog(ProgramState& state, TncInit& init, QWidget* owner)
     : QDialog(owner), state_(state), init_(init) {
   setObjectName("InitDialog");
-  setWindowTitle(state_.ResyncOnly == 1 ? QStringLiteral("TNC resynchronisieren")
-                                        : QStringLiteral("TNC initialisieren"));
+  setWindowTitle(state_.ResyncOnly ? QStringLiteral("TNC resynchronisieren")
+                                   : QStringLiteral("TNC initialisieren"));
   KeepTitleVisible(this);
   auto* layout = new QVBoxLayout(this);
 
@@ -51,14 +51,14 @@ InitDialog::InitDialog(ProgramState& state, TncInit& init, QWidget* owner)
 InitDialog::~InitDialog() = default;
 
 void InitDialog::paintEvent(QPaintEvent* event) {
-  state_.InitDlgReady = 1;
+  state_.InitDlgReady = true;
   QDialog::paintEvent(event);
 }
 
 void InitDialog::reject() { Post(kCloseEvent); }
 
 void InitDialog::Abort() {
-  state_.InitAbort = 1;
+  state_.InitAbort = true;
   abort_->setEnabled(false);
 }
 
@@ -82,7 +82,7 @@ void InitDialog::Pump() {
 
 void InitDialog::Handle(int event) {
   if (event == kCloseEvent) {
-    state_.InitDlgReady = 0;
+    state_.InitDlgReady = false;
     closed_ = true;
     pending_.clear();
     QDialog::done(kBackground);
@@ -91,7 +91,7 @@ void InitDialog::Handle(int event) {
   AppendToDialogText(*text_, ProgressLineText(event));
   if (event != kProgressSynced && event != kProgressAborted) return;
   // The worker found a fresh TNC: this resynchronisation initialises it.
-  if (event == kProgressSynced && state_.ResyncOnly == 0)
+  if (event == kProgressSynced && !state_.ResyncOnly)
     setWindowTitle(QStringLiteral("TNC initialisieren"));
 
   InitStepHooks hooks;

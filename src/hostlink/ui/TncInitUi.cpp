@@ -15,8 +15,8 @@ TncInitUi::TncInitUi(ProgramState& state, TncInit& init, QtLinkEvents& events)
 
 void TncInitUi::Initialize_TNC(int mode) {
   init_.QueueSyncRequest(mode);
-  if (state_.InitDlgShowing != 0) return;
-  state_.InitDlgShowing = 1;
+  if (state_.InitDlgShowing) return;
+  state_.InitDlgShowing = true;
   {
     InitDialog dialog(state_, init_, owner_.data());
     // Registered before the event loop runs again, so no progress line of this request can
@@ -25,14 +25,14 @@ void TncInitUi::Initialize_TNC(int mode) {
     dialog.exec();
     events_.SetInitDialog(nullptr);
   }
-  state_.InitDlgShowing = 0;
+  state_.InitDlgShowing = false;
 }
 
 bool TncInitUi::HandleCommand(int command) {
   switch (command) {
     case kCmdResynchronise: {
       QPointer<QWidget> focus = QApplication::focusWidget();
-      state_.ResyncOnly = 1;
+      state_.ResyncOnly = true;
       Initialize_TNC(kInitModeResync);
       if (focus) {
         focus->activateWindow();
@@ -41,7 +41,7 @@ bool TncInitUi::HandleCommand(int command) {
       return true;
     }
     case kCmdInitialiseTnc:
-      state_.ResyncOnly = 0;
+      state_.ResyncOnly = false;
       Initialize_TNC(kInitModeHostModeOn);
       return true;
     case kCmdFinishInit:

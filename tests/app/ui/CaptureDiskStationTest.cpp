@@ -34,7 +34,7 @@ TEST_F(CaptureDiskStationTest, ABlockOnAFullDiskEndsWithTheAbortNoticeAndABox) {
   }));
   MakeStation();
   ASSERT_TRUE(station->Startup()) << testing::PrintToString(prompts.Summary());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return station->state.TncSynced == 1; }, kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return station->state.TncSynced.load(); }, kDeadlineMs));
   ProgramState& state = station->state;
   ASSERT_EQ(sim.Control("connect 1 DL4DDD"), "");
   ASSERT_TRUE(QTest::qWaitFor(

@@ -48,7 +48,7 @@ namespace {
 // a title bar, or the window manager cuts the caption.
 class DialogTitleTest : public ::testing::Test {
  protected:
-  void SetUp() override { state.TncSynced = 1; }
+  void SetUp() override { state.TncSynced = true; }
 
   void ExpectWholeTitle(QDialog& dialog, const std::string& name) {
     dialog.show();
@@ -80,12 +80,12 @@ TEST_F(DialogTitleTest, EveryDialogShowsItsWholeTitle) {
       {"exit wait", [this] { return std::make_unique<ExitWaitDialog>(state); }},
       {"init",
        [this] {
-         state.ResyncOnly = 0;
+         state.ResyncOnly = false;
          return std::make_unique<InitDialog>(state, init, &owner);
        }},
       {"resync",
        [this] {
-         state.ResyncOnly = 1;
+         state.ResyncOnly = true;
          return std::make_unique<InitDialog>(state, init, &owner);
        }},
       {"port", [this] { return std::make_unique<PortDialog>(state.settings); }},

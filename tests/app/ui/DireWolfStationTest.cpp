@@ -53,7 +53,7 @@ TEST_F(DireWolfStationTest, AStationOnTheOtherModemConnectsTalksAsksAndLeaves) {
   MakeStation();
   ASSERT_TRUE(station->Startup()) << testing::PrintToString(prompts.Summary());
   Station& st = *station;
-  ASSERT_EQ(st.state.TncSynced, 1);
+  ASSERT_TRUE(st.state.TncSynced);
 
   // The connect text goes to a station whose connect the link-status line saw happen: the
   // program must have seen session 1 without a link first.

@@ -77,7 +77,7 @@ class RemoteCommandsStationTest : public test::StationFixture {
     });
     if (!written) return false;
     MakeStation();
-    return station->Startup() && station->state.TncSynced == 1;
+    return station->Startup() && station->state.TncSynced;
   }
 
   // The station sends `line`; waits until the session shows it and the station has got

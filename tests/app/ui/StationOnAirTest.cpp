@@ -53,7 +53,7 @@ class StationOnAirTest : public test::StationFixture {
     });
     if (!written) return false;
     MakeStation();
-    return station->Startup() && station->state.TncSynced == 1;
+    return station->Startup() && station->state.TncSynced;
   }
 
   // A station connects on `channel` and its first frame follows at once: the link status

@@ -121,7 +121,7 @@ class StationTest : public test::StationFixture {
     MakeStation();
     QTimer guard;
     guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [this] { station->state.InitAbort = 1; });
+    QObject::connect(&guard, &QTimer::timeout, [this] { station->state.InitAbort = true; });
     guard.start(kDeadlineMs);
     if (!station->Startup()) return false;
     guard.stop();
@@ -140,7 +140,7 @@ class StationTest : public test::StationFixture {
   bool StartOnSimulator() {
     if (!StartSimulator()) return false;
     WriteSettings(sim.SlavePath());
-    return Start() && station->state.TncSynced == 1;
+    return Start() && station->state.TncSynced;
   }
 
   std::vector<TranscriptEntry> FramesFrom(std::size_t from) const {
@@ -847,7 +847,7 @@ TEST_F(StationTest, MyCallFromTheMenuThenExitWithTncResetAgainstTheSimulator) {
       w->Timer().setInterval(100);
       // Connected after the dialog's own tick: what that tick saw, or a moment later.
       QObject::connect(&w->Timer(), &QTimer::timeout, w, [&st, w, &waitTicks] {
-        waitTicks.push_back({w->Ticks(), st.state.HostModeLeft != 0, w->isVisible()});
+        waitTicks.push_back({w->Ticks(), st.state.HostModeLeft, w->isVisible()});
       });
     }
   });
@@ -916,7 +916,7 @@ TEST_F(StationTest, ExitWithoutASynchronisedTncSendsNoTncExiAndShowsNoWait) {
   ASSERT_TRUE(Start());
   EXPECT_TRUE(aborted);
   Station& st = *station;
-  ASSERT_EQ(st.state.TncSynced, 0);
+  ASSERT_FALSE(st.state.TncSynced);
 
   // Menus with the TNC down.
   OpenMenu(kMenuTnc, "TNC");
@@ -941,7 +941,7 @@ TEST_F(StationTest, ExitWithoutASynchronisedTncSendsNoTncExiAndShowsNoWait) {
   QTimer::singleShot(0, [this] { PressAltX(); });
   EXPECT_EQ(RunAndShutdown(), 0);
   EXPECT_EQ(modals, std::vector<std::string>{"qvrx::ExitDialog"});
-  EXPECT_EQ(st.state.HostModeLeft, 1);
+  EXPECT_TRUE(st.state.HostModeLeft);
 
   std::string wire;
   char buf[4096];
@@ -1023,7 +1023,7 @@ TEST_F(StationTest, AChangedEditorRetitlesItselfAndIsAskedAboutAtTheExit) {
   prompts.yesNo = {true};
   prompts.files = {""};
   st.commands.RequestExit(false);
-  EXPECT_EQ(st.state.KeepRunning, 1);
+  EXPECT_TRUE(st.state.KeepRunning);
   ASSERT_GE(prompts.shown.size(), 2u);
   EXPECT_EQ(prompts.shown[0].kind, "YesNo");
   EXPECT_EQ(prompts.shown[0].title, "NONAME.TXT");

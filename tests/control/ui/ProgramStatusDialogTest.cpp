@@ -37,7 +37,7 @@ TEST_F(ProgramStatusDialogTest, ShowsTheStateAtOpening) {
   state->channels[4].SendName = "EDTX4.$$$";
   state->channels[0].PollState = PollLevel::kBusy;
   state->channels[3].PollState = PollLevel::kStandby;
-  state->TncSynced = 1;
+  state->TncSynced = true;
   editor = {"BRIEF.TXT", true};
 
   ProgramStatusDialog d(*state, editorSource);
@@ -86,7 +86,7 @@ TEST_F(ProgramStatusDialogTest, RefreshesEveryHalfSecondAndKeepsEndedFiles) {
   state->channels[2].SendName.clear();
   state->channels[2].ConnectStatusText.Set("(2) DISCONNECTED fm DB0ABC");
   state->channels[4].PollState = PollLevel::kBusy;
-  state->TncSynced = 1;
+  state->TncSynced = true;
   editor = {"NONAME.TXT", false};
 
   // The dialog's own timer brings the change in.

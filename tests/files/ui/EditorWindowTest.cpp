@@ -96,7 +96,7 @@ TEST_F(EditorWindowTest, MenuBarHoldsItsItemsAndTheirStatesFollowTheText) {
   // buffer can be sent, and a selection enables the block items.
   w.RefreshMenuStates();
   for (int id : {301, 302, 308, 313, 305, 312, 309}) EXPECT_FALSE(w.MenuBarAction(id)->isEnabled());
-  state.TncSynced = 1;
+  state.TncSynced = true;
   state.CurrentChannel = 2;
   QTest::keyClicks(w.Edit(), "Hallo");
   w.RefreshMenuStates();
@@ -167,7 +167,7 @@ TEST_F(EditorWindowTest, TheTitleShowsATypedChangeUntilTheTextIsSaved) {
 }
 
 TEST_F(EditorWindowTest, SendBufferWritesTheTypedTextForTheCurrentSession) {
-  state.TncSynced = 1;
+  state.TncSynced = true;
   state.CurrentChannel = 2;
   QTest::keyClicks(w.Edit(), "Zeile 1");
   QTest::keyClick(w.Edit(), Qt::Key_Return);

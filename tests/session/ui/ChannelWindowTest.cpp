@@ -38,7 +38,7 @@ class ChannelWindowTest : public ::testing::Test {
  protected:
   ChannelWindowTest() : context{state, tones, prompts, &windows, {}, {}} {
     test::EnsureApp();
-    state.TncSynced = 1;
+    state.TncSynced = true;
     state.TxQueue.FullWaitMs = 1;
     for (int w = 0; w < kWindows; ++w) windows.exists[w] = true;
     context.commands.postToControl = [this](int c) { posted.push_back(c); };
@@ -367,7 +367,7 @@ TEST_F(ChannelWindowTest, EscapeOpensTheCommandDialogAndLGoesOutAsACommand) {
     test::SendKey(d->Entry(), Qt::Key_Return, "\r");
   });
   EXPECT_EQ(Frames(), std::vector<std::string>{"2 1 l"});
-  EXPECT_EQ(state.channels[2].UserAskedStatus.load(), 1);
+  EXPECT_TRUE(state.channels[2].UserAskedStatus.load());
   EXPECT_EQ(state.CmdHistory[1], "l");
 }
 
@@ -404,7 +404,7 @@ TEST_F(ChannelWindowTest, TheCommandHistoryListsOldestFirstAndARowIsCopiedNotSen
 TEST_F(ChannelWindowTest, TncLostWhileTheDialogIsOpenKeepsTheInput) {
   ChannelWindow& w = Open(2);
   WithDialog<TextInputDialog>(w, Qt::Key_H, "h", [&](TextInputDialog* d) {
-    state.TncSynced = 0;
+    state.TncSynced = false;
     d->EnterButton()->click();
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->Input()->toPlainText(), "h");
@@ -421,7 +421,7 @@ TEST_F(ChannelWindowTest, KeysAreRefusedWithTheirBoxes) {
   test::SendKey(&w.View(), Qt::Key_X, "x");
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].title, "ASCII-Transfer ist aktiv");
-  state.TncSynced = 0;
+  state.TncSynced = false;
   test::SendKey(&w.View(), Qt::Key_Escape, "\x1b");
   EXPECT_EQ(prompts.shown.back().title, "Verbindung zum TNC momentan unterbrochen");
   // Keys without a character (cursor keys) ask nothing.
@@ -546,7 +546,7 @@ TEST_F(ChannelWindowTest, ThePopupOpensOnItsDefaultItemWithTheItemStates) {
 
   // Connected with a marked block: the block commands; without the TNC no connect, no input.
   state.channels[2].LinkState = TncLinkState::kInfoTransfer;
-  state.TncSynced = 0;
+  state.TncSynced = false;
   w.View().SetText("markiert");
   w.View().SetSelection(0, 4);
   menu = w.OpenPopupMenu();
@@ -573,7 +573,7 @@ TEST_F(ChannelWindowTest, MenuItemsRunTheirCommands) {
   w.PopupAction(203)->trigger();  // remote off
   QApplication::processEvents();
   EXPECT_EQ(QApplication::clipboard()->text(), "Zeile eins\nZeile zwei");
-  EXPECT_EQ(state.channels[3].RemoteAllowed.load(), 0);
+  EXPECT_FALSE(state.channels[3].RemoteAllowed.load());
   bool steered = false;
   for (QAction* a : w.PopupMenu()->findChild<QMenu*>("WindowMenu")->actions())
     if (a->data().toInt() == 139) {
