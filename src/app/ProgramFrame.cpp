@@ -50,11 +50,12 @@ int ChooseCurrentChannel(const Settings& settings) {
 }
 
 ProgramFrame::ProgramFrame(ProgramState& state, Prompts& prompts, FrameHost& host, Port& port,
-                           WorkerEntry worker, Sleeper& sleeper)
+                           WorkerEntry worker, Sleeper& sleeper, ExtSettingsRef ext)
     : state_(state),
       prompts_(prompts),
       host_(host),
       port_(port),
+      ext_(ext),
       workerEntry_(std::move(worker)),
       sleeper_(sleeper) {
   port_.SetResumeWorker([this] { ResumeWorker(); });
@@ -111,7 +112,7 @@ bool ProgramFrame::Startup() {
   host_.CreateEditorWindow();
 
   RemoveInsertLeftover();
-  if (LoadSettings(s, prompts_, host_.Windows()) == 0) {
+  if (LoadSettings(s, prompts_, host_.Windows(), ext_) == 0) {
     prompts_.FirstRunPortParameters(s.settings);
     std::string call;
     // Asked until the entry has 4 characters, unless the program is being ended meanwhile.

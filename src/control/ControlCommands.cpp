@@ -135,7 +135,8 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
         state.status.ShowNotice(kBuffersSavedText, 0);
       break;
     case cmd::kSaveSettings:
-      if (SaveSettings(state, prompts, windows)) state.status.ShowNotice(kSettingsSavedText, 0);
+      if (SaveSettings(state, prompts, windows, parts.ext))
+        state.status.ShowNotice(kSettingsSavedText, 0);
       break;
     case cmd::kExit:
       Call(hooks.closeControl);

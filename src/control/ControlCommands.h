@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "control/SettingsStore.h"
 #include "core/Texts.h"
 #include "hostlink/LinkEvents.h"
 #include "session/ChannelCommands.h"
@@ -66,6 +67,7 @@ struct ControlParts {
   Port& port;
   TncInit& tncInit;
   LinkStatusLine& links;
+  ExtSettingsRef ext{};  // QVRX.EXT, saved with the settings
 };
 
 // What the commands need from the windows and dialogs.

@@ -11,8 +11,13 @@
 namespace qvrx {
 
 ExitSequence::ExitSequence(ProgramState& state, Prompts& prompts, WindowSystem& windows,
-                           TncInit& tnc, ExitHooks hooks)
-    : state_(state), prompts_(prompts), windows_(windows), tnc_(tnc), hooks_(std::move(hooks)) {}
+                           TncInit& tnc, ExitHooks hooks, ExtSettingsRef ext)
+    : state_(state),
+      prompts_(prompts),
+      windows_(windows),
+      tnc_(tnc),
+      hooks_(std::move(hooks)),
+      ext_(ext) {}
 
 ExitResult ExitSequence::Run(ExitMessage message) {
   if (confirmed_) return ExitResult::Confirmed;
@@ -46,7 +51,7 @@ ExitResult ExitSequence::Steps(ExitMessage message) {
   state_.status.ShowNotice(kFarewell, 0);
   // TNC.EXI and the leave request, or HostModeLeft at once.
   tnc_.ResetTncAtExit(choices_.ExitResetTnc != 0);
-  if (choices_.ExitSaveSettings) SaveSettings(state_, prompts_, windows_);
+  if (choices_.ExitSaveSettings) SaveSettings(state_, prompts_, windows_, ext_);
   if (choices_.ExitSaveBuffers) SaveSessionBuffers(state_, prompts_);
   if (choices_.ExitResetTnc) {
     if (hooks_.waitForTncReset) hooks_.waitForTncReset();

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "control/SettingsStore.h"
 #include "core/Texts.h"
 
 namespace qvrx {
@@ -61,8 +62,9 @@ struct ExitHooks {
 
 class ExitSequence {
  public:
+  // The settings are saved with `ext`.
   ExitSequence(ProgramState& state, Prompts& prompts, WindowSystem& windows, TncInit& tnc,
-               ExitHooks hooks);
+               ExitHooks hooks, ExtSettingsRef ext = {});
 
   // Runs the sequence for a close or quit message. Once confirmed, later calls only answer
   // Confirmed; a call while the sequence is running (a close during one of its dialogs) does
@@ -82,6 +84,7 @@ class ExitSequence {
   WindowSystem& windows_;
   TncInit& tnc_;
   ExitHooks hooks_;
+  ExtSettingsRef ext_;
   ExitChoices choices_;
   bool running_ = false;
   bool confirmed_ = false;

@@ -40,6 +40,10 @@ struct GuiState {
   // not reported again until an entry has been written.
   int LogbookWriteFailed = 0;
 
+  // QVRX.INI could not be read as settings and its copy could not be made: no save may replace
+  // it until the copy is there.
+  bool IniCopyMissing = false;
+
   // Shared buffers of the file helpers.
   std::string editTransferBuffer;  // 63501 reserved at start-up
   int saveWordWrap = 1;            // the file-name dialog's word-wrap switch, kept for the run

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -39,6 +40,9 @@ struct SessionState {
   std::array<char, kReadBufSize> ReadBuf{};  // what a fetch takes out of a ring
 
   DialogFlags Dialogs;
+  // The point size (16.16) last confirmed in a font dialog this run, where the next one starts;
+  // 0 until then.
+  std::int32_t FontPointSize = 0;
 };
 
 }  // namespace qvrx

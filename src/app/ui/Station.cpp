@@ -36,21 +36,19 @@ Station::Station(ComNames& names, Prompts& userPrompts, Tones& tones,
       port(state, names, sleeper),
       tncInit(state, tones, prompts),
       tncInitUi(state, tncInit, linkEvents),
-      commands(state, prompts, host, port, tncInit, tncInitUi, tones),
+      commands(state, prompts, host, port, tncInit, tncInitUi, tones, {&ext, &names}),
       channelContext{state, tones, prompts, &host.Windows(), {}, {}},
-      frame(
-          state, prompts, host, port,
-          [this, &sleeper] { V24thread(state, port, tones_, linkEvents, sleeper); }, sleeper),
+      frame(state, prompts, host, port,
+            [this, &sleeper] { V24thread(state, port, tones_, linkEvents, sleeper); }, sleeper,
+            {&ext, &names}),
       prompts_(prompts),
       tones_(tones) {
   Wire(std::move(setPromptsParent));
-  UseExtSettings(&ext, &names);
 }
 
 Station::~Station() {
   // The control window may outlive the clock it drives (commands goes before host).
   if (ControlWindow* control = host.Control()) control->StopTimer();
-  UseExtSettings(nullptr, nullptr);
 }
 
 void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
@@ -111,7 +109,7 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
     commands.Links().ShowLinkStatus(ch);
   };
   channelContext.commands.textFont = [this](int ch) {
-    if (auto* w = host.ChannelWin(ch)) TextFontCommand(state.session.Dialogs, w->View(), w);
+    if (auto* w = host.ChannelWin(ch)) TextFontCommand(state.session, w->View(), w);
   };
   channelContext.commands.sendAsciiFile = [this](int ch, const std::string& file) {
     state.channels[ch].SendName = file;

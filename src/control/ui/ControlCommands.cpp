@@ -35,7 +35,9 @@ namespace {
 // 175, 213, 211: the dialog font, the host-mode help and the product information.
 void AddFontAndHelpHooks(ControlCommandHooks& hooks, ProgramState& state, Prompts& prompts,
                          ControlFrame& frame) {
-  hooks.standardFont = [&state, &frame] { StandardFontDlg(state.settings, frame.Control()); };
+  hooks.standardFont = [&state, &frame] {
+    StandardFontDlg(state.settings, state.session.FontPointSize, frame.Control());
+  };
   hooks.hostModeHelp = [&state, &prompts, &frame] {
     HelpDialog dialog(state.settings, prompts, frame.Control());
     dialog.exec();
@@ -49,7 +51,8 @@ void AddFontAndHelpHooks(ControlCommandHooks& hooks, ProgramState& state, Prompt
 }  // namespace
 
 ControlCommands::ControlCommands(ProgramState& state, Prompts& prompts, ControlFrame& frame,
-                                 Port& port, TncInit& tncInit, TncInitUi& tncInitUi, Tones& tones)
+                                 Port& port, TncInit& tncInit, TncInitUi& tncInitUi, Tones& tones,
+                                 ExtSettingsRef ext)
     : state_(state),
       prompts_(prompts),
       frame_(frame),
@@ -57,6 +60,7 @@ ControlCommands::ControlCommands(ProgramState& state, Prompts& prompts, ControlF
       tncInit_(tncInit),
       tncInitUi_(tncInitUi),
       tones_(tones),
+      ext_(ext),
       hooks_(DialogHooks()),
       links_(std::make_unique<LinkStatusLine>(state, tones)),
       // Its completion notice comes after the tick, so that polling goes on meanwhile.
@@ -169,7 +173,8 @@ void ControlCommands::Install(ChannelWindowHooks channels) {
                       ExitWaitDialog wait(state_, frame_.Control());
                       wait.exec();
                     },
-                .postQuit = {}});
+                .postQuit = {}},
+      ext_);
   answers_ = std::make_unique<AnswerWindow>(state_, control);
 
   if (!control) return;
@@ -212,8 +217,8 @@ void ControlCommands::RefreshMenuStates() {
 
 void ControlCommands::Dispatch(int command) {
   RunControlCommand(
-      ControlParts{state_, prompts_, tones_, frame_.Windows(), port_, tncInit_, *links_}, hooks_,
-      command);
+      ControlParts{state_, prompts_, tones_, frame_.Windows(), port_, tncInit_, *links_, ext_},
+      hooks_, command);
 }
 
 }  // namespace qvrx

@@ -58,7 +58,7 @@ class ControlCommands : public QObject {
   Q_OBJECT
  public:
   ControlCommands(ProgramState& state, Prompts& prompts, ControlFrame& frame, Port& port,
-                  TncInit& tncInit, TncInitUi& tncInitUi, Tones& tones);
+                  TncInit& tncInit, TncInitUi& tncInitUi, Tones& tones, ExtSettingsRef ext = {});
   ~ControlCommands() override;
 
   // Gives the control window its menu and its keys; called once it exists. The caller hands
@@ -98,6 +98,7 @@ class ControlCommands : public QObject {
   TncInit& tncInit_;
   TncInitUi& tncInitUi_;
   Tones& tones_;
+  ExtSettingsRef ext_;
   ChannelWindowHooks channels_;
   ControlCommandHooks hooks_;
   std::unique_ptr<LinkStatusLine> links_;

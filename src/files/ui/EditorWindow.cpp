@@ -90,7 +90,7 @@ EditorHooks EditorWindow::OwnHooks(Prompts& prompts) {
       .blockToClipboard = [this, &prompts] { BlockToClipboard(*view_, prompts); },
       .pasteFromClipboard = [this, &prompts] { PasteFromClipboard(*view_, prompts); },
       // The editor's command keeps FontDlgOpen itself.
-      .textFont = [this] { ChooseTextFont(*view_, this); },
+      .textFont = [this] { ChooseTextFont(*view_, this, state_.session.FontPointSize); },
       .applyWordWrap =
           [this](bool on) {
             edit_->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);

@@ -134,7 +134,8 @@ TEST_F(DialogTitleTest, FontDialogShowsItsWholeTitle) {
     EXPECT_GE(w->width(), TitleBarWidth(w->windowTitle(), TitleFont(w)));
     if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
   });
-  ChooseFont(*view, &owner, Qt::black, Qt::white);
+  std::int32_t pointSize = 0;
+  ChooseFont(*view, &owner, Qt::black, Qt::white, pointSize);
   EXPECT_TRUE(seen);
 }
 

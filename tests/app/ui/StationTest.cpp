@@ -1106,5 +1106,28 @@ TEST_F(StationTest, RestoredBuffersShowInTheWindowsCharsetsAfterARestart) {
   EXPECT_EQ(test::ReadBytes(SessionBufferFileName(3)), latin1);
 }
 
+// The station hands its QVRX.EXT to both saves of the settings: the command "Einstellungen
+// speichern" and the exit.
+TEST_F(StationTest, BothSavesOfTheSettingsWriteTheStationsQvrxExt) {
+  test::WriteBytes("QVRX.EXT", "charset1=utf8\n");
+  ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
+  ASSERT_EQ(station->state.channels[1].StationCharset, Charset::Utf8);
+
+  station->state.channels[2].StationCharset = Charset::Latin1;
+  station->commands.Dispatch(cmd::kSaveSettings);
+  EXPECT_EQ(test::ReadBytes("QVRX.EXT"), "charset1=utf8\ncharset2=latin1\n");
+
+  station->state.channels[4].StationCharset = Charset::Cp437;
+  ModalWatch watch([&](QWidget* modal) {
+    if (auto* d = qobject_cast<ExitDialog*>(modal)) {
+      d->Box(ExitDialog::kSaveSettings)->setChecked(true);
+      d->Button(ExitDialog::kQuit)->click();
+    }
+  });
+  QTimer::singleShot(0, [this] { PressAltX(); });
+  EXPECT_EQ(RunAndShutdown(), 0);
+  EXPECT_EQ(test::ReadBytes("QVRX.EXT"), "charset1=utf8\ncharset2=latin1\ncharset4=cp437\n");
+}
+
 }  // namespace
 }  // namespace qvrx

@@ -206,7 +206,6 @@ class EditorOnlyWindows : public test::FakeWindows {
 // open meanwhile; the chosen font is the editor's and reaches QVRX.INI, so that the next start
 // shows it.
 TEST_F(EditorWindowTest, TextFontOpensTheFontDialogAndTheChosenFontIsKept) {
-  SetFontPointSize(0);
   EditorOnlyWindows settingsWindows(w.View());
   ASSERT_EQ(LoadSettings(state, prompts, settingsWindows), 0);  // first run: the defaults
   const FontAttrs before = w.View().Font();
@@ -241,7 +240,6 @@ TEST_F(EditorWindowTest, TextFontOpensTheFontDialogAndTheChosenFontIsKept) {
   ASSERT_EQ(LoadSettings(next, prompts, nextWindows), 1);
   EXPECT_EQ(next.settings.EditorFont, chosen);
   EXPECT_EQ(nextWindows.text[kWinEditor].Font(), chosen);
-  SetFontPointSize(0);
 }
 
 }  // namespace
