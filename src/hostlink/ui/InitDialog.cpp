@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/DialogText.h"
-#include "core/ProgramState.h"
+#include "core/LinkShared.h"
 #include "core/ui/QtTextView.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
@@ -16,7 +16,7 @@
 
 namespace qvrx {
 
-InitDialog::InitDialog(ProgramState& state, TncInit& init, QWidget* owner)
+InitDialog::InitDialog(LinkShared& state, TncInit& init, QWidget* owner)
     : QDialog(owner), state_(state), init_(init) {
   setObjectName("InitDialog");
   setWindowTitle(state_.ResyncOnly ? QStringLiteral("TNC resynchronisieren")

@@ -15,7 +15,7 @@ namespace qvrx {
 
 class QtTextView;
 class TncInit;
-struct ProgramState;
+struct LinkShared;
 
 class InitDialog : public QDialog {
   Q_OBJECT
@@ -26,7 +26,7 @@ class InitDialog : public QDialog {
   static constexpr int kAbort = 513;       // "Init ~abbrechen"
 
   // `owner` is the control window; its title is set when the TNC is synchronised.
-  InitDialog(ProgramState& state, TncInit& init, QWidget* owner);
+  InitDialog(LinkShared& state, TncInit& init, QWidget* owner);
   ~InitDialog() override;
 
   // UM_INITPROGRESS: progress line 1..7 of the serial worker.
@@ -51,7 +51,7 @@ class InitDialog : public QDialog {
   void Handle(int event);
   void Abort();
 
-  ProgramState& state_;
+  LinkShared& state_;
   TncInit& init_;
   std::unique_ptr<QtTextView> text_;
   QPushButton* background_;

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "core/ProgramState.h"
+#include "core/LinkShared.h"
 #include "hostlink/TncInit.h"
 #include "hostlink/ui/ExitWaitDialog.h"
 #include "hostlink/ui/InitDialog.h"
@@ -10,7 +10,7 @@
 
 namespace qvrx {
 
-TncInitUi::TncInitUi(ProgramState& state, TncInit& init, QtLinkEvents& events)
+TncInitUi::TncInitUi(LinkShared& state, TncInit& init, QtLinkEvents& events)
     : state_(state), init_(init), events_(events) {}
 
 void TncInitUi::Initialize_TNC(int mode) {
