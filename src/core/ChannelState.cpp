@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/Settings.h"
+
 namespace qvrx {
 
 namespace {

@@ -11,14 +11,15 @@
 #include <string>
 
 #include "core/ChannelLink.h"
+#include "core/FontAttrs.h"
 #include "core/LinkState.h"
-#include "core/Settings.h"
 #include "core/SharedText.h"
 #include "platform/Charsets.h"
 #include "platform/TimedLock.h"
 
 namespace qvrx {
 
+struct ChannelSettings;
 class TextView;
 
 // Closes a file a record owns, so that one left open at the end of the run is closed too.

@@ -13,6 +13,7 @@
 
 #include "core/Fonts.h"
 #include "core/SessionState.h"
+#include "core/Settings.h"
 #include "core/TextView.h"
 #include "core/ui/QtTextView.h"
 #include "core/ui/TitleWidth.h"

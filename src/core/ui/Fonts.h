@@ -7,12 +7,13 @@
 #include <QColor>
 #include <cstdint>
 
-#include "core/Settings.h"
+#include "core/FontAttrs.h"
 
 class QWidget;
 
 namespace qvrx {
 
+struct Settings;
 class TextView;
 struct SessionState;
 
