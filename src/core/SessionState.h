@@ -28,8 +28,6 @@ struct DialogFlags {
 };
 
 struct SessionState {
-  char InputKey = 0;       // the key that asked for input
-  int CommandMode = 0;     // the open input dialog is the command dialog
   std::string InputLine;   // result of the input dialog (code page 850)
   int InputEcho = 0;       // echo state of the dialog last accepted
   int EchoMemoryText = 1;  // last echo state of the text dialog

@@ -34,7 +34,6 @@ class InputActiveScope {
 InputOutcome AskForInput(ProgramState& state, Prompts& prompts, Tones& tones, int channel, char key,
                          InputDialogs& dialogs) {
   SessionState& s = state.session;
-  s.InputKey = key;
   if (!state.TncSynced.load()) {
     ShowError(prompts, kNoTncTitle, kNoTncText);
     return InputOutcome::Refused;
@@ -52,27 +51,27 @@ InputOutcome AskForInput(ProgramState& state, Prompts& prompts, Tones& tones, in
   bool accepted = false;
   {
     InputActiveScope active(state);
-    s.CommandMode = key == kKeyEscape;
-    if (s.CommandMode) {
+    const bool command = key == kKeyEscape;
+    if (command) {
       accepted = dialogs.RunCommandDialog();
     } else if (key == kKeyEnter && state.settings.CrSendsAtOnce) {
       s.InputLine.clear();
       accepted = true;
     } else {
-      accepted = dialogs.RunTextDialog();
+      accepted = dialogs.RunTextDialog(key);
     }
-    if (accepted) SendInputLine(state, tones);
+    if (accepted) SendInputLine(state, tones, command);
   }
   return accepted ? InputOutcome::Sent : InputOutcome::Cancelled;
 }
 
-void SendInputLine(ProgramState& state, Tones& tones) {
+void SendInputLine(ProgramState& state, Tones& tones, bool command) {
   SessionState& s = state.session;
   const int channel = state.CurrentChannel;
   if (channel < 0 || channel >= kChannels) return;
   ChannelState& c = state.channels[channel];
   HostLink link(state, tones);
-  if (s.CommandMode) {
+  if (command) {
     if (s.InputLine.empty()) return;
     const char first = UpperFirst(s.InputLine);
     if (first == 'C') {

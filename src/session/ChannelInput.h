@@ -13,8 +13,8 @@ class Tones;
 class InputDialogs {
  public:
   virtual ~InputDialogs() = default;
-  virtual bool RunCommandDialog() = 0;  // dialog 659
-  virtual bool RunTextDialog() = 0;     // dialog 552, starting with InputKey
+  virtual bool RunCommandDialog() = 0;       // dialog 659
+  virtual bool RunTextDialog(char key) = 0;  // dialog 552, starting with `key`
 };
 
 enum class InputOutcome { Refused, Cancelled, Sent };
@@ -28,11 +28,12 @@ inline bool AsksForInput(char key) { return key != 0; }
 InputOutcome AskForInput(ProgramState& state, Prompts& prompts, Tones& tones, int channel, char key,
                          InputDialogs& dialogs);
 
-// What an accepted dialog sends for CurrentChannel. A command: a leading C (a connect) sets
-// CntDisableCTEXT to 5 and resets QrgText; a leading L makes its answer go to the TNC answer
-// window (UserAskedStatus); the link status is asked again soon. An empty command is not sent.
+// What an accepted dialog sends for CurrentChannel, a command (from the command dialog) or a
+// text. A command: a leading C (a connect) sets CntDisableCTEXT to 5 and resets QrgText; a
+// leading L makes its answer go to the TNC answer window (UserAskedStatus); the link status is
+// asked again soon. An empty command is not sent.
 // A text gets a carriage return and goes out as information frames.
-void SendInputLine(ProgramState& state, Tones& tones);
+void SendInputLine(ProgramState& state, Tones& tones, bool command);
 
 // The refusal boxes (UTF-8).
 inline constexpr const char* kNoTncTitle = "Verbindung zum TNC momentan unterbrochen";

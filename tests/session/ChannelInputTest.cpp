@@ -28,7 +28,7 @@ class ScriptedDialogs : public InputDialogs {
   int inputActiveSeen = -1;
 
   bool RunCommandDialog() override { return Run("command"); }
-  bool RunTextDialog() override { return Run(std::string("text:") + state_.session.InputKey); }
+  bool RunTextDialog(char key) override { return Run(std::string("text:") + key); }
 
  private:
   bool Run(const std::string& what) {
@@ -116,7 +116,6 @@ TEST_F(ChannelInputTest, TheKeyChoosesTheDialogAndInputActiveCoversIt) {
   EXPECT_EQ(dialogs.ran, (std::vector<std::string>{"text:x", "text:\r", "command"}));
   EXPECT_EQ(dialogs.inputActiveSeen, 1);
   EXPECT_EQ(state.InputActive, 0);
-  EXPECT_EQ(state.session.CommandMode, 1);
 }
 
 TEST_F(ChannelInputTest, AcceptedTextGoesOutAsOneInfoFrameEndingInCrWithItsEcho) {

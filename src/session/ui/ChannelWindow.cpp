@@ -267,8 +267,8 @@ bool ChannelWindow::RunCommandDialog() {
   return dialog.exec() == QDialog::Accepted;
 }
 
-bool ChannelWindow::RunTextDialog() {
-  TextInputDialog dialog(state_, context_->prompts, this, view_->font(),
+bool ChannelWindow::RunTextDialog(char key) {
+  TextInputDialog dialog(state_, context_->prompts, this, view_->font(), key,
                          context_->commands.postToControl);
   return dialog.exec() == QDialog::Accepted;
 }

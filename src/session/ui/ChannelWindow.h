@@ -87,7 +87,7 @@ class ChannelWindow : public FrameWindow, public FetchFrame, private InputDialog
  private:
   // InputDialogs.
   bool RunCommandDialog() override;
-  bool RunTextDialog() override;
+  bool RunTextDialog(char key) override;
 
   void BuildPopupMenu();
   void AddAccelerators();

@@ -209,7 +209,8 @@ const std::vector<TextAccelerator>& TextAccelerators() {
 }
 
 TextInputDialog::TextInputDialog(ProgramState& state, Prompts& prompts, QWidget* channelFrame,
-                                 const QFont& font, std::function<void(int)> controlCommand)
+                                 const QFont& font, char key,
+                                 std::function<void(int)> controlCommand)
     : InputDialogBase(state, prompts, channelFrame, false),
       controlCommand_(std::move(controlCommand)),
       table_(state.settings.MleAccelFlag ? 29 : 28),
@@ -239,7 +240,6 @@ TextInputDialog::TextInputDialog(ProgramState& state, Prompts& prompts, QWidget*
   input_->installEventFilter(this);
   input_->viewport()->installEventFilter(this);
   echo_->setChecked(EchoAtOpen(state_.settings, state_.session, false));
-  const char key = state_.session.InputKey;
   if (key != kKeyEnter && key != 0) {
     input_->setPlainText(FromCp850(std::string_view(&key, 1)));
     input_->moveCursor(QTextCursor::End);

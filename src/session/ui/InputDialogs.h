@@ -92,12 +92,13 @@ struct TextAccelerator {
 const std::vector<TextAccelerator>& TextAccelerators();
 
 // Dialog 552: input field 588, history field 725, column count 556. `font`: that of the
-// channel's text view; `controlCommand`: runs a command of the control window (Alt+R).
+// channel's text view; `key`: the key that asked for input, the field's first character unless
+// it is Enter; `controlCommand`: runs a command of the control window (Alt+R).
 class TextInputDialog : public InputDialogBase {
   Q_OBJECT
  public:
   TextInputDialog(ProgramState& state, Prompts& prompts, QWidget* channelFrame, const QFont& font,
-                  std::function<void(int)> controlCommand = {});
+                  char key, std::function<void(int)> controlCommand = {});
   ~TextInputDialog() override;
 
   QPlainTextEdit* Input() const { return input_; }
