@@ -86,7 +86,7 @@ bool ProgramFrame::Startup() {
   // Buffers, flags and the per-channel start values come with the state object; the shared
   // transfer buffer is reserved once here.
   s.V24Alive = s.MonitorAlive = s.SessionsAlive = false;
-  s.RemoteEcho = 1;
+  s.RemoteEcho = true;
   s.editTransferBuffer.reserve(kTransferBufferSize);
 
   if (!host_.InitWindowSystem()) {

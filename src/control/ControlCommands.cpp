@@ -163,12 +163,12 @@ bool RunControlCommand(const ControlParts& parts, const ControlCommandHooks& hoo
     case cmd::kMonitorOn:
       HostLink(state, parts.tones)
           .SendHostCmd(0, kMonitorOnCommand, state.settings.EchoTncCommands);
-      state.MonitorOn = 1;
+      state.MonitorOn = true;
       break;
     case cmd::kMonitorOff:
       HostLink(state, parts.tones)
           .SendHostCmd(0, kMonitorOffCommand, state.settings.EchoTncCommands);
-      state.MonitorOn = 0;
+      state.MonitorOn = false;
       break;
     case cmd::kLinkStatusLine:
       parts.links.ToggleLinkStatusLine(prompts);

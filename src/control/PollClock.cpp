@@ -66,7 +66,7 @@ void PollClock::PollChannel(int w) {
   ChannelState& c = state_.channels[w];
   const bool pollEnabled = PollGate && !RBufFull(state_, w);
   const auto canPoll = [&] {
-    return pollEnabled && state_.TncSynced.load() && c.MenuOpen == 0 && !state_.TxQueue.IsFull();
+    return pollEnabled && state_.TncSynced.load() && !c.MenuOpen && !state_.TxQueue.IsFull();
   };
 
   // Once a poll of this channel is answered: data keeps the channel polled out of turn, an
@@ -88,7 +88,7 @@ void PollClock::PollChannel(int w) {
     // the tick, the slots keep their share of the link for the others; a link that has served
     // everything has time to spare.
     if (PollsOut(w) < 2 && (linkIdle_ || FetchNowSlotFree()) && canPoll()) {
-      if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
+      if (!state_.settings.NoScrollInMenu) c.MenuOpen = false;
       c.PollTick = 0;
       if (hooks_.fetchText) hooks_.fetchText(w);
       recentSlots_ |= 1u;
@@ -97,12 +97,12 @@ void PollClock::PollChannel(int w) {
     }
   } else if (ExtNamed(w) && PollsOut(w) == 0 && canPoll()) {
     // The extended poll named the channel: it is polled at once.
-    if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
+    if (!state_.settings.NoScrollInMenu) c.MenuOpen = false;
     c.PollTick = 0;
     if (hooks_.fetchText) hooks_.fetchText(w);
     QueuePoll(w);
   } else if (taken > interval) {
-    if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
+    if (!state_.settings.NoScrollInMenu) c.MenuOpen = false;
     c.PollTick = 0;
     if (!ExtSkips(w)) {
       if (hooks_.fetchText) hooks_.fetchText(w);
@@ -194,7 +194,7 @@ int PollClock::TicksUntilDue() {
 
     // A channel the extended poll named is polled once its polls are answered.
     if (ExtNamed(w) && PollsUnanswered(w) == 0 && planEnabled_[w] && state_.TncSynced.load() &&
-        c.MenuOpen == 0)
+        !c.MenuOpen)
       return 1;
 
     // The poll: due in the tick whose taken PollTick passes the interval. The interval is the
@@ -263,7 +263,7 @@ void PollClock::IdleTick() {
     if (w == 0) ++extTick_;
     // A poll tick that the extended poll lets pass: the count starts again.
     if (c.PollTick++ > PollInterval(w, c.PollState.load())) {
-      if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
+      if (!state_.settings.NoScrollInMenu) c.MenuOpen = false;
       c.PollTick = 0;
     }
     if (w >= 1 && planEnabled_[w] && linkInterval != 0) ++c.CntLinkPoll;

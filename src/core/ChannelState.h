@@ -49,8 +49,8 @@ struct ChannelState : ChannelLink {
   // RingLock.
   TimedRecursiveLock TextMutex;
 
-  int FirstPaint = 1;
-  int MenuOpen = 0;
+  bool FirstPaint = true;
+  bool MenuOpen = false;
   int LinkMenuId;
   std::atomic<bool> RemoteAllowed;
   int CntLinkPoll;
@@ -64,17 +64,17 @@ struct ChannelState : ChannelLink {
   int StandbyCountdown = 0;
 
   // Session logfile.
-  int LogActive = 0;
+  bool LogActive = false;
   std::FILE* LogFile = nullptr;
   std::string LogName;
   std::int32_t LogBytes = 0;
   // A write into the slot's file failed and was reported; the next report waits for the next
   // file.
-  int LogWriteFailed = 0;
+  bool LogWriteFailed = false;
 
   // 7plus and GoText capture.
-  int SevenPlusActive = 0;
-  int GoTextActive = 0;
+  bool SevenPlusActive = false;
+  bool GoTextActive = false;
   int SevenPlusPart = 0;
   int SevenPlusParts = 0;
   std::string SevenPlusName;
@@ -91,22 +91,22 @@ struct ChannelState : ChannelLink {
   // Line assembly of the received-text scanner (session/Capture). Written and read by the GUI
   // thread only, inside the text fetch; CaptureLine, the capture fields above and the file slot
   // are used the same way while a capture runs.
-  int CaptureCut = 0;       // CaptureLine continues a received line that was cut at 255 characters
-  int CaptureInStatus = 0;  // the bytes now scanned are a link status message of the TNC
+  bool CaptureCut = false;  // CaptureLine continues a received line that was cut at 255 characters
+  bool CaptureInStatus = false;  // the bytes now scanned are a link status message of the TNC
 
   // ASCII file send (control/AsciiSend), sessions 1..4 only. GUI thread only: written by
   // StartAsciiSend, the pacing step of the poll clock, the send and parameter dialogs and the
   // exit sequence; read by those, the menu states, the input refusal, the remote commands and
   // the status dialogs.
-  int SendActive = 0;    // a send runs on the channel
-  std::string SendName;  // the file being sent (also the file the send dialog shows)
+  bool SendActive = false;  // a send runs on the channel
+  std::string SendName;     // the file being sent (also the file the send dialog shows)
   std::unique_ptr<std::FILE, FileCloser> SendFile;  // open while the send runs
   std::int32_t SendDelay = 0;  // ticks to wait after the last frame before the next one
   std::int32_t SendTick = 0;   // ticks counted since the last frame
   std::int32_t SentBytes = 0;  // characters sent so far
   std::int32_t SendSize = 0;   // size of the file in bytes
-  int SendAbort = 0;           // the send stops at its next frame
-  int SendQuiet = 0;           // 1: the send ends without a notice
+  bool SendAbort = false;      // the send stops at its next frame
+  bool SendQuiet = false;      // the send ends without a notice
 
   // The station's charset (platform/Charsets). GUI thread only: written by the charset
   // commands of the popup menu and by loading QVRX.EXT, read by the fetch, the text input, the

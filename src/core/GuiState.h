@@ -25,20 +25,20 @@ struct GuiState {
   SharedText QrgText{9, " - "};
 
   int CurrentChannel = 0;
-  int InputActive = 0;
-  int MonitorOn = 1;
-  int RemoteEcho = 1;  // echo of remote-command answers
+  bool InputActive = false;
+  bool MonitorOn = true;
+  bool RemoteEcho = true;  // echo of remote-command answers
   std::string EditorFileName = "NONAME.TXT";
   std::string LastBlockFileName = "*.BLK";
-  int ConnectEcho = 0;                    // the connect list's "~Echo", kept for the run
+  bool ConnectEcho = false;               // the connect list's "~Echo", kept for the run
   std::string ConnectTextMask = "*.CTX";  // start mask of the connect text's file dialog
-  int WriteAdif = 1;  // QVRX.EXT adif: links are written to the ADIF logbook QVRX.ADI
+  bool WriteAdif = true;  // QVRX.EXT adif: links are written to the ADIF logbook QVRX.ADI
   std::array<std::string, 16> CmdHistory;
   std::array<std::string, kChannels> TextHistory;
   SessionState session;  // input dialog, fetch buffer, dialog-open flags
   // The last logbook entry could not be written and that was reported: the next failure is
   // not reported again until an entry has been written.
-  int LogbookWriteFailed = 0;
+  bool LogbookWriteFailed = false;
 
   // QVRX.INI could not be read as settings and its copy could not be made: no save may replace
   // it until the copy is there.

@@ -18,11 +18,11 @@ namespace {
 constexpr int kConnectTextPause = 5;
 constexpr int kLinkPollSoon = 5;
 
-// MenuOpen is 1 while a file dialog of a channel command is up.
+// MenuOpen is set while a file dialog of a channel command is up.
 class MenuOpenScope {
  public:
-  explicit MenuOpenScope(ChannelState& c) : c_(c) { c_.MenuOpen = 1; }
-  ~MenuOpenScope() { c_.MenuOpen = 0; }
+  explicit MenuOpenScope(ChannelState& c) : c_(c) { c_.MenuOpen = true; }
+  ~MenuOpenScope() { c_.MenuOpen = false; }
   MenuOpenScope(const MenuOpenScope&) = delete;
   MenuOpenScope& operator=(const MenuOpenScope&) = delete;
 
@@ -190,11 +190,11 @@ bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones, Wind
       break;
     case cmd::kMonitorOn:
       HostLink(state, tones).SendHostCmd(0, kMonitorOnCommand, state.settings.EchoTncCommands);
-      state.MonitorOn = 1;
+      state.MonitorOn = true;
       break;
     case cmd::kMonitorOff:
       HostLink(state, tones).SendHostCmd(0, kMonitorOffCommand, state.settings.EchoTncCommands);
-      state.MonitorOn = 0;
+      state.MonitorOn = false;
       break;
     case cmd::kClearBuffer:
       ClearBuffer(state, prompts, channel, view);

@@ -20,8 +20,8 @@ char UpperFirst(const std::string& line) {
 // Clears InputActive however the dialog ends.
 class InputActiveScope {
  public:
-  explicit InputActiveScope(ProgramState& state) : state_(state) { state_.InputActive = 1; }
-  ~InputActiveScope() { state_.InputActive = 0; }
+  explicit InputActiveScope(ProgramState& state) : state_(state) { state_.InputActive = true; }
+  ~InputActiveScope() { state_.InputActive = false; }
   InputActiveScope(const InputActiveScope&) = delete;
   InputActiveScope& operator=(const InputActiveScope&) = delete;
 

@@ -256,15 +256,15 @@ TEST_F(ProgramFrameTest, ShutdownClosesEveryOpenLogfileAndCaptureWithItsText) {
   state.settings.SevenPlusDir = ".";
   for (char ch : std::string(" go_7+. 001 of 001 OFFEN.7PL 0000 (7PLUS)\rzeile\r"))
     ScanReceivedChar(state, 3, ch);
-  ASSERT_EQ(state.channels[3].SevenPlusActive, 1);
+  ASSERT_TRUE(state.channels[3].SevenPlusActive);
 
   EXPECT_EQ(frame.Shutdown(), 0);
   for (int ch : {1, 3}) {
     SCOPED_TRACE(ch);
     const ChannelState& c = state.channels[ch];
-    EXPECT_EQ(c.LogActive, 0);
+    EXPECT_FALSE(c.LogActive);
     EXPECT_EQ(c.LogFile, nullptr);
-    EXPECT_EQ(c.SevenPlusActive, 0);
+    EXPECT_FALSE(c.SevenPlusActive);
     EXPECT_EQ(c.LogBytes, 0);
   }
   EXPECT_EQ(test::ReadBytes("S1.LOG"), "bis zuletzt\r\n");

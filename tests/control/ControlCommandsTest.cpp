@@ -179,7 +179,7 @@ TEST_F(ControlCommandsTest, SwitchesToggleTheirSettingAndRefreshTheMenu) {
 }
 
 TEST_F(ControlCommandsTest, TheAdifSwitchTogglesAndRefreshesTheMenu) {
-  ASSERT_EQ(state->WriteAdif, 1);  // on for a new station
+  ASSERT_TRUE(state->WriteAdif);  // on for a new station
   for (int expected : {0, 1}) {
     calls.clear();
     EXPECT_TRUE(Run(cmd::kAdifLog));

@@ -167,7 +167,7 @@ TEST_F(ExitSequenceTest, CancelledDialogKeepsRunningAndChangesNothing) {
 
 TEST_F(ExitSequenceTest, EditorThatStopsTheExitComesFirst) {
   editorAnswer = 0;
-  state->channels[2].SendActive = 1;
+  state->channels[2].SendActive = true;
   ExitSequence exit = Make();
   EXPECT_EQ(exit.Run(ExitMessage::Close), ExitResult::KeepRunning);
   EXPECT_EQ(steps, (std::vector<std::string>{"editor"}));
@@ -176,7 +176,7 @@ TEST_F(ExitSequenceTest, EditorThatStopsTheExitComesFirst) {
 }
 
 TEST_F(ExitSequenceTest, RunningSendAnsweredNoDoesNothing) {
-  state->channels[3].SendActive = 1;
+  state->channels[3].SendActive = true;
   prompts.yesNo = {false};
   ExitSequence exit = Make();
   EXPECT_EQ(exit.Run(ExitMessage::Close), ExitResult::KeepRunning);
@@ -193,7 +193,7 @@ TEST_F(ExitSequenceTest, RunningSendAnsweredNoDoesNothing) {
 }
 
 TEST_F(ExitSequenceTest, RunningSendAnsweredYesAbortsTheSendsBeforeTheDialog) {
-  state->channels[1].SendActive = 1;
+  state->channels[1].SendActive = true;
   prompts.yesNo = {true};
   dialogAnswer = false;  // the aborts stand even when the exit is then cancelled
   ExitSequence exit = Make();
@@ -202,7 +202,7 @@ TEST_F(ExitSequenceTest, RunningSendAnsweredYesAbortsTheSendsBeforeTheDialog) {
 }
 
 TEST_F(ExitSequenceTest, MonitorChannelSendIsNoFileTransfer) {
-  state->channels[0].SendActive = 1;  // only sessions send files
+  state->channels[0].SendActive = true;  // only sessions send files
   ExitSequence exit = Make();
   EXPECT_EQ(exit.Run(ExitMessage::Close), ExitResult::Confirmed);
   EXPECT_TRUE(prompts.shown.empty());

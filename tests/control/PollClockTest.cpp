@@ -273,18 +273,18 @@ TEST_F(PollClockTest, OpenMenuBlocksThePollOnlyWithNoScrollInMenu) {
   state.channels[2].StandbyCountdown = 100000;
 
   state.settings.NoScrollInMenu = 1;
-  state.channels[2].MenuOpen = 1;
+  state.channels[2].MenuOpen = true;
   Ticks(100);
   EXPECT_GE(FetchTicks(2).size(), 8u);
   EXPECT_TRUE(SentTicks(2, "g").empty()) << "no poll while the menu is open";
   EXPECT_FALSE(SentTicks(2, "l").empty()) << "the link status is still requested";
-  EXPECT_EQ(state.channels[2].MenuOpen, 1);
+  EXPECT_TRUE(state.channels[2].MenuOpen);
 
   state.settings.NoScrollInMenu = 0;
   fetches.clear();
   sent.clear();
   Ticks(100);
-  EXPECT_EQ(state.channels[2].MenuOpen, 0) << "cleared before the fetch";
+  EXPECT_FALSE(state.channels[2].MenuOpen) << "cleared before the fetch";
   EXPECT_EQ(SentTicks(2, "g"), FetchTicks(2));
   EXPECT_GE(SentTicks(2, "g").size(), 8u);
 }
@@ -453,8 +453,8 @@ TEST_F(PollClockTest, StatusAreaRedrawnOnActivityOrANewStatusText) {
 }
 
 TEST_F(PollClockTest, AsciiSendPacedOnlyWithOpenGateAndAbortedWhenDisconnected) {
-  state.channels[1].SendActive = 1;
-  state.channels[2].SendActive = 1;
+  state.channels[1].SendActive = true;
+  state.channels[2].SendActive = true;
   state.channels[2].LinkState = TncLinkState::kDisconnected;
   Tick();
   EXPECT_EQ(log, (std::vector<std::string>{"send 1", "send 2"}));

@@ -309,9 +309,9 @@ TEST_F(EditorCommandsTest, SendBufferWritesEdtxOfTheChannelAndOpensTheSendDialog
 TEST_F(EditorCommandsTest, NoSendWhileOneRunsOrASendDialogIsOpen) {
   state->CurrentChannel = 3;
   Type("Text\n");
-  state->channels[3].SendActive = 1;
+  state->channels[3].SendActive = true;
   RunEditorCommand(editor, cmd::kEditorSendBuffer);
-  state->channels[3].SendActive = 0;
+  state->channels[3].SendActive = false;
   state->session.Dialogs.AsciiDlgChannel = 1;
   RunEditorCommand(editor, cmd::kEditorSendBlock);
   EXPECT_TRUE(calls.empty());

@@ -93,9 +93,9 @@ TEST_F(ChannelCommandsTest, EntryPointsOfOtherPartsAndTheirOnceOnlyDialogs) {
 TEST_F(ChannelCommandsTest, MonitorSwitchAndRemoteToggle) {
   state.settings.EchoTncCommands = 0;
   Run(192, 0);
-  EXPECT_EQ(state.MonitorOn, 0);
+  EXPECT_FALSE(state.MonitorOn);
   Run(191, 0);
-  EXPECT_EQ(state.MonitorOn, 1);
+  EXPECT_TRUE(state.MonitorOn);
   EXPECT_EQ(Frames(), (std::vector<std::string>{"0 m n", "0 m usic"}));
   EXPECT_TRUE(state.channels[3].RemoteAllowed.load());
   Run(203, 3);
@@ -147,7 +147,7 @@ TEST_F(ChannelCommandsTest, SaveAndPrintBlockWriteTheSelectionWithCrLf) {
   Run(170);
   EXPECT_EQ(ReadFile("BLOCK.TXT"), "erste\r\nzweite\r\ndritte\r\n");
   EXPECT_EQ(prompts.shown.back().title, "Textblock speichern");
-  EXPECT_EQ(state.channels[2].MenuOpen, 0);
+  EXPECT_FALSE(state.channels[2].MenuOpen);
 
   // Printing to a file name writes the file; to a printer name goes to the printer.
   std::vector<std::string> printed;
@@ -230,7 +230,7 @@ TEST_F(ChannelCommandsTest, AsciiSendChecksAndItsDialogFlag) {
   EXPECT_EQ(prompts.shown[0].title, "ASCII-Datei versenden");
 
   // While a send runs: no new one, but its parameters.
-  state.channels[3].SendActive = 1;
+  state.channels[3].SendActive = true;
   prompts.files = {"TEXT.TXT"};
   Run(107, 3);
   EXPECT_EQ(sends.size(), 1u);
@@ -238,7 +238,7 @@ TEST_F(ChannelCommandsTest, AsciiSendChecksAndItsDialogFlag) {
   state.session.Dialogs.AsciiDlgChannel = 1;
   Run(108, 3);
   state.session.Dialogs.AsciiDlgChannel = 0;
-  state.channels[3].SendActive = 0;
+  state.channels[3].SendActive = false;
   Run(108, 3);
   EXPECT_EQ(calls, std::vector<std::string>{"params 3 menu 0 ascii 3"});
 }
@@ -292,9 +292,9 @@ TEST(PopupMenus, SessionMenu31AndMonitorMenu32) {
 
 TEST(PopupMenus, DefaultItems) {
   ProgramState state;
-  state.MonitorOn = 1;
+  state.MonitorOn = true;
   EXPECT_EQ(DefaultPopupItem(state, 0, true), 192);
-  state.MonitorOn = 0;
+  state.MonitorOn = false;
   EXPECT_EQ(DefaultPopupItem(state, 0, false), 191);
   state.channels[2].LinkState = TncLinkState::kDisconnected;
   EXPECT_EQ(DefaultPopupItem(state, 2, true), 198);

@@ -101,7 +101,7 @@ TEST_F(ChannelInputTest, TheThreeRefusalsShowTheirBoxAndChangeNothing) {
 }
 
 TEST_F(ChannelInputTest, EscapeDuringAnAsciiSendStillOpensTheCommandDialog) {
-  state.channels[2].SendActive = 1;
+  state.channels[2].SendActive = true;
   dialogs.accept = false;
   EXPECT_EQ(Ask(27), InputOutcome::Cancelled);
   EXPECT_EQ(dialogs.ran, std::vector<std::string>{"command"});
@@ -115,7 +115,7 @@ TEST_F(ChannelInputTest, TheKeyChoosesTheDialogAndInputActiveCoversIt) {
   Ask(27);
   EXPECT_EQ(dialogs.ran, (std::vector<std::string>{"text:x", "text:\r", "command"}));
   EXPECT_EQ(dialogs.inputActiveSeen, 1);
-  EXPECT_EQ(state.InputActive, 0);
+  EXPECT_FALSE(state.InputActive);
 }
 
 TEST_F(ChannelInputTest, AcceptedTextGoesOutAsOneInfoFrameEndingInCrWithItsEcho) {

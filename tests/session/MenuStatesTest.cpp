@@ -116,7 +116,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
          s.channels[4].LinkState = TncLinkState::kInfoTransfer;
-         s.channels[4].SendActive = 1;
+         s.channels[4].SendActive = true;
        },
        false,
        {198, 196, 107, 109, 145, 170, 171},
@@ -126,7 +126,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
          s.channels[1].LinkState = TncLinkState::kInfoTransfer;
-         s.channels[2].SendActive = 1;
+         s.channels[2].SendActive = true;
        },
        false,
        {198, 108, 109, 145, 170, 171},
@@ -136,7 +136,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        [](ProgramState& s, DialogFlags& d) {
          TncUp(s);
          s.channels[1].LinkState = TncLinkState::kInfoTransfer;
-         s.channels[1].SendActive = 1;
+         s.channels[1].SendActive = true;
          d.AsciiDlgChannel = 2;
        },
        false,
@@ -146,7 +146,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        2,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
-         s.InputActive = 1;
+         s.InputActive = true;
        },
        false,
        {194, 196, 215, 107, 108, 109, 145, 170, 171},
@@ -173,7 +173,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        2,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
-         s.channels[2].LogActive = 1;
+         s.channels[2].LogActive = true;
        },
        true,
        {105, 106, 215, 107, 108},
@@ -231,7 +231,7 @@ TEST(PopupMenuStates, TheChosenCharsetAloneIsChecked) {
 TEST(PopupMenuStates, TncDownLeavesOwnConditionsToTheOtherItems) {
   // Logfile, block, sounds, font and information items do not depend on the TNC.
   auto state = std::make_unique<ProgramState>();
-  state->channels[1].LogActive = 1;
+  state->channels[1].LogActive = true;
   DialogFlags dialogs;
   dialogs.FontDlgOpen = true;
   const std::set<int> disabled = Disabled(SetPopupMenuStates(*state, 1, dialogs, true));
@@ -279,7 +279,7 @@ TEST(PopupMenuStates, TheLogfileItemsFollowTheFileSlotThroughItsLife) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     step.run();
-    EXPECT_EQ(state->channels[1].LogActive != 0, step.slotTaken);
+    EXPECT_EQ(state->channels[1].LogActive, step.slotTaken);
     const MenuStates m = SetPopupMenuStates(*state, 1, {}, false);
     EXPECT_EQ(m.at(105).enabled, !step.slotTaken);
     EXPECT_EQ(m.at(106).enabled, !step.slotTaken);
@@ -362,7 +362,7 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
          s.settings.LinkStatusLine = 0;
          s.settings.NoScrollInMenu = 0;
          s.settings.KeepCursor = 1;
-         s.WriteAdif = 0;
+         s.WriteAdif = false;
        },
        {true, false, false, true},
        {191, 192, 187},
@@ -416,7 +416,7 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
       {"a send runs on the current channel",
        [](ProgramState& s, DialogFlags&) {
          ReadyToSend(s);
-         s.channels[2].SendActive = 1;
+         s.channels[2].SendActive = true;
        },
        kTextAndSelection,
        {187},
@@ -426,7 +426,7 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
       {"a send runs on another channel",
        [](ProgramState& s, DialogFlags&) {
          ReadyToSend(s);
-         s.channels[1].SendActive = 1;
+         s.channels[1].SendActive = true;
        },
        kTextAndSelection,
        {187},

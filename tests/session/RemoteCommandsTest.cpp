@@ -71,7 +71,7 @@ class RemoteCommandsTest : public ::testing::Test {
                             [this](const std::string& name, int ch, int quiet) {
                               EXPECT_EQ(ch, 1);
                               done.push_back("file " + name + " quiet " + std::to_string(quiet));
-                              if (startResult) state->channels[ch].SendActive = 1;
+                              if (startResult) state->channels[ch].SendActive = true;
                               return startResult;
                             },
                         .ring = [this] { done.push_back("ring"); }};
@@ -122,7 +122,7 @@ TEST_F(RemoteCommandsTest, EachLineGetsTheAnswersOfEveryCommandItHolds) {
   };
   for (const Case& c : cases) {
     state->status.SetText("");
-    state->channels[1].SendActive = 0;
+    state->channels[1].SendActive = false;
     EXPECT_EQ(Receive(c.line), c.answers) << c.line;
     EXPECT_EQ(state->status.Text(), c.notice) << c.line;
     EXPECT_TRUE(remote.Queued(1).empty());
@@ -135,7 +135,7 @@ TEST_F(RemoteCommandsTest, WhileAnAsciiSendRunsOnlyTheDisconnectAndTheUnknownAns
       {"//VER", {}},    {"//CS", {}},     {"//RI", {kRing}}, {"//X", {kUnknown}},
   };
   for (const auto& [line, answers] : cases) {
-    state->channels[1].SendActive = 1;
+    state->channels[1].SendActive = true;
     state->status.SetText("");
     EXPECT_EQ(Receive(line), answers) << line;
     // The notice is shown all the same.

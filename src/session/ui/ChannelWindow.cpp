@@ -150,8 +150,9 @@ void ChannelWindow::BuildPopupMenu() {
   window->addSeparator();
   window->addAction(MenuText("~Steuerfenster"))->setData(cmd::kControlWindow);
 
-  connect(popup_, &QMenu::aboutToShow, this, [this] { state_.channels[channel_].MenuOpen = 1; });
-  connect(popup_, &QMenu::aboutToHide, this, [this] { state_.channels[channel_].MenuOpen = 0; });
+  connect(popup_, &QMenu::aboutToShow, this, [this] { state_.channels[channel_].MenuOpen = true; });
+  connect(popup_, &QMenu::aboutToHide, this,
+          [this] { state_.channels[channel_].MenuOpen = false; });
   connect(popup_, &QMenu::triggered, this, [this](QAction* action) {
     const int id = action->data().toInt();
     switch (id) {
@@ -221,7 +222,7 @@ void ChannelWindow::showEvent(QShowEvent* event) {
 void ChannelWindow::FirstPaint() {
   ChannelState& c = state_.channels[channel_];
   if (!c.FirstPaint) return;
-  c.FirstPaint = 0;
+  c.FirstPaint = false;
   SetCursorToEnd(*view_);
   if (channel_ != 0 && state_.settings.LinkStatusLine && context_ &&
       context_->commands.attachStatusLine)

@@ -68,7 +68,7 @@ TEST_F(CaptureDiskStationTest, ABlockOnAFullDiskEndsWithTheAbortNoticeAndABox) {
   }
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(state.status.Text(), "GoTextSave abgebrochen (1)");
-  EXPECT_EQ(state.channels[1].LogActive, 0);
+  EXPECT_FALSE(state.channels[1].LogActive);
   EXPECT_EQ(test::ReadBytes(file),
             std::string(" go_text. REPORT.TXT\r\nzeile 1\r\n").substr(0, 30));
 

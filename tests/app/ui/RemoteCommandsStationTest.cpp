@@ -168,7 +168,7 @@ TEST_F(RemoteCommandsStationTest, AStationsCommandsAreAnsweredFrameByFrame) {
        {std::pair<std::string, std::string>{"//I", "QVRX.RMI"}, {"//h", "QVRX.RMH"}}) {
     prompts.shown.clear();
     expect(line, FileFrames(file, frameMax));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return c1.SendActive == 0; }, kDeadlineMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !c1.SendActive; }, kDeadlineMs));
     // Quiet: no notice of the send's end, whose title would be the file.
     EXPECT_TRUE(std::none_of(prompts.shown.begin(), prompts.shown.end(), [&](const auto& shown) {
       return shown.title == file;

@@ -306,7 +306,7 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
   // end. Typed text waits until it is through.
   const std::string ctx = ConnectTextAsSent();
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return sim.StationReceived(2) == ctx && st.state.channels[2].SendActive == 0; },
+      [&] { return sim.StationReceived(2) == ctx && !st.state.channels[2].SendActive; },
       3 * kDeadlineMs))
       << tncsim::QuoteBytes(sim.StationReceived(2));
   EXPECT_EQ(std::count_if(prompts.shown.begin(), prompts.shown.end(),
@@ -512,7 +512,7 @@ TEST_F(StationTest, ConnectFromTheListCarriesItsQrgIntoTheLogbookAndStationsThat
   ASSERT_TRUE(QTest::qWaitFor([&] { return sim.StationReceived(3) == ctx; }, 3 * kDeadlineMs))
       << tncsim::QuoteBytes(sim.StationReceived(3));
   EXPECT_TRUE(sendSeen[3]);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return st.state.channels[3].SendActive == 0; }, kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !st.state.channels[3].SendActive; }, kDeadlineMs));
   // The passive-connect notice and no notice about the send's end.
   ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.shown.size() > shownBefore; }, kDeadlineMs));
   for (std::size_t i = shownBefore; i < prompts.shown.size(); ++i)
@@ -626,7 +626,7 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
       QTest::qWaitFor([&] { return c.LinkState == TncLinkState::kInfoTransfer; }, kDeadlineMs));
   // The station connected to us: first the connect text goes out.
   const std::string ctx = ConnectTextAsSent();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.StationReceived(2) == ctx && c.SendActive == 0; },
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.StationReceived(2) == ctx && !c.SendActive; },
                               3 * kDeadlineMs))
       << tncsim::QuoteBytes(sim.StationReceived(2));
   std::string file;
@@ -670,7 +670,7 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
   EXPECT_EQ(prompts.shown.back().text, "Der ASCII-Filetransfer wurde beendet.\nEs wurden " +
                                            std::to_string(sent.size()) +
                                            " Bytes an Kanal 2 verschickt.");
-  EXPECT_EQ(c.SendActive, 0);
+  EXPECT_FALSE(c.SendActive);
 
   // A slow send: the popup follows it, 108 opens dialog 601 and "Versand abbrechen" ends it
   // after the frame that is due.
@@ -685,7 +685,7 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
     d->SendButton()->click();
   });
   session->RunCommand(107);
-  ASSERT_EQ(c.SendActive, 1);
+  ASSERT_TRUE(c.SendActive);
   EXPECT_EQ(PopupStates(2, {107, 108, 196, 194}),
             (std::map<int, bool>{{107, false}, {108, true}, {196, false}, {194, true}}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return c.SentBytes == 202; }, kDeadlineMs));
@@ -696,9 +696,9 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
     d->AbortSendButton()->click();
   });
   session->RunCommand(108);
-  EXPECT_EQ(c.SendAbort, 1);
+  EXPECT_TRUE(c.SendAbort);
   // The abort acts at the next frame time, 401 ticks after the first frame.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return c.SendActive == 0; }, 3 * kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !c.SendActive; }, 3 * kDeadlineMs));
   EXPECT_EQ(c.SentBytes, 404);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return sim.StationReceived(2).size() == ctx.size() + sent.size() + 404; },
@@ -715,7 +715,7 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
   test::WhenModal(
       [&](QWidget* modal) { qobject_cast<AsciiSendDialog*>(modal)->SendButton()->click(); });
   session->RunCommand(107);
-  ASSERT_EQ(c.SendActive, 1);
+  ASSERT_TRUE(c.SendActive);
   prompts.yesNo = {true};
   test::WhenModal([&](QWidget* modal) {
     auto* d = qobject_cast<ExitDialog*>(modal);
@@ -723,8 +723,8 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
     d->reject();
   });
   st.commands.RequestExit(false);
-  EXPECT_EQ(c.SendAbort, 1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return c.SendActive == 0; }, kDeadlineMs));
+  EXPECT_TRUE(c.SendAbort);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !c.SendActive; }, kDeadlineMs));
   EXPECT_EQ(c.SentBytes, 202);  // the one frame that was due at the first frame time
 
   station->host.ConfirmExit();
@@ -755,7 +755,7 @@ TEST_F(StationTest, AStationsTextLandsInTheSessionLogfileUntilItIsClosed) {
   const std::string ctx = ConnectTextAsSent();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        return sim.StationReceived(2) == ctx && st.state.channels[2].SendActive == 0 &&
+        return sim.StationReceived(2) == ctx && !st.state.channels[2].SendActive &&
                Contains(ViewText(2), AsShown(ctx));
       },
       3 * kDeadlineMs))
@@ -767,7 +767,7 @@ TEST_F(StationTest, AStationsTextLandsInTheSessionLogfileUntilItIsClosed) {
   const std::string name = dir.File("DL2BBB.LOG");
   prompts.files = {name};
   session->RunCommand(105);
-  ASSERT_EQ(st.state.channels[2].LogActive, 1) << testing::PrintToString(prompts.Summary());
+  ASSERT_TRUE(st.state.channels[2].LogActive) << testing::PrintToString(prompts.Summary());
   EXPECT_EQ(prompts.shown.back().kind, "SaveAsFile");
   EXPECT_EQ(prompts.shown.back().title, "Logfile anlegen für Kanal 2");
   const std::size_t viewBefore = ViewText(2).size();
@@ -795,7 +795,7 @@ TEST_F(StationTest, AStationsTextLandsInTheSessionLogfileUntilItIsClosed) {
   EXPECT_EQ(prompts.shown[0].text,
             "Das Logfile für Session 2 wurde erfolgreich angelegt.\nEs wurden " +
                 std::to_string(bytes) + " Bytes gespeichert.");
-  EXPECT_EQ(st.state.channels[2].LogActive, 0);
+  EXPECT_FALSE(st.state.channels[2].LogActive);
   EXPECT_EQ(PopupStates(2, {105, 106, 109}),
             (std::map<int, bool>{{105, true}, {106, true}, {109, false}}));
   const std::string closed = test::ReadBytes(name);

@@ -233,12 +233,12 @@ TEST_F(ChannelWindowTest, ALetterOpensTheTextDialogAndTheTextGoesOutWithItsEcho)
     EXPECT_EQ(d->Input()->toPlainText(), "x");
     EXPECT_TRUE(d->EchoBox()->isChecked());
     EXPECT_EQ(d->AcceleratorTable(), 29);
-    EXPECT_EQ(state.InputActive, 1);
+    EXPECT_TRUE(state.InputActive);
     test::TypeText(d->Input(), "yz Tsch\u00fc\u00df");
     EXPECT_EQ(d->StatusText()->text(), "(2) Txt: 10");
     test::SendKey(d->Input(), Qt::Key_Return, "\r");  // table 29: Return accepts
   });
-  EXPECT_EQ(state.InputActive, 0);
+  EXPECT_FALSE(state.InputActive);
   EXPECT_EQ(Frames(), std::vector<std::string>{"2 0 xyz Tsch\x81\xe1\r"});
   EXPECT_EQ(Ring(2),
             "x1y1z1 1T1s1c1h1\x81"
@@ -254,7 +254,7 @@ TEST_F(ChannelWindowTest, EnterOpensTheTextDialogEmptyAndCancelSendsNothing) {
     d->CancelButton()->click();
   });
   EXPECT_TRUE(Frames().empty());
-  EXPECT_EQ(state.InputActive, 0);
+  EXPECT_FALSE(state.InputActive);
 }
 
 TEST_F(ChannelWindowTest, ALineWrappedByTheFieldIsSentAsTwoLines) {
@@ -417,7 +417,7 @@ TEST_F(ChannelWindowTest, TncLostWhileTheDialogIsOpenKeepsTheInput) {
 
 TEST_F(ChannelWindowTest, KeysAreRefusedWithTheirBoxes) {
   ChannelWindow& w = Open(2);
-  state.channels[2].SendActive = 1;
+  state.channels[2].SendActive = true;
   test::SendKey(&w.View(), Qt::Key_X, "x");
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].title, "ASCII-Transfer ist aktiv");
@@ -540,9 +540,9 @@ TEST_F(ChannelWindowTest, ThePopupOpensOnItsDefaultItemWithTheItemStates) {
   QMenu* menu = w.OpenPopupMenu();
   EXPECT_TRUE(menu->isVisible());
   EXPECT_EQ(menu->defaultAction(), w.PopupAction(198));
-  EXPECT_EQ(state.channels[2].MenuOpen, 1);
+  EXPECT_TRUE(state.channels[2].MenuOpen);
   menu->close();
-  EXPECT_EQ(state.channels[2].MenuOpen, 0);
+  EXPECT_FALSE(state.channels[2].MenuOpen);
 
   // Connected with a marked block: the block commands; without the TNC no connect, no input.
   state.channels[2].LinkState = TncLinkState::kInfoTransfer;
@@ -626,11 +626,11 @@ TEST_F(ChannelWindowTest, StatusLineAndTheFirstPaint) {
   ChannelState& c = state.channels[2];
   ChannelWindow w(state, 2);
   w.Attach(&context);
-  EXPECT_EQ(c.FirstPaint, 1);
+  EXPECT_TRUE(c.FirstPaint);
   w.show();
   w.View().SetText("gespeichert");  // the saved buffer, restored right after showing
   QApplication::processEvents();
-  EXPECT_EQ(c.FirstPaint, 0);
+  EXPECT_FALSE(c.FirstPaint);
   EXPECT_EQ(w.View().InsertionPoint(), 11);
   EXPECT_EQ(attached, std::vector<int>{2});
   EXPECT_FALSE(w.StatusLineShown());
