@@ -199,7 +199,7 @@ TEST_F(TncInitTest, QueueSyncRequestClearsTheAbortOfAnEarlierSynchronisation) {
     SCOPED_TRACE(mode);
     state.InitAbort = true;
     EXPECT_TRUE(init.QueueSyncRequest(mode));
-    EXPECT_EQ(state.InitAbort, cleared ? 0 : 1);
+    EXPECT_EQ(state.InitAbort.load(), !cleared);
     TakeAll();
   }
   // A synchronisation that is running keeps its abort.

@@ -132,9 +132,9 @@ TEST_F(CaptureTest, MarkerLinesStartAndEndBlocksOnlyUnderTheirConditions) {
 
     EXPECT_EQ(Line(k.line, k.channel), k.result);
     const ChannelState& c = state->channels[k.channel];
-    EXPECT_EQ(c.SevenPlusActive, k.after == kSeven ? 1 : 0);
-    EXPECT_EQ(c.GoTextActive, k.after == kGo ? 1 : 0);
-    EXPECT_EQ(c.LogActive, k.after == kNone ? 0 : 1);
+    EXPECT_EQ(c.SevenPlusActive, k.after == kSeven);
+    EXPECT_EQ(c.GoTextActive, k.after == kGo);
+    EXPECT_EQ(c.LogActive, k.after != kNone);
     EXPECT_EQ(Files().size(), filesBefore + (k.result == kScanBlockStarted ? 1 : 0));
     EXPECT_TRUE(c.CaptureLine.empty());
   }

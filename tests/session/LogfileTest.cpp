@@ -120,7 +120,7 @@ TEST_F(LogfileTest, AnExistingFileIsAppendedToOverwrittenOrLeftAlone) {
     Create(105, name, k.answer);
     ASSERT_EQ(prompts.Summary().size(), 2u);
     EXPECT_EQ(prompts.Summary()[1], "FileExists:" + name);
-    EXPECT_EQ(C().LogActive, k.open ? 1 : 0);
+    EXPECT_EQ(C().LogActive, k.open);
     Receive("neu\n");
     EXPECT_EQ(C().LogBytes, k.open ? 4 : 0);  // only what this session wrote
     EXPECT_EQ(ReadBytes(name), k.afterText);
