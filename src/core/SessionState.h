@@ -28,8 +28,8 @@ struct DialogFlags {
 };
 
 struct SessionState {
-  std::string InputLine;   // result of the input dialog (code page 850)
-  int InputEcho = 0;       // echo state of the dialog last accepted
+  // The echo of the input dialog accepted last; Enter sends at once with it.
+  bool InputEcho = false;
   int EchoMemoryText = 1;  // last echo state of the text dialog
   int EchoMemoryCmd = 0;   // and of the command dialog
   // Set by the open input dialog (InputDialog): brings it to the front.

@@ -1,5 +1,7 @@
 #include "session/ChannelInput.h"
 
+#include <utility>
+
 #include "core/Bounds.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
@@ -48,43 +50,44 @@ InputOutcome AskForInput(ProgramState& state, Prompts& prompts, Tones& tones, in
     return InputOutcome::Refused;
   }
 
-  bool accepted = false;
+  std::optional<AcceptedInput> accepted;
   {
     InputActiveScope active(state);
     const bool command = key == kKeyEscape;
     if (command) {
       accepted = dialogs.RunCommandDialog();
     } else if (key == kKeyEnter && state.settings.CrSendsAtOnce) {
-      s.InputLine.clear();
-      accepted = true;
+      accepted = AcceptedInput{"", s.InputEcho};
     } else {
       accepted = dialogs.RunTextDialog(key);
     }
-    if (accepted) SendInputLine(state, tones, command);
+    if (accepted) {
+      s.InputEcho = accepted->echo;
+      SendInputLine(state, tones, command, std::move(*accepted));
+    }
   }
   return accepted ? InputOutcome::Sent : InputOutcome::Cancelled;
 }
 
-void SendInputLine(ProgramState& state, Tones& tones, bool command) {
-  SessionState& s = state.session;
+void SendInputLine(ProgramState& state, Tones& tones, bool command, AcceptedInput input) {
   const int channel = state.CurrentChannel;
   if (channel < 0 || channel >= kChannels) return;
   ChannelState& c = state.channels[channel];
   HostLink link(state, tones);
   if (command) {
-    if (s.InputLine.empty()) return;
-    const char first = UpperFirst(s.InputLine);
+    if (input.line.empty()) return;
+    const char first = UpperFirst(input.line);
     if (first == 'C') {
       c.CntDisableCTEXT = kConnectTextPause;
       state.QrgText.Set(" - ");
     }
     c.UserAskedStatus = first == 'L';
-    link.SendHostCmd(channel, s.InputLine, s.InputEcho);
+    link.SendHostCmd(channel, input.line, input.echo);
     c.CntLinkPoll =
         InRange(state, kLinkPollIntervalRange, state.settings.LinkPollInterval) - kLinkPollSoon;
   } else {
-    s.InputLine += '\r';
-    link.SendHostData(channel, s.InputLine, s.InputEcho);
+    input.line += '\r';
+    link.SendHostData(channel, input.line, input.echo);
   }
 }
 

@@ -2,19 +2,23 @@
 // accepted dialog sends for CurrentChannel (a command for the TNC or a text for the station).
 #pragma once
 
+#include <optional>
+
+#include "session/TextInput.h"
+
 namespace qvrx {
 
 struct ProgramState;
 class Prompts;
 class Tones;
 
-// The two modal input dialogs as the asking needs them. Each returns true when accepted, with
-// SessionState::InputLine and InputEcho set.
+// The two modal input dialogs as the asking needs them. Each returns what was accepted, or
+// nothing when cancelled.
 class InputDialogs {
  public:
   virtual ~InputDialogs() = default;
-  virtual bool RunCommandDialog() = 0;       // dialog 659
-  virtual bool RunTextDialog(char key) = 0;  // dialog 552, starting with `key`
+  virtual std::optional<AcceptedInput> RunCommandDialog() = 0;       // dialog 659
+  virtual std::optional<AcceptedInput> RunTextDialog(char key) = 0;  // dialog 552, with `key`
 };
 
 enum class InputOutcome { Refused, Cancelled, Sent };
@@ -33,7 +37,7 @@ InputOutcome AskForInput(ProgramState& state, Prompts& prompts, Tones& tones, in
 // leading L makes its answer go to the TNC answer window (UserAskedStatus); the link status is
 // asked again soon. An empty command is not sent.
 // A text gets a carriage return and goes out as information frames.
-void SendInputLine(ProgramState& state, Tones& tones, bool command);
+void SendInputLine(ProgramState& state, Tones& tones, bool command, AcceptedInput input);
 
 // The refusal boxes (UTF-8).
 inline constexpr const char* kNoTncTitle = "Verbindung zum TNC momentan unterbrochen";

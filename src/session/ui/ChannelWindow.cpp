@@ -263,15 +263,17 @@ void ChannelWindow::AskForInput(char key) {
   update();
 }
 
-bool ChannelWindow::RunCommandDialog() {
+std::optional<AcceptedInput> ChannelWindow::RunCommandDialog() {
   CommandInputDialog dialog(state_, context_->prompts, this);
-  return dialog.exec() == QDialog::Accepted;
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Accepted();
 }
 
-bool ChannelWindow::RunTextDialog(char key) {
+std::optional<AcceptedInput> ChannelWindow::RunTextDialog(char key) {
   TextInputDialog dialog(state_, context_->prompts, this, view_->font(), key,
                          context_->commands.postToControl);
-  return dialog.exec() == QDialog::Accepted;
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Accepted();
 }
 
 QMenu* ChannelWindow::OpenPopupMenu() {

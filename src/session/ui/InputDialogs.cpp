@@ -187,7 +187,11 @@ void CommandInputDialog::Relayout(bool) {
 }
 
 void CommandInputDialog::Enter() {
-  if (AcceptCommandInput(state_, prompts_, ToCp850(entry_->text()), echo_->isChecked())) accept();
+  if (auto input =
+          AcceptCommandInput(state_, prompts_, ToCp850(entry_->text()), echo_->isChecked())) {
+    accepted_ = std::move(*input);
+    accept();
+  }
 }
 
 // --- Text dialog 552 --------------------------------------------------------------------------
@@ -389,7 +393,10 @@ void TextInputDialog::TakeHistoryPick() {
 }
 
 void TextInputDialog::Enter() {
-  if (AcceptTextInput(state_, prompts_, DisplayedLines(), echo_->isChecked())) accept();
+  if (auto input = AcceptTextInput(state_, prompts_, DisplayedLines(), echo_->isChecked())) {
+    accepted_ = std::move(*input);
+    accept();
+  }
 }
 
 // --- Settings dialog 750 ----------------------------------------------------------------------

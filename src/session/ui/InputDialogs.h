@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "session/InputLayout.h"
+#include "session/TextInput.h"
 
 namespace qvrx {
 
@@ -39,6 +40,8 @@ class InputDialogBase : public QDialog {
   QPushButton* CancelButton() const { return cancel_; }
   QCheckBox* EchoBox() const { return echo_; }
   QLabel* StatusText() const { return status_; }
+  // What "E~ingabe" accepted, once the dialog was accepted.
+  const AcceptedInput& Accepted() const { return accepted_; }
 
  protected:
   // The frame's area below its title bar and its height, in screen pixels.
@@ -59,6 +62,7 @@ class InputDialogBase : public QDialog {
   QPushButton* cancel_;
   QCheckBox* echo_;
   QLabel* status_;
+  AcceptedInput accepted_;
   bool placing_ = false;
 };
 
