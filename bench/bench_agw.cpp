@@ -140,7 +140,7 @@ void BM_IntoASession(benchmark::State& bm) {
     TxFrame on;
     on.Kind = kKindHostModeOn;
     state.TxQueue.TryStore(on);
-    if (!test::WaitFor([&] { return state.TncSynced == 1 && state.SyncBusy == 0; }, 30s)) {
+    if (!test::WaitFor([&] { return state.TncSynced.load() && !state.SyncBusy; }, 30s)) {
       bm.SkipWithError("no sync");
       return;
     }

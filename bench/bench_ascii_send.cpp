@@ -59,8 +59,8 @@ void BM_AsciiSendRate(benchmark::State& st) {
     qvrx::SetDefaults(state.settings, 1024, 768);
     state.settings.PortButton = 510;
     state.settings.Channel[1].AsciiRate = rate;
-    state.InitDlgReady = 1;
-    state.InitDlgShowing = 1;
+    state.InitDlgReady = true;
+    state.InitDlgShowing = true;
     tncsim::Simulator sim;
     std::string error;
     if (!sim.StartPty(&error)) {
@@ -77,13 +77,13 @@ void BM_AsciiSendRate(benchmark::State& st) {
       st.SkipWithError("port");
       return;
     }
-    state.LinkRunning = 1;
+    state.LinkRunning = true;
     std::thread worker([&] { qvrx::V24thread(state, port, tones, events); });
     qvrx::TxFrame f;
     f.Kind = qvrx::kKindHostModeOn;
     state.TxQueue.TryStore(f);
     const auto syncDeadline = Clock::now() + 10s;
-    while (!(state.TncSynced == 1 && state.SyncBusy == 0) && Clock::now() < syncDeadline)
+    while (!(state.TncSynced && !state.SyncBusy) && Clock::now() < syncDeadline)
       std::this_thread::sleep_for(5ms);
     sim.Connect(1, "DL2BBB");
     state.channels[1].LinkState = qvrx::TncLinkState::kInfoTransfer;
@@ -133,8 +133,8 @@ void BM_AsciiSendRate(benchmark::State& st) {
         202.0 / (((202 / rate) * qvrx::kTicksPerSecond + 1) * (qvrx::kTickMs / 1000.0));
     st.counters["received_ok"] = sim.StationReceived(1) == expected ? 1 : 0;
 
-    state.InitAbort = 1;
-    state.LinkRunning = 0;
+    state.InitAbort = true;
+    state.LinkRunning = false;
     state.TxQueue.StopConsumer();
     worker.join();
     port.Close();

@@ -18,7 +18,6 @@
 #include <string>
 
 #include "FetchBench.h"
-#include "core/ProgramState.h"
 #include "files/CallsignList.h"
 #include "files/ui/CallsignListDialog.h"
 #include "support/ScriptedPrompts.h"
@@ -74,7 +73,6 @@ double MsSince(std::chrono::steady_clock::time_point start) {
 void Open(benchmark::State& st, bool dense) {
   qvrx::test::ScopedTempDir dir;
   const std::string last = WriteList(dense);
-  qvrx::ProgramState state;
   qvrx::ScriptedPrompts prompts;
   for (auto _ : st) {
     double indexMs = 0;
@@ -91,7 +89,7 @@ void Open(benchmark::State& st, bool dense) {
     double openMs = 0, openMb = 0, selectMs = 0, searchMs = 0;
     int rows = 0;
     {
-      qvrx::CallsignListDialog d(state, prompts);
+      qvrx::CallsignListDialog d(prompts);
       d.resize(800, 500);
       d.show();
       bench::Settle();

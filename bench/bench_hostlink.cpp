@@ -42,20 +42,18 @@ struct Rig {
     }
     names.Set(2, sim.SlavePath());
     state.settings.PortButton = 510;
-    state.InitDlgReady = 1;
-    state.InitDlgShowing = 1;
+    state.InitDlgReady = true;
+    state.InitDlgShowing = true;
     if (port.Open(nullptr) != 1) {
       failure = "port: " + state.status.Text();
       return;
     }
-    state.LinkRunning = 1;
+    state.LinkRunning = true;
     worker = std::thread([this] { qvrx::V24thread(state, port, tones, events); });
     qvrx::TxFrame on;
     on.Kind = qvrx::kKindHostModeOn;
     state.TxQueue.TryStore(on);
-    if (!Wait(
-            [&] { return state.TxQueue.IsEmpty() && state.SyncBusy == 0 && state.TncSynced == 1; },
-            30s)) {
+    if (!Wait([&] { return state.TxQueue.IsEmpty() && !state.SyncBusy && state.TncSynced; }, 30s)) {
       failure = "no host mode";
       return;
     }
@@ -74,8 +72,8 @@ struct Rig {
     Drain();
   }
   ~Rig() {
-    state.InitAbort = 1;
-    state.LinkRunning = 0;
+    state.InitAbort = true;
+    state.LinkRunning = false;
     state.TxQueue.StopConsumer();
     if (worker.joinable()) worker.join();
     port.Close();
@@ -201,7 +199,7 @@ void BM_ReceivePayload(benchmark::State& st) {
     const std::uint32_t before = s.RxByteTotal;
     rig.link.SendHostCmd(1, "G", 0);
     while (s.RxByteTotal - before < static_cast<std::uint32_t>(kFramePayload)) {
-      if (s.TncSynced == 0) {
+      if (!s.TncSynced) {
         st.SkipWithError("synchronisation lost");
         return;
       }

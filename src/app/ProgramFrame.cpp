@@ -50,11 +50,12 @@ int ChooseCurrentChannel(const Settings& settings) {
 }
 
 ProgramFrame::ProgramFrame(ProgramState& state, Prompts& prompts, FrameHost& host, Port& port,
-                           WorkerEntry worker, Sleeper& sleeper)
+                           WorkerEntry worker, Sleeper& sleeper, ExtSettingsRef ext)
     : state_(state),
       prompts_(prompts),
       host_(host),
       port_(port),
+      ext_(ext),
       workerEntry_(std::move(worker)),
       sleeper_(sleeper) {
   port_.SetResumeWorker([this] { ResumeWorker(); });
@@ -70,8 +71,8 @@ ProgramFrame::~ProgramFrame() {
 
 void ProgramFrame::StopWorker() {
   ProgramState& s = state_;
-  s.LinkRunning = 0;
-  s.InitAbort = 1;  // a synchronisation still looking for the TNC gives up
+  s.LinkRunning = false;
+  s.InitAbort = true;  // a synchronisation still looking for the TNC gives up
   s.TxQueue.StopConsumer();
   s.TxQueue.InterruptWaits();
 }
@@ -84,8 +85,8 @@ bool ProgramFrame::Startup() {
   ProgramState& s = state_;
   // Buffers, flags and the per-channel start values come with the state object; the shared
   // transfer buffer is reserved once here.
-  s.V24Alive = s.MonitorAlive = s.SessionsAlive = 0;
-  s.RemoteEcho = 1;
+  s.V24Alive = s.MonitorAlive = s.SessionsAlive = false;
+  s.RemoteEcho = true;
   s.editTransferBuffer.reserve(kTransferBufferSize);
 
   if (!host_.InitWindowSystem()) {
@@ -100,7 +101,7 @@ bool ProgramFrame::Startup() {
     return false;
   }
 
-  s.LinkRunning = 1;
+  s.LinkRunning = true;
   worker_ = std::make_unique<SuspendedThread>(workerEntry_, kV24StackSize, "V24thread");
   if (worker_->Id() == -1) {
     s.status.ReportInternalError("V24thread.beginthread failed.", 0);
@@ -111,15 +112,14 @@ bool ProgramFrame::Startup() {
   host_.CreateEditorWindow();
 
   RemoveInsertLeftover();
-  if (LoadSettings(s, prompts_, host_.Windows()) == 0) {
+  if (LoadSettings(s, prompts_, host_.Windows(), ext_) == 0) {
     prompts_.FirstRunPortParameters(s.settings);
     std::string call;
     // Asked until the entry has 4 characters, unless the program is being ended meanwhile.
     do {
       call.clear();
-      s.lineInputText.clear();
-      if (prompts_.LineInput("MYCALL eingeben", s.lineInputText)) call = s.lineInputText;
-    } while (Utf8Length(call) < kMyCallMinChars && s.KeepRunning != 0);
+      if (!prompts_.LineInput("MYCALL eingeben", call)) call.clear();
+    } while (Utf8Length(call) < kMyCallMinChars && s.KeepRunning);
     s.settings.MyCall = Utf8Prefix(call, kMyCallMaxChars);
   }
 
@@ -165,10 +165,10 @@ int ProgramFrame::Shutdown() {
 
   for (int i = 0; i < waitSteps_; ++i) {
     host_.ProcessPendingEvents();
-    if (s.V24Alive == 0 && s.MonitorAlive == 0 && s.SessionsAlive == 0) break;
+    if (!s.V24Alive && !s.MonitorAlive && !s.SessionsAlive) break;
     sleeper_.Pause(waitStepMs_);
   }
-  if (s.V24Alive != 0 || s.MonitorAlive != 0 || s.SessionsAlive != 0) {
+  if (s.V24Alive || s.MonitorAlive || s.SessionsAlive) {
     char text[128];
     std::snprintf(text, sizeof text, "V24-Thread: %d,  Monitor: %d,  Sessions: %d",
                   s.V24Alive.load(), s.MonitorAlive.load(), s.SessionsAlive.load());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "control/SettingsStore.h"
 #include "core/Texts.h"
 #include "platform/Sleeper.h"
 
@@ -49,9 +50,9 @@ class ProgramFrame {
  public:
   using WorkerEntry = std::function<void()>;
 
-  // The steps of the shutdown wait go to `sleeper`.
+  // The steps of the shutdown wait go to `sleeper`; the settings are loaded with `ext`.
   ProgramFrame(ProgramState& state, Prompts& prompts, FrameHost& host, Port& port,
-               WorkerEntry worker, Sleeper& sleeper = RealSleeper());
+               WorkerEntry worker, Sleeper& sleeper = RealSleeper(), ExtSettingsRef ext = {});
   ~ProgramFrame();
 
   // Start-up up to the message loop; false (exit code 1) when it could not go on.
@@ -78,6 +79,7 @@ class ProgramFrame {
   Prompts& prompts_;
   FrameHost& host_;
   Port& port_;
+  ExtSettingsRef ext_;
   WorkerEntry workerEntry_;
   Sleeper& sleeper_;
   std::unique_ptr<SuspendedThread> worker_;

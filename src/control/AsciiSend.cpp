@@ -107,17 +107,17 @@ int AsciiSend::StartAsciiSend(const std::string& name, int channel, int quiet) {
   c.SendFile.reset(std::fopen(name.c_str(), "rb"));
   if (!c.SendFile) {
     state_.status.ReportInternalError(kSendFileNotFound, 0);
-    c.SendActive = 0;
+    c.SendActive = false;
     return 0;
   }
   c.SendDelay = kAsciiStartDelay;
   c.SendTick = 0;
   c.SentBytes = 0;
-  c.SendAbort = 0;
+  c.SendAbort = false;
   c.SendName = name;
   c.SendSize = static_cast<std::int32_t>(GetFileSize(prompts_, name));
   c.SendQuiet = quiet;
-  c.SendActive = 1;
+  c.SendActive = true;
   return 1;
 }
 
@@ -144,9 +144,9 @@ void AsciiSend::PacingStep(int channel) {
   if (++c.SendTick <= c.SendDelay) return;
   c.SendTick = 0;
   if (SendAsciiChunk(channel)) return;
-  c.SendActive = 0;
+  c.SendActive = false;
   if (c.SendQuiet) return;
-  const InfoText info = AsciiSendEndedInfo(c.SendName, c.SendAbort != 0, c.SentBytes, channel);
+  const InfoText info = AsciiSendEndedInfo(c.SendName, c.SendAbort, c.SentBytes, channel);
   Prompts& prompts = prompts_;
   if (post_)
     post_([&prompts, info] { ShowInformation(prompts, info); });
@@ -155,7 +155,7 @@ void AsciiSend::PacingStep(int channel) {
 }
 
 void AsciiSend::AbortAsciiSend(int channel) {
-  if (IsSession(channel)) state_.channels[channel].SendAbort = 1;
+  if (IsSession(channel)) state_.channels[channel].SendAbort = true;
 }
 
 void AsciiSend::AbortAllSends() {

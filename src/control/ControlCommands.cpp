@@ -32,7 +32,7 @@ bool RequireFile(Prompts& prompts, const char* file, const char* text) {
 // session 1, one box each.
 void PortDiagnostic(const ControlParts& parts) {
   ProgramState& state = parts.state;
-  state.TncSynced = 1;
+  state.TncSynced = true;
   char text[512];
   std::snprintf(text, sizeof text,
                 "CntDisableCTEXT[1]: %d\nCntDisableCTEXT[2]: %d\nCntDisableCTEXT[3]: %d\n"
@@ -125,7 +125,8 @@ bool RunControlCommand(const ControlParts& parts, ControlDialogs& dialogs, int c
         state.status.ShowNotice(kBuffersSavedText, 0);
       break;
     case cmd::kSaveSettings:
-      if (SaveSettings(state, prompts, windows)) state.status.ShowNotice(kSettingsSavedText, 0);
+      if (SaveSettings(state, prompts, windows, parts.ext))
+        state.status.ShowNotice(kSettingsSavedText, 0);
       break;
     case cmd::kExit:
       dialogs.CloseControl();
@@ -152,12 +153,12 @@ bool RunControlCommand(const ControlParts& parts, ControlDialogs& dialogs, int c
     case cmd::kMonitorOn:
       HostLink(state, parts.tones)
           .SendHostCmd(0, kMonitorOnCommand, state.settings.EchoTncCommands);
-      state.MonitorOn = 1;
+      state.MonitorOn = true;
       break;
     case cmd::kMonitorOff:
       HostLink(state, parts.tones)
           .SendHostCmd(0, kMonitorOffCommand, state.settings.EchoTncCommands);
-      state.MonitorOn = 0;
+      state.MonitorOn = false;
       break;
     case cmd::kLinkStatusLine:
       parts.links.ToggleLinkStatusLine(prompts);

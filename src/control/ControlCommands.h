@@ -4,6 +4,7 @@
 //   RunControlCommand(parts, dialogs, cmd::kMonitorOn);
 #pragma once
 
+#include "control/SettingsStore.h"
 #include "core/Commands.h"
 #include "core/Texts.h"
 #include "hostlink/LinkEvents.h"
@@ -29,6 +30,7 @@ struct ControlParts {
   Port& port;
   TncInit& tncInit;
   LinkStatusLine& links;
+  ExtSettingsRef ext{};  // QVRX.EXT, saved with the settings
 };
 
 // What the commands need of the windows and dialogs, which live above this layer. The program

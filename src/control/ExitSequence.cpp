@@ -11,8 +11,13 @@
 namespace qvrx {
 
 ExitSequence::ExitSequence(ProgramState& state, Prompts& prompts, WindowSystem& windows,
-                           TncInit& tnc, ExitWindows& dialogs)
-    : state_(state), prompts_(prompts), windows_(windows), tnc_(tnc), dialogs_(dialogs) {}
+                           TncInit& tnc, ExitWindows& dialogs, ExtSettingsRef ext)
+    : state_(state),
+      prompts_(prompts),
+      windows_(windows),
+      tnc_(tnc),
+      dialogs_(dialogs),
+      ext_(ext) {}
 
 ExitResult ExitSequence::Run(ExitMessage message) {
   if (confirmed_) return ExitResult::Confirmed;
@@ -38,14 +43,14 @@ ExitResult ExitSequence::Steps(ExitMessage message) {
 
   // 3. The exit dialog.
   ExitChoices chosen = choices_;
-  if (!dialogs_.AskExit(state_.TncSynced != 0, chosen)) return ExitResult::Cancelled;
+  if (!dialogs_.AskExit(state_.TncSynced, chosen)) return ExitResult::Cancelled;
   choices_ = chosen;
 
   // 4..8. Leaving.
   state_.status.ShowNotice(kFarewell, 0);
   // TNC.EXI and the leave request, or HostModeLeft at once.
   tnc_.ResetTncAtExit(choices_.ExitResetTnc != 0);
-  if (choices_.ExitSaveSettings) SaveSettings(state_, prompts_, windows_);
+  if (choices_.ExitSaveSettings) SaveSettings(state_, prompts_, windows_, ext_);
   if (choices_.ExitSaveBuffers) SaveSessionBuffers(state_, prompts_);
   if (choices_.ExitResetTnc) {
     dialogs_.WaitForTncReset();
@@ -53,7 +58,7 @@ ExitResult ExitSequence::Steps(ExitMessage message) {
   }
 
   // 9. The main loop ends.
-  state_.KeepRunning = 0;
+  state_.KeepRunning = false;
   if (message == ExitMessage::Quit) dialogs_.PostQuit();
   return ExitResult::Confirmed;
 }

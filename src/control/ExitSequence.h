@@ -7,6 +7,7 @@
 //   if (exit.Run(ExitMessage::Close) == ExitResult::Confirmed) /* end the main loop */;
 #pragma once
 
+#include "control/SettingsStore.h"
 #include "core/Texts.h"
 
 namespace qvrx {
@@ -32,7 +33,7 @@ enum class ExitResult {
   KeepRunning,
   // The exit dialog was cancelled: back without the default processing.
   Cancelled,
-  // The exit went through: KeepRunning is 0 and the main loop ends.
+  // The exit went through: KeepRunning is false and the main loop ends.
   Confirmed,
 };
 
@@ -62,8 +63,9 @@ class ExitWindows {
 
 class ExitSequence {
  public:
+  // The settings are saved with `ext`.
   ExitSequence(ProgramState& state, Prompts& prompts, WindowSystem& windows, TncInit& tnc,
-               ExitWindows& dialogs);
+               ExitWindows& dialogs, ExtSettingsRef ext = {});
 
   // Runs the sequence for a close or quit message. Once confirmed, later calls only answer
   // Confirmed; a call while the sequence is running (a close during one of its dialogs) does
@@ -81,6 +83,7 @@ class ExitSequence {
   WindowSystem& windows_;
   TncInit& tnc_;
   ExitWindows& dialogs_;
+  ExtSettingsRef ext_;
   ExitChoices choices_;
   bool running_ = false;
   bool confirmed_ = false;

@@ -205,8 +205,7 @@ void ApplyAdif(const ExtSettings& ext, ProgramState& state) {
 }
 
 void StoreAdif(const ProgramState& state, ExtSettings& ext) {
-  if (SwitchOn(ext, kAdifKey) != (state.WriteAdif != 0))
-    ext.Set(kAdifKey, state.WriteAdif ? "1" : "0");
+  if (SwitchOn(ext, kAdifKey) != state.WriteAdif) ext.Set(kAdifKey, state.WriteAdif ? "1" : "0");
 }
 
 bool ExtPollOn(const ExtSettings& ext) { return SwitchOn(ext, kExtPollKey); }

@@ -27,9 +27,8 @@ std::string Utf8Prefix(const std::string& text, std::size_t count) {
 }
 
 int SetMyCall(ProgramState& state, Prompts& prompts, TncInit& tnc) {
-  state.lineInputText = state.settings.MyCall;
-  if (!prompts.LineInput("MYCALL eingeben", state.lineInputText)) return 0;
-  const std::string& entry = state.lineInputText;
+  std::string entry = state.settings.MyCall;
+  if (!prompts.LineInput("MYCALL eingeben", entry)) return 0;
   if (Utf8Length(entry) < kMyCallMinChars) {
     ShowError(prompts, "Ach nee",
               "Das eingegebene Rufzeichen ist ungültig und wurde daher nicht gesetzt.");

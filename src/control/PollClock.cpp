@@ -45,7 +45,7 @@ void PollClock::PollClockTick() {
 
   TakeStatusRefresh();
 
-  PollGate = state_.HostLinkUp.load() != 0 && state_.TxQueue.FreeEntries() >= kGateFreeEntries;
+  PollGate = state_.HostLinkUp.load() && state_.TxQueue.FreeEntries() >= kGateFreeEntries;
   served_ = state_.TxQueue.ServedCount();
   linkIdle_ = state_.TxQueue.Idle();
   recentSlots_ = (recentSlots_ << 1) & ((1u << kFetchNowWindow) - 1);
@@ -65,7 +65,7 @@ void PollClock::PollChannel(int w) {
   ChannelState& c = state_.channels[w];
   const bool pollEnabled = PollGate && !RBufFull(state_, w);
   const auto canPoll = [&] {
-    return pollEnabled && state_.TncSynced.load() && c.MenuOpen == 0 && !state_.TxQueue.IsFull();
+    return pollEnabled && state_.TncSynced.load() && !c.MenuOpen && !state_.TxQueue.IsFull();
   };
 
   // Once a poll of this channel is answered: data keeps the channel polled out of turn, an
@@ -87,7 +87,7 @@ void PollClock::PollChannel(int w) {
     // the tick, the slots keep their share of the link for the others; a link that has served
     // everything has time to spare.
     if (PollsOut(w) < 2 && (linkIdle_ || FetchNowSlotFree()) && canPoll()) {
-      if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
+      if (!state_.settings.NoScrollInMenu) c.MenuOpen = false;
       c.PollTick = 0;
       windows_.FetchText(w);
       recentSlots_ |= 1u;
@@ -96,12 +96,12 @@ void PollClock::PollChannel(int w) {
     }
   } else if (ExtNamed(w) && PollsOut(w) == 0 && canPoll()) {
     // The extended poll named the channel: it is polled at once.
-    if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
+    if (!state_.settings.NoScrollInMenu) c.MenuOpen = false;
     c.PollTick = 0;
     windows_.FetchText(w);
     QueuePoll(w);
   } else if (taken > interval) {
-    if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
+    if (!state_.settings.NoScrollInMenu) c.MenuOpen = false;
     c.PollTick = 0;
     if (!ExtSkips(w)) {
       windows_.FetchText(w);
@@ -135,7 +135,7 @@ int PollClock::PollInterval(int w, PollLevel pollState) {
 }
 
 bool PollClock::ExtInUse() const {
-  return ExtendedPoll && state_.ExtPollWanted.load() != 0 && state_.ExtPollOk.load() != 0;
+  return ExtendedPoll && state_.ExtPollWanted.load() && state_.ExtPollOk.load();
 }
 
 bool PollClock::ExtNamed(int w) const {
@@ -174,7 +174,7 @@ void PollClock::Replan() { nextDue_ = done_ + TicksUntilDue(); }
 int PollClock::TicksUntilDue() {
   // A report waits to be shown, or the queue is nearly full: every tick, as before.
   if (state_.status.RefreshPending()) return 1;
-  const bool linkUp = state_.HostLinkUp.load() != 0;
+  const bool linkUp = state_.HostLinkUp.load();
   planGate_ = linkUp && state_.TxQueue.FreeEntries() >= kGateFreeEntries;
   if (linkUp && !planGate_) return 1;
 
@@ -193,7 +193,7 @@ int PollClock::TicksUntilDue() {
 
     // A channel the extended poll named is polled once its polls are answered.
     if (ExtNamed(w) && PollsUnanswered(w) == 0 && planEnabled_[w] && state_.TncSynced.load() &&
-        c.MenuOpen == 0)
+        !c.MenuOpen)
       return 1;
 
     // The poll: due in the tick whose taken PollTick passes the interval. The interval is the
@@ -262,7 +262,7 @@ void PollClock::IdleTick() {
     if (w == 0) ++extTick_;
     // A poll tick that the extended poll lets pass: the count starts again.
     if (c.PollTick++ > PollInterval(w, c.PollState.load())) {
-      if (!state_.settings.NoScrollInMenu) c.MenuOpen = 0;
+      if (!state_.settings.NoScrollInMenu) c.MenuOpen = false;
       c.PollTick = 0;
     }
     if (w >= 1 && planEnabled_[w] && linkInterval != 0) ++c.CntLinkPoll;

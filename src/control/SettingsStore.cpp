@@ -47,13 +47,6 @@ constexpr const char* kExtReadErrorText = "QVRX.EXT kann nicht gelesen werden";
 constexpr const char* kExtWriteErrorText =
     "Die Zusatzeinstellungen (QVRX.EXT) können nicht gespeichert werden.\n\n";
 
-// Set by the station for its life; GUI thread only.
-ExtSettings* extSettings = nullptr;
-ComNames* extNames = nullptr;
-// QVRX.INI could not be read as settings and its copy could not be made: no save may replace it
-// until the copy is there. GUI thread only.
-bool damagedNotKept = false;
-
 // Keeps the file as it is under QVRX.INI.BAD, replacing an older one; false with the errno in
 // `error` when it cannot be read or the copy cannot be written. A file that has gone meanwhile
 // needs no copy.
@@ -75,7 +68,8 @@ bool KeepDamagedSettings(int& error) {
   return ReplaceFileSafely(kDamagedSettingsFile, bytes, &text, &error);
 }
 
-void LoadExtSettings(ProgramState& state) {
+void LoadExtSettings(ProgramState& state, ExtSettingsRef ext) {
+  ExtSettings* extSettings = ext.settings;
   if (!extSettings) return;
   RemoveReplaceLeftovers(kExtSettingsFile);
   std::vector<int> damaged;
@@ -83,14 +77,15 @@ void LoadExtSettings(ProgramState& state) {
     state.status.SetText(kExtReadErrorText);
   else if (!damaged.empty())
     state.status.SetText(DamagedLinesText(damaged));
-  if (extNames) ApplyComDevices(*extSettings, *extNames);
+  if (ext.names) ApplyComDevices(*extSettings, *ext.names);
   ApplyCharsets(*extSettings, state);
   ApplyAdif(*extSettings, state);
 }
 
-bool SaveExtSettings(const ProgramState& state, Prompts& prompts) {
+bool SaveExtSettings(const ProgramState& state, Prompts& prompts, ExtSettingsRef ext) {
+  ExtSettings* extSettings = ext.settings;
   if (!extSettings) return true;
-  if (extNames) StoreComDevices(*extNames, *extSettings);
+  if (ext.names) StoreComDevices(*ext.names, *extSettings);
   StoreCharsets(state, *extSettings);
   StoreAdif(state, *extSettings);
   std::error_code ec;
@@ -120,10 +115,10 @@ void ApplyEditorStyle(const Settings& s, WindowSystem& windows) {
 
 }  // namespace
 
-int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
+int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows, ExtSettingsRef ext) {
   Settings& s = state.settings;
   RemoveReplaceLeftovers(kSettingsFile);
-  damagedNotKept = false;
+  state.IniCopyMissing = false;
   bool opened = false;
   const int count = ReadSettingsFile(kSettingsFile, s, &opened);
   int result = 1;
@@ -135,27 +130,27 @@ int LoadSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
   } else if (!opened || !std::filesystem::is_regular_file(kSettingsFile, ec)) {
     // There but unreadable (a directory, no read right): not a first run. A file we cannot read
     // cannot be copied either, so no save replaces it until it can be.
-    damagedNotKept = std::filesystem::is_regular_file(kSettingsFile, ec);
+    state.IniCopyMissing = std::filesystem::is_regular_file(kSettingsFile, ec);
     prompts.Message(kSettingsFile, kReadErrorText, BoxIcon::Error);
     result = 0;
   } else if (count < kSettingsLines) {
     // The user's file is kept before anything can replace it with the defaults.
     int error = 0;
-    damagedNotKept = !KeepDamagedSettings(error);
+    state.IniCopyMissing = !KeepDamagedSettings(error);
     const std::string kept =
-        damagedNotKept ? std::string(kNotKeptText) + ReasonLine(error) : kKeptAsBadText;
+        state.IniCopyMissing ? std::string(kNotKeptText) + ReasonLine(error) : kKeptAsBadText;
     prompts.Message(std::string(kSettingsFile) + " (" + std::to_string(count) + " Zeilen)",
                     std::string(kFormatErrorText) + kept, BoxIcon::Error);
     result = 0;
   }
 
-  LoadExtSettings(state);
+  LoadExtSettings(state, ext);
   if (result == 0) {
     SetDefaults(s, windows.ScreenWidth(), windows.ScreenHeight());
     windows.Place(kWinControl, FrameRect{100, 100, 376, 128});
     windows.Show(kWinControl);
     ArrangeWindows(state, windows, 3, false);
-  } else if (extSettings && LayoutToFit(*extSettings)) {
+  } else if (ext.settings && LayoutToFit(*ext.settings)) {
     // Positions never saved on this screen: the layout of a first run, made for this screen.
     windows.Place(kWinControl, s.ControlPos);
     ArrangeWindows(state, windows, 3, false);
@@ -203,16 +198,17 @@ void TakeWindowState(Settings& s, WindowSystem& windows) {
 
 }  // namespace
 
-bool SaveSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) {
+bool SaveSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows,
+                  ExtSettingsRef ext) {
   int number = 0;
-  if (damagedNotKept) {
+  if (state.IniCopyMissing) {
     if (!KeepDamagedSettings(number)) {
       prompts.Message(kSettingsFile,
                       std::string(kCreateErrorText) + kNotKeptText + ReasonLine(number),
                       BoxIcon::Error);
       return false;
     }
-    damagedNotKept = false;
+    state.IniCopyMissing = false;
   }
   Settings s = state.settings;
   TakeWindowState(s, windows);
@@ -227,13 +223,8 @@ bool SaveSettings(ProgramState& state, Prompts& prompts, WindowSystem& windows) 
   // Only the window fields are taken over: assigning the whole record would write the line
   // and watch settings that the serial worker reads meanwhile.
   TakeWindowState(state.settings, windows);
-  if (extSettings) extSettings->Erase(kLayoutKey);  // the positions are the user's now
-  return SaveExtSettings(state, prompts);
-}
-
-void UseExtSettings(ExtSettings* ext, ComNames* names) {
-  extSettings = ext;
-  extNames = names;
+  if (ext.settings) ext.settings->Erase(kLayoutKey);  // the positions are the user's now
+  return SaveExtSettings(state, prompts, ext);
 }
 
 void ArrangeWindows(ProgramState& state, WindowSystem& windows, int type, bool apply) {

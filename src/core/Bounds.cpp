@@ -1,6 +1,6 @@
 #include "core/Bounds.h"
 
-#include "core/ProgramState.h"
+#include "core/LinkShared.h"
 #include "core/StatusLine.h"
 
 namespace qvrx {
@@ -19,11 +19,11 @@ std::int32_t InRange(const SettingRange& range, std::int32_t value, std::int32_t
   return fallback;
 }
 
-std::int32_t InRange(ProgramState& state, const SettingRange& range, std::int32_t value) {
+std::int32_t InRange(LinkShared& state, const SettingRange& range, std::int32_t value) {
   return InRange(range, value, range.fallback, state.RangeNotices, state.status);
 }
 
-std::int32_t InRange(ProgramState& state, const SettingRange& range, std::int32_t value,
+std::int32_t InRange(LinkShared& state, const SettingRange& range, std::int32_t value,
                      std::int32_t fallback) {
   return InRange(range, value, fallback, state.RangeNotices, state.status);
 }

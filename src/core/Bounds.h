@@ -16,7 +16,7 @@
 namespace qvrx {
 
 class StatusLine;
-struct ProgramState;
+struct LinkShared;
 
 struct SettingRange {
   const char* name;  // as the status line names it
@@ -57,9 +57,9 @@ class RangeNotices {
 std::int32_t InRange(const SettingRange& range, std::int32_t value, std::int32_t fallback,
                      RangeNotices& notices, StatusLine& status);
 // The same with the program's notices and status line, and the range's own default.
-std::int32_t InRange(ProgramState& state, const SettingRange& range, std::int32_t value);
+std::int32_t InRange(LinkShared& state, const SettingRange& range, std::int32_t value);
 // With the default given: the poll rates, whose default is the channel's.
-std::int32_t InRange(ProgramState& state, const SettingRange& range, std::int32_t value,
+std::int32_t InRange(LinkShared& state, const SettingRange& range, std::int32_t value,
                      std::int32_t fallback);
 
 }  // namespace qvrx

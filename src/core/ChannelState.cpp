@@ -1,30 +1,26 @@
 #include "core/ChannelState.h"
 
-#include "core/PollState.h"
+#include <array>
+
+#include "core/Settings.h"
 
 namespace qvrx {
 
 namespace {
 constexpr std::array<int, kChannels> kLinkMenuIds{0, 41, 42, 42, 44};
 constexpr std::array<int, kChannels> kCntLinkPoll{0, 48, 46, 44, 42};
-constexpr std::array<PollLevel, kChannels> kPollState{PollLevel::kActive, PollLevel::kActive,
-                                                      PollLevel::kActive, PollLevel::kStandby,
-                                                      PollLevel::kStandby};
 }  // namespace
 
 ChannelState::ChannelState(int channel)
-    : Channel(channel),
+    : ChannelLink(channel),
       TextCtlId(20 + channel),
       TextLimit(channel == 0 ? kMonitorTextLimit : kSessionTextLimit),
       LinkMenuId(kLinkMenuIds[channel]),
-      RemoteAllowed(channel == 0 ? 0 : 1),
+      RemoteAllowed(channel != 0),
       CntLinkPoll(kCntLinkPoll[channel]),
-      LinkState(channel == 0 ? TncLinkState::kDisconnected : TncLinkState::kStatusUnknown),
-      PollTick(channel),
-      PollState(kPollState[channel]) {
+      PollTick(channel) {
   TextBuf.reserve(TextLimit + 1);
   CaptureLine.reserve(256);
-  if (channel > 0) ConnectStatusText.Set("(" + std::to_string(channel) + ") UNKNOWN");
 }
 
 void ChannelState::TakeSettings(const ChannelSettings& s) {
@@ -35,7 +31,7 @@ void ChannelState::TakeSettings(const ChannelSettings& s) {
   TextFont = s.TextFont;
   TextColor = s.TextColor;
   BackColor = s.BackColor;
-  RemoteAllowed = Channel == 0 ? 0 : s.RemoteAllowed;
+  RemoteAllowed = Channel != 0 && s.RemoteAllowed != 0;
 }
 
 }  // namespace qvrx

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/ProgramState.h"
+#include "core/GuiState.h"
 #include "core/Prompts.h"
 #include "core/TextView.h"
 #include "platform/Cp850.h"
@@ -167,8 +167,8 @@ int SaveAsFileDlg(Prompts& prompts, std::string& result, const std::string& titl
   return RunFileDlg(prompts, result, title, mask, true);
 }
 
-int WriteSelection(ProgramState& state, Prompts& prompts, TextView& control,
-                   const std::string& name, bool noAsk) {
+int WriteSelection(GuiState& state, Prompts& prompts, TextView& control, const std::string& name,
+                   bool noAsk) {
   bool append = false;
   if (!noAsk && FileExists(name)) {
     const int choice = prompts.FileExists(name);
@@ -221,8 +221,8 @@ int WriteSelection(ProgramState& state, Prompts& prompts, TextView& control,
   return 1;
 }
 
-int WriteEditorBuffer(ProgramState& state, Prompts& prompts, TextView& control,
-                      const std::string& name, bool noAsk) {
+int WriteEditorBuffer(GuiState& state, Prompts& prompts, TextView& control, const std::string& name,
+                      bool noAsk) {
   const int cursor = control.InsertionPoint();
   control.SetSelection(0, control.Length());
   const int result = WriteSelection(state, prompts, control, name, noAsk);

@@ -13,7 +13,7 @@ namespace qvrx {
 
 class Prompts;
 class TextView;
-struct ProgramState;
+struct GuiState;
 
 inline constexpr std::size_t kTransferChunk = 15000;
 inline constexpr std::size_t kTransferBufferSize = 63501;
@@ -58,9 +58,9 @@ int SaveAsFileDlg(Prompts& prompts, std::string& result, const std::string& titl
 // Writes the control's selection (WriteSelection) or its whole text (WriteEditorBuffer) to
 // `name`, asking first whether to append or overwrite when the file exists (unless noAsk).
 // Returns 1 when written.
-int WriteSelection(ProgramState& state, Prompts& prompts, TextView& control,
-                   const std::string& name, bool noAsk);
-int WriteEditorBuffer(ProgramState& state, Prompts& prompts, TextView& control,
-                      const std::string& name, bool noAsk);
+int WriteSelection(GuiState& state, Prompts& prompts, TextView& control, const std::string& name,
+                   bool noAsk);
+int WriteEditorBuffer(GuiState& state, Prompts& prompts, TextView& control, const std::string& name,
+                      bool noAsk);
 
 }  // namespace qvrx

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/Settings.h"
+#include "core/FontAttrs.h"
 
 namespace qvrx {
 

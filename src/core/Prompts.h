@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "core/Settings.h"
-
 namespace qvrx {
+
+struct Settings;
 
 enum class BoxIcon { Error, Information, Warning, Question };
 

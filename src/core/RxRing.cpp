@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "core/ProgramState.h"
+#include "core/LinkShared.h"
 
 namespace qvrx {
 
@@ -44,7 +44,7 @@ bool RxRing::WaitForRoom() {
 
 namespace {
 
-bool ValidChannel(ProgramState& state, int channel, const char* routine) {
+bool ValidChannel(LinkShared& state, int channel, const char* routine) {
   if (channel >= 0 && channel < kChannels) return true;
   state.status.ReportInternalError(std::string(routine) + ": invalid channel", channel);
   return false;
@@ -53,7 +53,7 @@ bool ValidChannel(ProgramState& state, int channel, const char* routine) {
 // Holds the channel's ring lock for a scope, or reports that it could not be had.
 class RingLockScope {
  public:
-  RingLockScope(ProgramState& state, int channel, const char* failure)
+  RingLockScope(LinkShared& state, int channel, const char* failure)
       : lock_(state.channels[channel].RingLock),
         held_(lock_.Request(state.channels[channel].Ring.LockWaitMs)) {
     if (!held_) state.status.ReportInternalError(failure, channel);
@@ -71,9 +71,9 @@ class RingLockScope {
 
 }  // namespace
 
-void WriteRBuf(ProgramState& state, int channel, char byte, int mark) {
+void WriteRBuf(LinkShared& state, int channel, char byte, int mark) {
   if (!ValidChannel(state, channel, "WriteRBuf")) return;
-  ChannelState& ch = state.channels[channel];
+  ChannelLink& ch = state.channels[channel];
   RxRing& ring = ch.Ring;
   ring.WaitForRoom();
   RingLockScope lock(state, channel, "WriteRBuf.Request failed.");
@@ -88,7 +88,7 @@ void WriteRBuf(ProgramState& state, int channel, char byte, int mark) {
   ++ch.RxBytes;
 }
 
-std::size_t ReadRBuf(ProgramState& state, int channel, std::span<char> dest,
+std::size_t ReadRBuf(LinkShared& state, int channel, std::span<char> dest,
                      const std::function<void(int, char)>& scan,
                      const std::function<void(int)>& statusMessage) {
   if (dest.empty()) return 0;
@@ -112,7 +112,7 @@ std::size_t ReadRBuf(ProgramState& state, int channel, std::span<char> dest,
   return length;
 }
 
-int CheckRBuf(ProgramState& state, int channel) {
+int CheckRBuf(LinkShared& state, int channel) {
   if (!ValidChannel(state, channel, "CheckRBuf")) return 0;
   RxRing& ring = state.channels[channel].Ring;
   if (ring.Empty()) return 0;
@@ -120,7 +120,7 @@ int CheckRBuf(ProgramState& state, int channel) {
   return ring.Waiting();
 }
 
-bool RBufFull(const ProgramState& state, int channel) {
+bool RBufFull(const LinkShared& state, int channel) {
   return channel >= 0 && channel < kChannels && state.channels[channel].Ring.Full();
 }
 

@@ -1,7 +1,7 @@
 // The receive ring of a channel: 1000 positions of a byte and a mark between the threads that
 // produce text for a channel window (the serial worker, the echo of own input) and the window's
 // thread that drains it. WriteRBuf, ReadRBuf and CheckRBuf work on the ring of a channel in
-// ProgramState under the channel's RingLock.
+// LinkShared under the channel's RingLock.
 #pragma once
 
 #include <array>
@@ -16,7 +16,7 @@
 
 namespace qvrx {
 
-struct ProgramState;
+struct LinkShared;
 
 inline constexpr int kRxRingSize = 1000;   // positions; at most 999 bytes wait
 inline constexpr int kReadBufSize = 1001;  // a drain of 1000 characters and its zero byte
@@ -86,7 +86,7 @@ class RxRing {
 // still finds no room is dropped with "WriteRBuf: Ringbuffer always full."; waiting bytes are
 // never overwritten. Safe to call from inside the drain of the same channel (the lock is
 // recursive).
-void WriteRBuf(ProgramState& state, int channel, char byte, int mark);
+void WriteRBuf(LinkShared& state, int channel, char byte, int mark);
 
 // Takes the waiting bytes of `channel` into `dest` as a zero-terminated text and returns the
 // number of characters: at most dest.size() - 1 and at most 1000 (the rest stays in the ring).
@@ -94,14 +94,14 @@ void WriteRBuf(ProgramState& state, int channel, char byte, int mark);
 // Every byte marked as received is passed with the channel to `scan`, in order; at the line
 // feed stored before a link status message `statusMessage` is called with the channel instead.
 // An empty ring is answered without taking the lock.
-std::size_t ReadRBuf(ProgramState& state, int channel, std::span<char> dest,
+std::size_t ReadRBuf(LinkShared& state, int channel, std::span<char> dest,
                      const std::function<void(int, char)>& scan = {},
                      const std::function<void(int)>& statusMessage = {});
 
 // Number of bytes waiting in the ring of `channel`.
-int CheckRBuf(ProgramState& state, int channel);
+int CheckRBuf(LinkShared& state, int channel);
 
 // True when the ring of `channel` holds 999 bytes (read without the lock).
-bool RBufFull(const ProgramState& state, int channel);
+bool RBufFull(const LinkShared& state, int channel);
 
 }  // namespace qvrx

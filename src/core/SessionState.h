@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -27,10 +28,8 @@ struct DialogFlags {
 };
 
 struct SessionState {
-  char InputKey = 0;       // the key that asked for input
-  int CommandMode = 0;     // the open input dialog is the command dialog
-  std::string InputLine;   // result of the input dialog (code page 850)
-  int InputEcho = 0;       // echo state of the dialog last accepted
+  // The echo of the input dialog accepted last; Enter sends at once with it.
+  bool InputEcho = false;
   int EchoMemoryText = 1;  // last echo state of the text dialog
   int EchoMemoryCmd = 0;   // and of the command dialog
   // Set by the open input dialog (InputDialog): brings it to the front.
@@ -39,6 +38,9 @@ struct SessionState {
   std::array<char, kReadBufSize> ReadBuf{};  // what a fetch takes out of a ring
 
   DialogFlags Dialogs;
+  // The point size (16.16) last confirmed in a font dialog this run, where the next one starts;
+  // 0 until then.
+  std::int32_t FontPointSize = 0;
 };
 
 }  // namespace qvrx

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Settings.h"
+#include "core/FontAttrs.h"
 #include "platform/Charsets.h"
 #include "platform/Cp850.h"
 

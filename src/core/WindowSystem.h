@@ -3,7 +3,7 @@
 // the Qt side converts at the edge.
 #pragma once
 
-#include "core/Settings.h"
+#include "core/FrameRect.h"
 
 namespace qvrx {
 

@@ -162,7 +162,7 @@ void AdifLog::End(int channel) {
   if (!links_[channel]) return;
   AdifQso qso = std::move(*links_[channel]);
   links_[channel].reset();
-  if (state_.WriteAdif == 0) return;
+  if (!state_.WriteAdif) return;
   qso.off = now_();
   Write(AdifRecord(qso));
 }

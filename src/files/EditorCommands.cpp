@@ -102,7 +102,6 @@ void New(Editor& e) {
 
 void PrintBlock(Editor& e) {
   ProgramState& s = e.state;
-  s.fileNameTitle = kPrintTextBlockTitle;
   std::string name = s.settings.PrinterDevice;
   if (!e.prompts.FileName(kPrintTextBlockTitle, name, e.editWordWrap != 0, s.saveWordWrap)) return;
   s.settings.PrinterDevice = name;

@@ -65,7 +65,7 @@ bool AppendLogEntry(ProgramState& state, Prompts& prompts, std::string_view myca
   auto failed = [&](const char* what, int error, bool created) {
     state.status.ReportInternalError(what, error);
     if (!state.LogbookWriteFailed) {
-      state.LogbookWriteFailed = 1;
+      state.LogbookWriteFailed = true;
       if (created)
         ShowCreateError(prompts, kLogbookFile, error);
       else
@@ -83,7 +83,7 @@ bool AppendLogEntry(ProgramState& state, Prompts& prompts, std::string_view myca
     if (headerDue && log.StartSize() == 0) std::remove(kLogbookFile);
     return failed("AppendLogEntry.fwrite failed.", log.Error(), false);
   }
-  state.LogbookWriteFailed = 0;
+  state.LogbookWriteFailed = false;
   return true;
 }
 

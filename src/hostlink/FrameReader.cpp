@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/ChannelState.h"
+#include "core/ChannelLink.h"
 #include "core/Commands.h"
+#include "core/LinkShared.h"
 #include "core/PollState.h"
-#include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/SharedText.h"
 #include "hostlink/LinkEvents.h"
@@ -51,7 +51,7 @@ void AppendAnswerText(SharedText& answer, std::string_view text) {
   }
 }
 
-FrameReader::FrameReader(ProgramState& state, Tones& tones, LinkEvents& events)
+FrameReader::FrameReader(LinkShared& state, Tones& tones, LinkEvents& events)
     : state_(state), tones_(tones), events_(events) {
   frameText_.reserve(kFrameTextSize);
   qrvHeader_.reserve(kQrvHeaderSize);
@@ -65,13 +65,13 @@ int FrameReader::ReadExtendedPoll(ByteSource& source, int code) {
   frameText_.clear();
   // A TNC without it answers with a failure text, nothing or not at all: it is not used.
   if (code == 0) {
-    state_.ExtPollOk = 0;
+    state_.ExtPollOk = false;
     return 1;
   }
   if (code != kCodeOkText && code != kCodeError) {
     state_.status.ReportInternalError("Frame Header CODE corrupt.", code);
     source.FlushInput();
-    state_.ExtPollOk = 0;
+    state_.ExtPollOk = false;
     return 0;
   }
   std::uint32_t waiting = 0;
@@ -85,7 +85,7 @@ int FrameReader::ReadExtendedPoll(ByteSource& source, int code) {
     if (byte > 51) form = false;
     if (byte - 1 <= kMaxChannel) waiting |= 1u << (byte - 1);
   }
-  state_.ExtPollOk = form ? 1 : 0;
+  state_.ExtPollOk = form;
   if (form && waiting != 0) state_.ExtPollWaiting.fetch_or(waiting);
   return 1;
 }
@@ -108,7 +108,7 @@ int FrameReader::ReadFrame(ByteSource& source) {
     return 0;
   }
 
-  ChannelState& ch = state_.channels[channel];
+  ChannelLink& ch = state_.channels[channel];
   frameText_.clear();
   int count = 0;
 
@@ -153,8 +153,8 @@ int FrameReader::ReadFrame(ByteSource& source) {
     // Queued before the flag, so the check that sees the flag finds the message too.
     if (!state_.ConnectLog.Add(channel, frameText_.substr(0, ch.ConnectStatusText.Capacity() - 1)))
       state_.status.ReportInternalError("ConnectLog: queue full", channel);
-    ch.TitleDamaged = StatusTextDamaged(frameText_) ? 1 : 0;
-    ch.TitleRestoreDue = 0;
+    ch.TitleDamaged = StatusTextDamaged(frameText_);
+    ch.TitleRestoreDue = false;
     ch.ConnectStatusChanged = ConnectStatusChange::kLinkMessage;
   }
   if (code == kCodeOkText || code == kCodeError) {
@@ -176,27 +176,27 @@ int FrameReader::ReadFrame(ByteSource& source) {
 }
 
 void FrameReader::RouteCommandAnswer(int channel) {
-  ChannelState& ch = state_.channels[channel];
-  if (ch.ConnStatusRequested != 0) {
+  ChannelLink& ch = state_.channels[channel];
+  if (ch.ConnStatusRequested) {
     // The answer to the connect-status request becomes the session's title.
-    ch.ConnStatusRequested = 0;
+    ch.ConnStatusRequested = false;
     ch.ConnectStatusText.Set("(" + std::to_string(channel) + ") " + frameText_);
-    ch.TitleDamaged = StatusTextDamaged(frameText_) ? 1 : 0;
-    ch.TitleRestoreDue = 0;
+    ch.TitleDamaged = StatusTextDamaged(frameText_);
+    ch.TitleRestoreDue = false;
     ch.ConnectStatusChanged = ConnectStatusChange::kStatusAnswer;
     return;
   }
   const TncLinkState stateBefore = ch.LinkState.load();
   const bool sixNumbers = ParseLinkStatus(frameText_, ch);
-  if (sixNumbers && ch.UserAskedStatus == 0) {
+  if (sixNumbers && !ch.UserAskedStatus) {
     // The periodic link-status request: only the status line takes it.
     ch.LinkStatusText.Set(frameText_.substr(0, kLinkStatusKeep));
     // A clean answer that shows the same state as the one before: the link is steady, so the
     // TNC's connect status now tells what a damaged title should say.
-    if (ch.TitleDamaged && ch.LinkState.load() == stateBefore) ch.TitleRestoreDue = 1;
+    if (ch.TitleDamaged && ch.LinkState.load() == stateBefore) ch.TitleRestoreDue = true;
     return;
   }
-  if (sixNumbers) ch.UserAskedStatus = 0;
+  if (sixNumbers) ch.UserAskedStatus = false;
   AppendAnswerText(state_.AnswerText, "\n");
   AppendAnswerText(state_.AnswerText, frameText_);
   events_.PostCommand(cmd::kTncAnswer);

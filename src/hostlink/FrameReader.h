@@ -12,7 +12,7 @@ namespace qvrx {
 class LinkEvents;
 class SharedText;
 class Tones;
-struct ProgramState;
+struct LinkShared;
 
 // Where the reader takes its bytes from: the port in the program, a byte string in tests.
 class ByteSource {
@@ -38,7 +38,7 @@ void AppendAnswerText(SharedText& answer, std::string_view text);
 
 class FrameReader {
  public:
-  FrameReader(ProgramState& state, Tones& tones, LinkEvents& events);
+  FrameReader(LinkShared& state, Tones& tones, LinkEvents& events);
 
   // Reads one answer frame and dispatches it. 1 when a complete, valid frame was read; 0 when
   // nothing arrived in time, the frame stopped part-way (what was stored stays in the ring) or
@@ -60,7 +60,7 @@ class FrameReader {
   int ReadExtendedPoll(ByteSource& source, int code);
   void RouteCommandAnswer(int channel);
 
-  ProgramState& state_;
+  LinkShared& state_;
   Tones& tones_;
   LinkEvents& events_;
   std::string frameText_;

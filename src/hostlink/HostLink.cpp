@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "core/LinkShared.h"
 #include "core/PollState.h"
-#include "core/ProgramState.h"
 #include "core/RxRing.h"
 #include "core/TxFrameQueue.h"
 #include "hostlink/FrameReader.h"
@@ -16,7 +16,7 @@ namespace qvrx {
 namespace {
 constexpr int kFullWaits = 5;
 
-bool SessionChannel(ProgramState& state, int channel, const char* routine) {
+bool SessionChannel(LinkShared& state, int channel, const char* routine) {
   if (channel >= 0 && channel < kChannels) return true;
   state.status.ReportInternalError(std::string(routine) + ": invalid channel", channel);
   return false;

@@ -1,4 +1,4 @@
-// How the program talks to the TNC: requests go into the TxFrame queue of ProgramState, the
+// How the program talks to the TNC: requests go into the TxFrame queue of LinkShared, the
 // echo of what was sent goes into the channel's receive ring.
 //
 // HostLink holds nothing but two references, so it is cheap to make where it is needed:
@@ -12,12 +12,12 @@
 
 namespace qvrx {
 
-struct ProgramState;
+struct LinkShared;
 class Tones;
 
 class HostLink {
  public:
-  HostLink(ProgramState& state, Tones& tones) : state_(state), tones_(tones) {}
+  HostLink(LinkShared& state, Tones& tones) : state_(state), tones_(tones) {}
 
   // Stores one request. While the queue is full it waits up to five times, each time with a
   // 2000 Hz and a 2200 Hz tone of 50 ms and a pause (TxFrameQueue::FullWaitMs in all); a
@@ -44,7 +44,7 @@ class HostLink {
  private:
   void Echo(int channel, std::string_view text);
 
-  ProgramState& state_;
+  LinkShared& state_;
   Tones& tones_;
 };
 

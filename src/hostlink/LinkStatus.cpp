@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/ChannelState.h"
+#include "core/ChannelLink.h"
 
 namespace qvrx {
 
@@ -37,7 +37,7 @@ bool ReadInteger(std::string_view text, std::size_t& pos, std::int64_t& value) {
 
 }  // namespace
 
-bool ParseLinkStatus(std::string_view text, ChannelState& channel) {
+bool ParseLinkStatus(std::string_view text, ChannelLink& channel) {
   std::array<std::int64_t, 6> numbers{};
   std::size_t pos = 0;
   for (std::size_t i = 0; i < numbers.size(); ++i) {

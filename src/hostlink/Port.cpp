@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/ProgramState.h"
+#include "core/LinkShared.h"
 #include "core/Prompts.h"
 #include "tnc/AgwLine.h"
 
@@ -99,7 +99,7 @@ void PortParams::StoreInto(Settings& s) const {
   s.HandshakeButton = handshake;
 }
 
-Port::Port(ProgramState& state, const ComNames& names, Sleeper& sleeper)
+Port::Port(LinkShared& state, const ComNames& names, Sleeper& sleeper)
     : state_(state), names_(names), sleeper_(sleeper), opener_(&Port::OpenDevice) {}
 
 std::unique_ptr<SerialLine> Port::OpenDevice(const std::string& device, std::string* error) {
@@ -136,7 +136,7 @@ int Port::Open(Prompts* prompts) {
     tcp_ = device.rfind("tcp:", 0) == 0 || tncsim::IsAgwDevice(device);
     settings_ = settings;
   }
-  state_.PortOpen = opened ? 1 : 0;
+  state_.PortOpen = opened;
   if (!opened) {
     // Which device stands behind the port name, and why it failed, goes to the status line
     // (the reason names the device itself). The serial worker reopens a vanished port again
@@ -164,9 +164,9 @@ void Port::Close() {
 }
 
 int Port::Reset(Prompts* prompts) {
-  if (state_.PortOpen == 1) Close();
+  if (state_.PortOpen) Close();
   const int result = Open(prompts);
-  if (result == 1 && state_.V24Alive == 0 && resumeWorker_) resumeWorker_();
+  if (result == 1 && !state_.V24Alive && resumeWorker_) resumeWorker_();
   return result;
 }
 
@@ -240,7 +240,7 @@ int Port::ReadByte() {
   return line ? line->ReadByte() : -1;
 }
 
-void Port::FlushInput(const std::atomic<int>* abort) {
+void Port::FlushInput(const std::atomic<bool>* abort) {
   SetTimeouts(100, 50);
   while (ReadByte() >= 0) {
     if (abort && *abort) break;

@@ -20,7 +20,7 @@
 namespace qvrx {
 
 class Prompts;
-struct ProgramState;
+struct LinkShared;
 
 // Bit rate, data bits, parity and stop bits for the radio-button ids the settings store.
 int BaudForButton(int button);              // 0 for an unknown id
@@ -52,7 +52,7 @@ class Port {
   static std::unique_ptr<SerialLine> OpenDevice(const std::string& device, std::string* error);
 
   // The pause before a failed byte is written again goes to `sleeper`.
-  Port(ProgramState& state, const ComNames& names, Sleeper& sleeper = RealSleeper());
+  Port(LinkShared& state, const ComNames& names, Sleeper& sleeper = RealSleeper());
   ~Port();
   void SetLineOpener(LineOpener opener);
 
@@ -84,7 +84,7 @@ class Port {
   void WriteFrame(std::string_view frame);
   int ReadByte();  // -1 after the read time-out
   // Reads until nothing comes; `abort` is polled between bytes.
-  void FlushInput(const std::atomic<int>* abort = nullptr);
+  void FlushInput(const std::atomic<bool>* abort = nullptr);
   bool IsOpen() const;
   bool Lost() const;
   std::string DeviceControlText() const;  // the "Port-Info" text of the diagnostic
@@ -94,7 +94,7 @@ class Port {
   std::string LastError() const;
 
  private:
-  ProgramState& state_;
+  LinkShared& state_;
   const ComNames& names_;
   // Open, close and reset come from the GUI thread and from the worker: lineMutex_ guards the
   // line and every field below it up to the line parameters.

@@ -84,11 +84,11 @@ bool TncInit::QueueSyncRequest(int mode) {
     state_.status.ReportInternalError("Initialize_TNC: invalid mode", mode);
     return false;
   }
-  if (state_.SyncBusy != 0) return false;
+  if (state_.SyncBusy) return false;
   // A new synchronisation starts without the abort of an earlier one. Cleared here rather than
   // by the worker, so that an abort made before the worker takes the request still counts.
-  if (mode != kInitModeHostModeTest) state_.InitAbort = 0;
-  state_.HostLinkUp = 0;
+  if (mode != kInitModeHostModeTest) state_.InitAbort = false;
+  state_.HostLinkUp = false;
   // Held across emptying and storing, so the request is the first one the worker finds.
   std::lock_guard producers(state_.TxQueue.ProducerMutex());
   state_.TxQueue.EmptyQueue();
@@ -142,7 +142,7 @@ void TncInit::SetTncCallsign(const std::string& callsign) {
 void TncInit::RequestConnectStatus(int channel) {
   if (channel < 0 || channel >= kChannels) return;
   // Set before the request is queued, so the answer cannot arrive before the mark.
-  state_.channels[channel].ConnStatusRequested = 1;
+  state_.channels[channel].ConnStatusRequested = true;
   HostLink(state_, tones_).SendHostCmd(channel, "c", 0);
 }
 
@@ -154,20 +154,20 @@ void TncInit::RequestLinkStatus(int channel) {
 }
 
 void TncInit::RunSyncedSteps(InitSteps& steps) {
-  if (state_.ResyncOnly == 0) {
+  if (!state_.ResyncOnly) {
     steps.Append("TNC-Parameterdatei schicken...\r");
     SendTncCommandFile(kTncIniFile);
     steps.Append("TNC-Datum und Uhrzeit setzen...\r");
     SetTncClock();
     steps.Append("TNC-MyCall setzen...\r");
     SetTncCallsign(state_.settings.MyCall);
-    state_.ResyncOnly = 1;
+    state_.ResyncOnly = true;
   }
   steps.Append("Connectstatus anfordern...\r");
   for (int ch = 1; ch < kChannels; ++ch) RequestConnectStatus(ch);
   // Whether the TNC knows the extended poll: its answer tells the worker.
-  state_.ExtPollOk = 0;
-  if (state_.ExtPollWanted != 0) HostLink(state_, tones_).SendExtendedPoll();
+  state_.ExtPollOk = false;
+  if (state_.ExtPollWanted) HostLink(state_, tones_).SendExtendedPoll();
 
   steps.Wait(kStatusRequestPauseMs, [this, &steps] {
     steps.Append("Linkstatus anfordern...\r");
@@ -185,18 +185,18 @@ void TncInit::RunAbortedSteps(InitSteps& steps) {
 }
 
 void TncInit::ResetTncAtExit(bool resetChecked) {
-  if (!resetChecked || state_.TncSynced == 0) {
-    state_.HostModeLeft = 1;
+  if (!resetChecked || !state_.TncSynced) {
+    state_.HostModeLeft = true;
     return;
   }
-  state_.ExitPending = 1;
-  state_.HostModeLeft = 0;
+  state_.ExitPending = true;
+  state_.HostModeLeft = false;
   SendTncCommandFile(kTncExiFile);
   HostLink(state_, tones_).WriteFrameBuf(kKindHostModeOff, 0, 0, 0, "");
 }
 
 bool TncInit::ShowHostModeNotice() {
-  if (state_.HostModeLeft != 0) return false;
+  if (state_.HostModeLeft) return false;
   prompts_.Message(kExitNoticeTitle, kHostModeNoticeText, BoxIcon::Error);
   return true;
 }

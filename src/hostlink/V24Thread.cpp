@@ -6,7 +6,7 @@
 
 #include "core/Bounds.h"
 #include "core/Commands.h"
-#include "core/ProgramState.h"
+#include "core/LinkShared.h"
 #include "core/Sounds.h"
 #include "hostlink/LinkEvents.h"
 #include "hostlink/Port.h"
@@ -63,8 +63,7 @@ TncMode ClassifyTestReply(std::string_view reply) {
   return TncMode::kUnknown;
 }
 
-void V24thread(ProgramState& state, Port& port, Tones& tones, LinkEvents& events,
-               Sleeper& sleeper) {
+void V24thread(LinkShared& state, Port& port, Tones& tones, LinkEvents& events, Sleeper& sleeper) {
   V24Worker worker(state, port, tones, events, sleeper);
   worker.Run();
 }
@@ -73,7 +72,7 @@ int V24Worker::PortSource::ReadByte() { return port_.ReadByte(); }
 
 void V24Worker::PortSource::FlushInput() { port_.FlushInput(&abort_); }
 
-V24Worker::V24Worker(ProgramState& state, Port& port, Tones& tones, LinkEvents& events,
+V24Worker::V24Worker(LinkShared& state, Port& port, Tones& tones, LinkEvents& events,
                      Sleeper& sleeper)
     : state_(state),
       port_(port),
@@ -84,18 +83,18 @@ V24Worker::V24Worker(ProgramState& state, Port& port, Tones& tones, LinkEvents& 
       reader_(state, tones, events) {}
 
 void V24Worker::Run() {
-  state_.V24Alive = 1;
+  state_.V24Alive = true;
   TxFrame request;
-  while (state_.LinkRunning != 0) {
+  while (state_.LinkRunning) {
     // Sleeps until a request is queued or the shutdown stops the queue's consumer.
     if (!state_.TxQueue.WaitTake(request)) break;
-    if (state_.LinkRunning == 0) break;
+    if (!state_.LinkRunning) break;
     const ScheduleStamp before = Stamp();
     Serve(request);
     // While the extended poll names channels, each answer may let the clock poll one.
     if (Stamp() != before || state_.ExtPollWaiting.load() != 0) events_.WakeClock();
   }
-  state_.V24Alive = 0;
+  state_.V24Alive = false;
 }
 
 void V24Worker::Serve(const TxFrame& request) {
@@ -124,8 +123,8 @@ V24Worker::ScheduleStamp V24Worker::Stamp() const {
   ScheduleStamp s;
   s.rxBytes = state_.RxByteTotal.load();
   s.readAttempts = state_.ReadAttempts.load();
-  s.flags = (state_.TncSynced.load() != 0 ? 1 : 0) | (state_.HostLinkUp.load() != 0 ? 2 : 0) |
-            (state_.SyncBusy.load() != 0 ? 4 : 0) | (state_.status.RefreshPending() ? 8 : 0);
+  s.flags = (state_.TncSynced.load() ? 1 : 0) | (state_.HostLinkUp.load() ? 2 : 0) |
+            (state_.SyncBusy.load() ? 4 : 0) | (state_.status.RefreshPending() ? 8 : 0);
   for (int ch = 0; ch < kChannels; ++ch)
     if (state_.channels[ch].ConnectStatusChanged.load() != ConnectStatusChange::kNone)
       s.flags |= 16 << ch;
@@ -133,12 +132,12 @@ V24Worker::ScheduleStamp V24Worker::Stamp() const {
   return s;
 }
 
-bool V24Worker::Synced() const { return state_.TncSynced != 0; }
+bool V24Worker::Synced() const { return state_.TncSynced.load(); }
 // The user's abort, or the program ending: no synchronisation outlasts LinkRunning.
-bool V24Worker::Aborted() const { return state_.InitAbort != 0 || state_.LinkRunning == 0; }
+bool V24Worker::Aborted() const { return state_.InitAbort.load() || !state_.LinkRunning; }
 
 void V24Worker::SendFrame(const TxFrame& frame) {
-  if (state_.HostLinkUp == 0) return;
+  if (!state_.HostLinkUp) return;
   const LineSettings line = TakeLineSettings(state_.settings);
   // At least one attempt is always made, so a count below 1 means one; one above the range
   // takes the default.
@@ -161,15 +160,15 @@ void V24Worker::SendFrame(const TxFrame& frame) {
     answered = reader_.ReadFrame(source_);
     if (answered == 0) Pause(kRetryPauseMs);
     ++state_.ReadAttempts;
-  } while (answered == 0 && state_.ReadAttempts < maxAttempts && state_.LinkRunning != 0);
+  } while (answered == 0 && state_.ReadAttempts < maxAttempts && state_.LinkRunning);
 
   // A frame left unanswered because the program is ending is no lost synchronisation.
-  if (answered == 0 && Synced() && state_.ExitPending == 0 && state_.LinkRunning != 0) LoseSync();
+  if (answered == 0 && Synced() && !state_.ExitPending && state_.LinkRunning) LoseSync();
 }
 
 void V24Worker::LoseSync() {
-  state_.TncSynced = 0;
-  state_.HostLinkUp = 0;
+  state_.TncSynced = false;
+  state_.HostLinkUp = false;
   state_.status.ReportInternalError("TNC no Sync", static_cast<int>(state_.ReadAttempts.load()));
   // A line that has gone away (an adapter pulled, a TCP peer gone) is opened again here.
   ResetPort();
@@ -180,7 +179,7 @@ void V24Worker::LoseSync() {
 
 void V24Worker::ResetPort() {
   // A port that the shutdown has closed stays closed.
-  if (state_.LinkRunning == 0) return;
+  if (!state_.LinkRunning) return;
   // Without prompts: a port that stays away is reported once, not with a box each time.
   port_.Reset(nullptr);
 }
@@ -206,7 +205,7 @@ void V24Worker::PauseUnlessAborted(int ms) {
 void V24Worker::WaitForDialog() {
   // The progress lines are meant for the dialog, so it should be there to show them. An abort
   // ends the wait as well.
-  while (state_.InitDlgReady == 0 && !Aborted()) Pause(kDialogStepMs);
+  while (!state_.InitDlgReady && !Aborted()) Pause(kDialogStepMs);
 }
 
 int V24Worker::HostModeTest() { return HostModeProbe() == TncMode::kHost ? 1 : 0; }
@@ -269,9 +268,9 @@ void V24Worker::StartSync() {
 
 void V24Worker::ResyncTnc() {
   // InitAbort was cleared when the request was queued; an abort since then ends this one.
-  state_.HostLinkUp = 0;
-  state_.TncSynced = 0;
-  state_.SyncBusy = 1;
+  state_.HostLinkUp = false;
+  state_.TncSynced = false;
+  state_.SyncBusy = true;
   StartSync();
   WaitForDialog();
   while (!Synced() && !Aborted()) {
@@ -291,7 +290,7 @@ void V24Worker::ResyncTnc() {
 }
 
 void V24Worker::ProbeAndSwitch() {
-  state_.TncSynced = HostModeProbe() == TncMode::kHost ? 1 : 0;
+  state_.TncSynced = HostModeProbe() == TncMode::kHost;
   if (Synced() || Aborted() || !knownTerminal_) return;
   // Reset, power cycle, a new adapter, a restarted server: the TNC starts in terminal mode.
   events_.InitProgress(kLineSwitchCmd);
@@ -312,9 +311,9 @@ void V24Worker::SendSwitchCommand() {
 }
 
 void V24Worker::SwitchHostModeOn() {
-  state_.SyncBusy = 1;
-  state_.TncSynced = 0;
-  state_.HostLinkUp = 0;
+  state_.SyncBusy = true;
+  state_.TncSynced = false;
+  state_.HostLinkUp = false;
   StartSync();
   WaitForDialog();
   events_.InitProgress(kLinePortReset);
@@ -364,26 +363,26 @@ void V24Worker::HostModeTestAndSwitchSteps() {
 
 void V24Worker::FinishSync() {
   // A TNC that came back in terminal mode has lost its parameters: the dialog sends them again.
-  if (Synced() && switchedFromTerminal_) state_.ResyncOnly = 0;
-  state_.SyncBusy = 0;
+  if (Synced() && switchedFromTerminal_) state_.ResyncOnly = false;
+  state_.SyncBusy = false;
   state_.HostLinkUp = state_.TncSynced.load();
   if (Aborted()) {
     events_.InitProgress(kLineAborted);
     return;
   }
   events_.InitProgress(kLineSynced);
-  if (state_.InitDlgShowing == 0) events_.PostCommand(cmd::kFinishInit);
+  if (!state_.InitDlgShowing) events_.PostCommand(cmd::kFinishInit);
 }
 
 void V24Worker::LeaveHostMode() {
-  state_.TncSynced = 0;
-  state_.HostLinkUp = 0;
+  state_.TncSynced = false;
+  state_.HostLinkUp = false;
   port_.WriteByte(0x00);
   port_.WriteByte(0x01);
   port_.WriteByte(0x06);
   port_.WriteText(kLeaveCmd);
   knownTerminal_ = true;
-  state_.HostModeLeft = 1;
+  state_.HostModeLeft = true;
 }
 
 }  // namespace qvrx

@@ -16,7 +16,7 @@ namespace qvrx {
 class LinkEvents;
 class Port;
 class Tones;
-struct ProgramState;
+struct LinkShared;
 
 // Progress lines for the initialisation dialog (UM_INITPROGRESS).
 inline constexpr int kLineTestHostMode = 1;  // "Auf Hostmode testen..."
@@ -38,13 +38,13 @@ TncMode ClassifyTestReply(std::string_view reply);
 // The thread entry: serves the queue until LinkRunning drops, with V24Alive set meanwhile.
 // A synchronisation in progress runs until it succeeds, the user aborts it or LinkRunning
 // drops. The worker's fixed pauses go to `sleeper`.
-void V24thread(ProgramState& state, Port& port, Tones& tones, LinkEvents& events,
+void V24thread(LinkShared& state, Port& port, Tones& tones, LinkEvents& events,
                Sleeper& sleeper = RealSleeper());
 
 // The worker's pieces, used by the thread entry and by tests.
 class V24Worker {
  public:
-  V24Worker(ProgramState& state, Port& port, Tones& tones, LinkEvents& events,
+  V24Worker(LinkShared& state, Port& port, Tones& tones, LinkEvents& events,
             Sleeper& sleeper = RealSleeper());
 
   void Run();
@@ -87,13 +87,13 @@ class V24Worker {
   ScheduleStamp Stamp() const;
   class PortSource : public ByteSource {
    public:
-    PortSource(Port& port, const std::atomic<int>& abort) : port_(port), abort_(abort) {}
+    PortSource(Port& port, const std::atomic<bool>& abort) : port_(port), abort_(abort) {}
     int ReadByte() override;
     void FlushInput() override;
 
    private:
     Port& port_;
-    const std::atomic<int>& abort_;
+    const std::atomic<bool>& abort_;
   };
 
   void LoseSync();
@@ -113,7 +113,7 @@ class V24Worker {
   // A pause that ends early when the initialisation is aborted.
   void PauseUnlessAborted(int ms);
 
-  ProgramState& state_;
+  LinkShared& state_;
   Port& port_;
   Tones& tones_;
   LinkEvents& events_;

@@ -168,7 +168,7 @@ int ScanReceivedChar(ProgramState& state, int channel, char ch,
   ChannelState& c = state.channels[channel];
   if (c.CaptureInStatus) {
     // A status message holds no line end; one ends it as well, should its zero byte be lost.
-    if (ch == '\0' || ch == '\r' || ch == '\n') c.CaptureInStatus = 0;
+    if (ch == '\0' || ch == '\r' || ch == '\n') c.CaptureInStatus = false;
     return kScanNothing;
   }
   if (ch == '\n' || ch == '\a') return kScanNothing;
@@ -176,7 +176,7 @@ int ScanReceivedChar(ProgramState& state, int channel, char ch,
     if (c.CaptureLine.size() >= kCaptureLineMax) {
       if (Capturing(c)) WriteCapture(state, channel, c.CaptureLine, false);
       c.CaptureLine.clear();
-      c.CaptureCut = 1;
+      c.CaptureCut = true;
     }
     c.CaptureLine.push_back(ch);
     return kScanNothing;
@@ -185,7 +185,7 @@ int ScanReceivedChar(ProgramState& state, int channel, char ch,
     // The last piece of an over-long line: only written, never taken for a marker or command.
     if (Capturing(c)) WriteCapture(state, channel, c.CaptureLine, true);
     c.CaptureLine.clear();
-    c.CaptureCut = 0;
+    c.CaptureCut = false;
     return kScanNothing;
   }
   return CompleteLine(state, channel, remoteCommand);
@@ -195,8 +195,8 @@ void ScanStatusMessage(ProgramState& state, int channel) {
   ChannelState& c = state.channels[channel];
   if (Capturing(c) && !c.CaptureLine.empty()) WriteCapture(state, channel, c.CaptureLine, false);
   c.CaptureLine.clear();
-  c.CaptureCut = 0;
-  c.CaptureInStatus = 1;
+  c.CaptureCut = false;
+  c.CaptureInStatus = true;
 }
 
 bool StartSevenPlus(ProgramState& state, int channel) {
@@ -222,9 +222,9 @@ bool StartSevenPlus(ProgramState& state, int channel) {
     if (RefuseProgramFile(state, channel, kSevenPlusRefusedNotice, path, backup)) return false;
     if (!backup.empty()) MakeBackup(path, backup);
   }
-  c.SevenPlusActive = OpenCaptureSlot(state, channel, path) ? 1 : 0;
+  c.SevenPlusActive = OpenCaptureSlot(state, channel, path);
   if (!c.SevenPlusActive) state.status.ReportInternalError(kSevenPlusOpenError, 0);
-  return c.SevenPlusActive != 0;
+  return c.SevenPlusActive;
 }
 
 bool StartGoText(ProgramState& state, int channel) {
@@ -249,20 +249,20 @@ bool StartGoText(ProgramState& state, int channel) {
     if (RefuseProgramFile(state, channel, kGoTextRefusedNotice, path, backup)) return false;
     if (!backup.empty()) MakeBackup(path, backup);
   }
-  c.GoTextActive = OpenCaptureSlot(state, channel, path) ? 1 : 0;
+  c.GoTextActive = OpenCaptureSlot(state, channel, path);
   if (!c.GoTextActive) state.status.ReportInternalError(kGoTextOpenError, 0);
-  return c.GoTextActive != 0;
+  return c.GoTextActive;
 }
 
 void EndCapture(ProgramState& state, int channel) {
   ChannelState& c = state.channels[channel];
   if (c.LogFile) std::fclose(c.LogFile);
   c.LogFile = nullptr;
-  c.LogActive = 0;
-  c.SevenPlusActive = 0;
-  c.GoTextActive = 0;
+  c.LogActive = false;
+  c.SevenPlusActive = false;
+  c.GoTextActive = false;
   c.LogBytes = 0;
-  c.LogWriteFailed = 0;
+  c.LogWriteFailed = false;
 }
 
 }  // namespace qvrx

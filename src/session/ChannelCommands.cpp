@@ -18,11 +18,11 @@ namespace {
 constexpr int kConnectTextPause = 5;
 constexpr int kLinkPollSoon = 5;
 
-// MenuOpen is 1 while a file dialog of a channel command is up.
+// MenuOpen is set while a file dialog of a channel command is up.
 class MenuOpenScope {
  public:
-  explicit MenuOpenScope(ChannelState& c) : c_(c) { c_.MenuOpen = 1; }
-  ~MenuOpenScope() { c_.MenuOpen = 0; }
+  explicit MenuOpenScope(ChannelState& c) : c_(c) { c_.MenuOpen = true; }
+  ~MenuOpenScope() { c_.MenuOpen = false; }
   MenuOpenScope(const MenuOpenScope&) = delete;
   MenuOpenScope& operator=(const MenuOpenScope&) = delete;
 
@@ -52,7 +52,6 @@ void SaveBlock(ProgramState& state, Prompts& prompts, int channel, TextView& vie
 void PrintBlock(ProgramState& state, Prompts& prompts, ChannelDialogs& dialogs, int channel,
                 TextView& view) {
   MenuOpenScope open(state.channels[channel]);
-  state.fileNameTitle = kPrintBlockTitle;
   std::string name = state.settings.PrinterDevice;
   if (!prompts.FileName(kPrintBlockTitle, name, false, state.saveWordWrap)) return;
   state.settings.PrinterDevice = name;
@@ -111,7 +110,7 @@ bool IsPrinterDevice(const std::string& name) {
 void ConnectFromList(ProgramState& state, Prompts& prompts, Tones& tones, ChannelDialogs& dialogs,
                      int channel) {
   ChannelState& c = state.channels[channel];
-  if (state.session.Dialogs.ConnectListOpen || state.TncSynced.load() == 0 ||
+  if (state.session.Dialogs.ConnectListOpen || !state.TncSynced.load() ||
       !LinkIdle(c.LinkState.load()))
     return;
   if (!FileExists(kConnectFile)) {
@@ -183,11 +182,11 @@ bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones, Wind
       break;
     case cmd::kMonitorOn:
       HostLink(state, tones).SendHostCmd(0, kMonitorOnCommand, state.settings.EchoTncCommands);
-      state.MonitorOn = 1;
+      state.MonitorOn = true;
       break;
     case cmd::kMonitorOff:
       HostLink(state, tones).SendHostCmd(0, kMonitorOffCommand, state.settings.EchoTncCommands);
-      state.MonitorOn = 0;
+      state.MonitorOn = false;
       break;
     case cmd::kClearBuffer:
       ClearBuffer(state, prompts, channel, view);
@@ -210,7 +209,7 @@ bool RunChannelCommand(ProgramState& state, Prompts& prompts, Tones& tones, Wind
       break;
     case cmd::kRemoteAllowed:
       // The channel's switch is its setting too, so that it is kept in QVRX.INI.
-      c.RemoteAllowed = c.RemoteAllowed.load() ? 0 : 1;
+      c.RemoteAllowed = !c.RemoteAllowed.load();
       state.settings.Channel[channel].RemoteAllowed = static_cast<std::uint16_t>(c.RemoteAllowed);
       break;
     case cmd::kCharsetAuto:

@@ -1,5 +1,7 @@
 #include "session/ChannelInput.h"
 
+#include <utility>
+
 #include "core/Bounds.h"
 #include "core/FileHelpers.h"
 #include "core/ProgramState.h"
@@ -20,8 +22,8 @@ char UpperFirst(const std::string& line) {
 // Clears InputActive however the dialog ends.
 class InputActiveScope {
  public:
-  explicit InputActiveScope(ProgramState& state) : state_(state) { state_.InputActive = 1; }
-  ~InputActiveScope() { state_.InputActive = 0; }
+  explicit InputActiveScope(ProgramState& state) : state_(state) { state_.InputActive = true; }
+  ~InputActiveScope() { state_.InputActive = false; }
   InputActiveScope(const InputActiveScope&) = delete;
   InputActiveScope& operator=(const InputActiveScope&) = delete;
 
@@ -34,8 +36,7 @@ class InputActiveScope {
 InputOutcome AskForInput(ProgramState& state, Prompts& prompts, Tones& tones, int channel, char key,
                          InputDialogs& dialogs) {
   SessionState& s = state.session;
-  s.InputKey = key;
-  if (state.TncSynced.load() == 0) {
+  if (!state.TncSynced.load()) {
     ShowError(prompts, kNoTncTitle, kNoTncText);
     return InputOutcome::Refused;
   }
@@ -49,43 +50,44 @@ InputOutcome AskForInput(ProgramState& state, Prompts& prompts, Tones& tones, in
     return InputOutcome::Refused;
   }
 
-  bool accepted = false;
+  std::optional<AcceptedInput> accepted;
   {
     InputActiveScope active(state);
-    s.CommandMode = key == kKeyEscape;
-    if (s.CommandMode) {
+    const bool command = key == kKeyEscape;
+    if (command) {
       accepted = dialogs.RunCommandDialog();
     } else if (key == kKeyEnter && state.settings.CrSendsAtOnce) {
-      s.InputLine.clear();
-      accepted = true;
+      accepted = AcceptedInput{"", s.InputEcho};
     } else {
-      accepted = dialogs.RunTextDialog();
+      accepted = dialogs.RunTextDialog(key);
     }
-    if (accepted) SendInputLine(state, tones);
+    if (accepted) {
+      s.InputEcho = accepted->echo;
+      SendInputLine(state, tones, command, std::move(*accepted));
+    }
   }
   return accepted ? InputOutcome::Sent : InputOutcome::Cancelled;
 }
 
-void SendInputLine(ProgramState& state, Tones& tones) {
-  SessionState& s = state.session;
+void SendInputLine(ProgramState& state, Tones& tones, bool command, AcceptedInput input) {
   const int channel = state.CurrentChannel;
   if (channel < 0 || channel >= kChannels) return;
   ChannelState& c = state.channels[channel];
   HostLink link(state, tones);
-  if (s.CommandMode) {
-    if (s.InputLine.empty()) return;
-    const char first = UpperFirst(s.InputLine);
+  if (command) {
+    if (input.line.empty()) return;
+    const char first = UpperFirst(input.line);
     if (first == 'C') {
       c.CntDisableCTEXT = kConnectTextPause;
       state.QrgText.Set(" - ");
     }
     c.UserAskedStatus = first == 'L';
-    link.SendHostCmd(channel, s.InputLine, s.InputEcho);
+    link.SendHostCmd(channel, input.line, input.echo);
     c.CntLinkPoll =
         InRange(state, kLinkPollIntervalRange, state.settings.LinkPollInterval) - kLinkPollSoon;
   } else {
-    s.InputLine += '\r';
-    link.SendHostData(channel, s.InputLine, s.InputEcho);
+    input.line += '\r';
+    link.SendHostData(channel, input.line, input.echo);
   }
 }
 

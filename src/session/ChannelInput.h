@@ -2,19 +2,23 @@
 // accepted dialog sends for CurrentChannel (a command for the TNC or a text for the station).
 #pragma once
 
+#include <optional>
+
+#include "session/TextInput.h"
+
 namespace qvrx {
 
 struct ProgramState;
 class Prompts;
 class Tones;
 
-// The two modal input dialogs as the asking needs them. Each returns true when accepted, with
-// SessionState::InputLine and InputEcho set.
+// The two modal input dialogs as the asking needs them. Each returns what was accepted, or
+// nothing when cancelled.
 class InputDialogs {
  public:
   virtual ~InputDialogs() = default;
-  virtual bool RunCommandDialog() = 0;  // dialog 659
-  virtual bool RunTextDialog() = 0;     // dialog 552, starting with InputKey
+  virtual std::optional<AcceptedInput> RunCommandDialog() = 0;       // dialog 659
+  virtual std::optional<AcceptedInput> RunTextDialog(char key) = 0;  // dialog 552, with `key`
 };
 
 enum class InputOutcome { Refused, Cancelled, Sent };
@@ -28,11 +32,12 @@ inline bool AsksForInput(char key) { return key != 0; }
 InputOutcome AskForInput(ProgramState& state, Prompts& prompts, Tones& tones, int channel, char key,
                          InputDialogs& dialogs);
 
-// What an accepted dialog sends for CurrentChannel. A command: a leading C (a connect) sets
-// CntDisableCTEXT to 5 and resets QrgText; a leading L makes its answer go to the TNC answer
-// window (UserAskedStatus); the link status is asked again soon. An empty command is not sent.
+// What an accepted dialog sends for CurrentChannel, a command (from the command dialog) or a
+// text. A command: a leading C (a connect) sets CntDisableCTEXT to 5 and resets QrgText; a
+// leading L makes its answer go to the TNC answer window (UserAskedStatus); the link status is
+// asked again soon. An empty command is not sent.
 // A text gets a carriage return and goes out as information frames.
-void SendInputLine(ProgramState& state, Tones& tones);
+void SendInputLine(ProgramState& state, Tones& tones, bool command, AcceptedInput input);
 
 // The refusal boxes (UTF-8).
 inline constexpr const char* kNoTncTitle = "Verbindung zum TNC momentan unterbrochen";

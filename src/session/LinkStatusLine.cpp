@@ -103,10 +103,10 @@ void LinkStatusLine::RequestRhythm(int channel, bool pollEnabled) {
   // The gate left room for this tick's frames; a queue filled up meanwhile is not waited for
   // on the GUI thread: the request is simply made next time.
   if (!state_.TxQueue.IsFull()) {
-    if (c.TitleRestoreDue.exchange(0) != 0) {
+    if (c.TitleRestoreDue.exchange(false)) {
       // The connect-status request takes this turn: its answer replaces a damaged title. Sent
       // instead of "l", so that no link-status answer can be taken for it.
-      c.ConnStatusRequested = 1;
+      c.ConnStatusRequested = true;
       link_.SendHostCmd(channel, "c", 0);
     } else {
       link_.SendHostCmd(channel, "l", 0);

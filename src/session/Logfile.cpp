@@ -68,14 +68,14 @@ class LogDialogScope {
  public:
   LogDialogScope(ProgramState& state, int channel)
       : c_(state.channels[channel]), d_(state.session.Dialogs) {
-    c_.MenuOpen = 1;
+    c_.MenuOpen = true;
     d_.LogDlgOpen = true;
     d_.LogDlgChannel = channel;
   }
   ~LogDialogScope() {
     d_.LogDlgOpen = false;
     d_.LogDlgChannel = 0;
-    c_.MenuOpen = 0;
+    c_.MenuOpen = false;
   }
   LogDialogScope(const LogDialogScope&) = delete;
   LogDialogScope& operator=(const LogDialogScope&) = delete;
@@ -97,14 +97,14 @@ bool PathTaken(const std::string& path) {
 
 int OpenLogSlot(ProgramState& state, int channel, bool append) {
   ChannelState& c = state.channels[channel];
-  c.LogActive = 1;
+  c.LogActive = true;
   c.LogBytes = 0;
-  c.LogWriteFailed = 0;
+  c.LogWriteFailed = false;
   c.LogFile = OpenRegularFile(c.LogName, append);
   if (c.LogFile) return 1;
   const int error = errno;  // for the caller's box
   state.status.ReportInternalError(kLogOpenError, 0);
-  c.LogActive = 0;
+  c.LogActive = false;
   errno = error;
   return 0;
 }
@@ -116,7 +116,7 @@ bool WriteLogSlot(ProgramState& state, int channel, std::string_view bytes) {
   int error = 0;
   if (WriteFully(::fileno(c.LogFile), bytes, &error)) return true;
   if (!c.LogWriteFailed) {
-    c.LogWriteFailed = 1;
+    c.LogWriteFailed = true;
     state.WriteFailures.Add(c.LogName, error);
   }
   return false;
@@ -170,7 +170,7 @@ void CreateLogfile(ProgramState& state, Prompts& prompts, int channel, TextView&
   c.LogName = name;
   if (!OpenLogSlot(state, channel, append)) {
     ShowCreateError(prompts, name, errno);
-    c.LogActive = 0;
+    c.LogActive = false;
     return;
   }
   if (fromCursor) c.LogBytes = WriteCursorLog(state, channel, view);

@@ -11,7 +11,7 @@ using namespace cmd;
 
 MenuItemState Enabled(bool on) { return {on, false}; }
 
-bool TncUp(const ProgramState& state) { return state.TncSynced.load() != 0; }
+bool TncUp(const ProgramState& state) { return state.TncSynced.load(); }
 
 bool Idle(TncLinkState linkState) { return LinkIdle(linkState); }
 bool Connected(TncLinkState linkState) {
@@ -19,7 +19,7 @@ bool Connected(TncLinkState linkState) {
 }
 
 bool SendRuns(const ProgramState& state, int channel) {
-  return channel >= 0 && channel < kChannels && state.channels[channel].SendActive != 0;
+  return channel >= 0 && channel < kChannels && state.channels[channel].SendActive;
 }
 
 // The editor items that hand text to the ASCII send of the current channel.
@@ -38,10 +38,10 @@ MenuStates SetPopupMenuStates(const ProgramState& state, int channel, const Dial
   const ChannelState& c = state.channels[channel];
   const bool up = TncUp(state);
   const TncLinkState link = c.LinkState.load();
-  const bool logActive = c.LogActive != 0;
-  const bool inputOpen = state.InputActive != 0;
+  const bool logActive = c.LogActive;
+  const bool inputOpen = state.InputActive;
   const bool asciiDlgClosed = dialogs.AsciiDlgChannel == 0;
-  const bool sendRuns = c.SendActive != 0;
+  const bool sendRuns = c.SendActive;
 
   m[kLogCreate] = Enabled(!logActive);
   m[kLogCreateFromCursor] = Enabled(!logActive);
@@ -60,7 +60,7 @@ MenuStates SetPopupMenuStates(const ProgramState& state, int channel, const Dial
   m[kSounds] = Enabled(!dialogs.BellsDlgOpen);
   m[kTextFont] = Enabled(!dialogs.FontDlgOpen);
   m[kChannelInfo] = Enabled(!dialogs.ChannelInfoOpen);
-  m[kRemoteAllowed] = {true, c.RemoteAllowed.load() != 0};
+  m[kRemoteAllowed] = {true, c.RemoteAllowed.load()};
   for (int i = 0; i < kCharsetCount; ++i)
     m[CommandForCharset(static_cast<Charset>(i))] = {true,
                                                      c.StationCharset == static_cast<Charset>(i)};
@@ -72,7 +72,7 @@ MenuBarStates SetMenuBarStates(const ProgramState& state, const DialogFlags& dia
   MenuBarStates bars;
   const Settings& s = state.settings;
   MenuStates& c = bars.control;
-  c[kMenuTnc] = Enabled(state.PortOpen.load() != 0);
+  c[kMenuTnc] = Enabled(state.PortOpen.load());
   c[kMonitorOn] = Enabled(TncUp(state));
   c[kMonitorOff] = Enabled(TncUp(state));
   c[kTncAnswer] = Enabled(!state.AnswerText.Get().empty());
@@ -80,7 +80,7 @@ MenuBarStates SetMenuBarStates(const ProgramState& state, const DialogFlags& dia
   c[kLinkStatusLine] = {true, s.LinkStatusLine != 0};
   c[kNoScrollInMenu] = {true, s.NoScrollInMenu != 0};
   c[kKeepCursor] = {true, s.KeepCursor != 0};
-  c[kAdifLog] = {true, state.WriteAdif != 0};
+  c[kAdifLog] = {true, state.WriteAdif};
 
   MenuStates& e = bars.editor;
   e[kEditorWordWrap] = {true, editor.wordWrap};

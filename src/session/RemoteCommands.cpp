@@ -77,7 +77,7 @@ std::vector<RemoteAction> RecogniseRemoteCommand(ProgramState& state, int channe
                                                  std::string_view line) {
   std::vector<RemoteAction> actions;
   if (channel < 1 || channel > 4 || !line.starts_with("//")) return actions;
-  if (state.channels[channel].RemoteAllowed.load() == 0) return actions;
+  if (!state.channels[channel].RemoteAllowed.load()) return actions;
   bool found = false;
   for (const Pattern& p : kPatterns) {
     if (!FindNoCase(line, p.text)) continue;

@@ -89,44 +89,42 @@ std::string JoinEncoded(const std::vector<std::string>& lines, Charset charset, 
 }
 
 bool Synced(ProgramState& state, Prompts& prompts) {
-  if (state.TncSynced.load() != 0) return true;
+  if (state.TncSynced.load()) return true;
   ShowError(prompts, kNotSyncedTitle, kNotSyncedText);
   return false;
 }
 
 }  // namespace
 
-bool AcceptCommandInput(ProgramState& state, Prompts& prompts, const std::string& entry, int echo) {
-  if (!Synced(state, prompts)) return false;
-  SessionState& s = state.session;
-  s.InputLine = entry.substr(0, kCommandMaxChars);
-  s.InputEcho = echo != 0;
-  s.EchoMemoryCmd = s.InputEcho;
-  RememberCommand(state.CmdHistory, s.InputLine);
-  return true;
+std::optional<AcceptedInput> AcceptCommandInput(ProgramState& state, Prompts& prompts,
+                                                const std::string& entry, bool echo) {
+  if (!Synced(state, prompts)) return std::nullopt;
+  AcceptedInput accepted{entry.substr(0, kCommandMaxChars), echo};
+  state.session.EchoMemoryCmd = echo;
+  RememberCommand(state.CmdHistory, accepted.line);
+  return accepted;
 }
 
-bool AcceptTextInput(ProgramState& state, Prompts& prompts, const std::vector<std::string>& lines,
-                     int echo) {
-  if (!Synced(state, prompts)) return false;
+std::optional<AcceptedInput> AcceptTextInput(ProgramState& state, Prompts& prompts,
+                                             const std::vector<std::string>& lines, bool echo) {
+  if (!Synced(state, prompts)) return std::nullopt;
   SessionState& s = state.session;
   const int channel = state.CurrentChannel;
   const bool known = channel >= 0 && channel < kChannels;
   ChannelState* c = known ? &state.channels[channel] : nullptr;
   const Charset charset = c ? SendCharset(c->StationCharset, c->StationSentUtf8) : Charset::Cp850;
   int unencodable = 0;
-  s.InputLine = JoinEncoded(lines, charset, &unencodable);
-  s.InputEcho = echo != 0;
-  s.EchoMemoryText = s.InputEcho;
-  if (!known) return true;
+  AcceptedInput accepted{JoinEncoded(lines, charset, &unencodable), echo};
+  s.EchoMemoryText = echo;
+  if (!known) return accepted;
   RememberText(state.TextHistory[channel], charset == Charset::Cp850
-                                               ? s.InputLine
+                                               ? accepted.line
                                                : JoinEncoded(lines, Charset::Cp850, nullptr));
   if (unencodable > 0) {
     c->UnencodedChars += unencodable;
     state.status.SetText(UnencodedStatusText(channel, c->UnencodedChars, CharsetName(charset)));
   }
-  return true;
+  return accepted;
 }
 
 }  // namespace qvrx

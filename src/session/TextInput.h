@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,14 +75,23 @@ void RememberText(std::string& history, const std::string& line);
 // or was wrapped by the field. Carriage returns and line feeds inside are dropped.
 std::string JoinDisplayedLines(const std::vector<std::string>& lines);
 
-// "E~ingabe" of the command dialog: false with the box when the TNC is not synchronised (the
-// dialog stays open); otherwise InputLine, InputEcho, the echo memory and the history are set.
-bool AcceptCommandInput(ProgramState& state, Prompts& prompts, const std::string& entry, int echo);
-// The same for the text dialog with its displayed lines (UTF-8): InputLine gets them in the
+// What an accepted input dialog sends: the line (a command in code page 850, a text in the
+// station's sending charset) and whether it is echoed.
+struct AcceptedInput {
+  std::string line;
+  bool echo = false;
+};
+
+// "E~ingabe" of the command dialog: nothing, with the box, when the TNC is not synchronised
+// (the dialog stays open); otherwise the line (at most 130 characters) and its echo, with the
+// echo memory and the history set.
+std::optional<AcceptedInput> AcceptCommandInput(ProgramState& state, Prompts& prompts,
+                                                const std::string& entry, bool echo);
+// The same for the text dialog with its displayed lines (UTF-8): the line is them in the
 // current channel's sending charset (SendCharset), characters it lacks as "?", counted in the
 // channel's UnencodedChars and the status text; the TextHistory keeps code page 850.
-bool AcceptTextInput(ProgramState& state, Prompts& prompts, const std::vector<std::string>& lines,
-                     int echo);
+std::optional<AcceptedInput> AcceptTextInput(ProgramState& state, Prompts& prompts,
+                                             const std::vector<std::string>& lines, bool echo);
 
 // The status text after characters went out as "?": channel, count so far, charset name.
 std::string UnencodedStatusText(int channel, int count, const char* charsetName);

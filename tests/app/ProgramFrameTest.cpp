@@ -39,10 +39,10 @@ struct IdleWorker {
   ProgramState& state;
   std::atomic<int> ran{0};
   void operator()() {
-    state.V24Alive = 1;
+    state.V24Alive = true;
     ran = 1;
     while (state.LinkRunning) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    state.V24Alive = 0;
+    state.V24Alive = false;
   }
 };
 
@@ -98,7 +98,7 @@ TEST_F(ProgramFrameTest, FirstRunAsksForThePortAndACallsignOfAtLeastFourCharacte
 TEST_F(ProgramFrameTest, TheCallsignQuestionStopsWhenTheProgramIsEndedMeanwhile) {
   prompts.lineInputs = {"", ""};
   prompts.onShown = [this](const ScriptedPrompts::Shown& shown) {
-    if (shown.kind == "LineInput") state.KeepRunning = 0;  // e.g. the session logs out
+    if (shown.kind == "LineInput") state.KeepRunning = false;  // e.g. the session logs out
   };
   ProgramFrame frame = MakeFrame();
   ASSERT_TRUE(frame.Startup());
@@ -119,9 +119,9 @@ TEST_F(ProgramFrameTest, StartupStepsRunInTheirOrder) {
   // The settings came from the file: no first-run dialogs, only the port problem.
   EXPECT_EQ(prompts.Summary(),
             (std::vector<std::string>{"Message:Quorvex/2: Problem beim Initialisieren von COM2"}));
-  EXPECT_EQ(state.PortOpen, 0);
+  EXPECT_FALSE(state.PortOpen);
   EXPECT_EQ(prompts.busyDepth, 0);
-  EXPECT_EQ(state.LinkRunning, 1);
+  EXPECT_TRUE(state.LinkRunning);
   // The port did not open: the worker stays suspended, and the shutdown does not wait for it.
   ASSERT_NE(frame.Worker(), nullptr);
   EXPECT_FALSE(frame.Worker()->Started());
@@ -137,7 +137,7 @@ TEST_F(ProgramFrameTest, AnOpenPortResumesTheWorkerAndStartsTheInitialisation) {
   names.Set(2, pty.SlavePath());
   ProgramFrame frame = MakeFrame();
   ASSERT_TRUE(frame.Startup());
-  EXPECT_EQ(state.PortOpen, 1);
+  EXPECT_TRUE(state.PortOpen);
   EXPECT_TRUE(prompts.shown.empty());
   const auto& steps = host.steps;
   const auto init = std::find(steps.begin(), steps.end(), "StartTncInitialisation");
@@ -148,7 +148,7 @@ TEST_F(ProgramFrameTest, AnOpenPortResumesTheWorkerAndStartsTheInitialisation) {
 
   frame.Run();
   EXPECT_EQ(frame.Shutdown(), 0);
-  EXPECT_EQ(state.V24Alive, 0);  // it ended on the run flag
+  EXPECT_FALSE(state.V24Alive);  // it ended on the run flag
   EXPECT_FALSE(port.IsOpen());
   EXPECT_TRUE(prompts.shown.empty());  // every thread ended in time: no notice
 }
@@ -223,7 +223,7 @@ TEST_F(ProgramFrameTest, ShutdownRunsInOrderAndReportsAWindowThreadThatHangs) {
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].title, "Hinweis: Thread-Infoflags z.T. noch aktiv !");
   EXPECT_EQ(prompts.shown[0].text, "V24-Thread: 0,  Monitor: 1,  Sessions: 0");
-  EXPECT_EQ(state.LinkRunning, 0);
+  EXPECT_FALSE(state.LinkRunning);
 }
 
 // A capture that failed in the last moments before the exit still gets its box; after a signal
@@ -256,15 +256,15 @@ TEST_F(ProgramFrameTest, ShutdownClosesEveryOpenLogfileAndCaptureWithItsText) {
   state.settings.SevenPlusDir = ".";
   for (char ch : std::string(" go_7+. 001 of 001 OFFEN.7PL 0000 (7PLUS)\rzeile\r"))
     ScanReceivedChar(state, 3, ch);
-  ASSERT_EQ(state.channels[3].SevenPlusActive, 1);
+  ASSERT_TRUE(state.channels[3].SevenPlusActive);
 
   EXPECT_EQ(frame.Shutdown(), 0);
   for (int ch : {1, 3}) {
     SCOPED_TRACE(ch);
     const ChannelState& c = state.channels[ch];
-    EXPECT_EQ(c.LogActive, 0);
+    EXPECT_FALSE(c.LogActive);
     EXPECT_EQ(c.LogFile, nullptr);
-    EXPECT_EQ(c.SevenPlusActive, 0);
+    EXPECT_FALSE(c.SevenPlusActive);
     EXPECT_EQ(c.LogBytes, 0);
   }
   EXPECT_EQ(test::ReadBytes("S1.LOG"), "bis zuletzt\r\n");
@@ -280,24 +280,24 @@ TEST_F(ProgramFrameTest, AWorkerSlowerThanTheWaitIsReportedAndThenWaitedFor) {
     if (shown.title == "Hinweis: Thread-Infoflags z.T. noch aktiv !") noticeShown = true;
   };
   ProgramFrame frame = MakeFrame([&] {
-    state.V24Alive = 1;
+    state.V24Alive = true;
     while (state.LinkRunning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // Still busy when the wait is over: it ends only after the notice, and a while later.
     sawNotice = test::WaitFor([&] { return noticeShown.load(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ended = true;
-    state.V24Alive = 0;  // its last use of the state
+    state.V24Alive = false;  // its last use of the state
   });
   frame.SetShutdownWait(3, 1);
   ASSERT_TRUE(frame.Startup());
-  EXPECT_TRUE(test::WaitFor([&] { return state.V24Alive != 0; }));
+  EXPECT_TRUE(test::WaitFor([&] { return state.V24Alive.load(); }));
   EXPECT_EQ(frame.Shutdown(), 0);
   ASSERT_FALSE(prompts.shown.empty());
   EXPECT_EQ(prompts.shown.back().text, "V24-Thread: 1,  Monitor: 0,  Sessions: 0");
   // The worker had ended when the shutdown returned: nothing it uses can go while it runs.
   EXPECT_TRUE(sawNotice);
   EXPECT_TRUE(ended);
-  EXPECT_EQ(state.V24Alive, 0);
+  EXPECT_FALSE(state.V24Alive);
   EXPECT_EQ(host.steps.back(), "DestroyControlWindow");
 }
 
@@ -308,8 +308,8 @@ TEST_F(ProgramFrameTest, AWorkerStillSearchingForTheTncEndsWithTheShutdown) {
   test::UseFakeLines(port, tnc);
   RecordingTones tones;
   RecordingLinkEvents events;
-  state.InitDlgReady = 1;
-  state.InitDlgShowing = 1;
+  state.InitDlgReady = true;
+  state.InitDlgShowing = true;
   // The shutdown waits its fifty steps at a tenth of their length (0.5 s in all), long enough
   // for a loaded machine; the worker runs on the fast sleeper.
   test::FastSleeper shutdownSleeper{10};
@@ -317,11 +317,11 @@ TEST_F(ProgramFrameTest, AWorkerStillSearchingForTheTncEndsWithTheShutdown) {
       state, prompts, host, port, [&] { V24thread(state, port, tones, events, sleeper); },
       shutdownSleeper);
   ASSERT_TRUE(frame.Startup());
-  ASSERT_EQ(state.PortOpen, 1);
+  ASSERT_TRUE(state.PortOpen);
   TxFrame request;
   request.Kind = kKindHostModeOn;
   ASSERT_TRUE(state.TxQueue.TryStore(request));
-  ASSERT_TRUE(test::WaitFor([&] { return state.SyncBusy == 1; }, std::chrono::seconds(5)));
+  ASSERT_TRUE(test::WaitFor([&] { return state.SyncBusy.load(); }, std::chrono::seconds(5)));
 
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(frame.Shutdown(), 0);
@@ -329,12 +329,12 @@ TEST_F(ProgramFrameTest, AWorkerStillSearchingForTheTncEndsWithTheShutdown) {
   // It ended within the wait: no notice, and well before the 5 s were over.
   EXPECT_TRUE(prompts.shown.empty()) << prompts.shown.front().title;
   EXPECT_LT(took, std::chrono::seconds(4));
-  EXPECT_EQ(state.V24Alive, 0);
-  EXPECT_EQ(state.SyncBusy, 0);
+  EXPECT_FALSE(state.V24Alive);
+  EXPECT_FALSE(state.SyncBusy);
   EXPECT_FALSE(port.IsOpen());
   // Should the worker have been left searching, it is ended before the fixture goes.
-  state.InitAbort = 1;
-  EXPECT_TRUE(test::WaitFor([&] { return state.V24Alive == 0; }));
+  state.InitAbort = true;
+  EXPECT_TRUE(test::WaitFor([&] { return !state.V24Alive; }));
 }
 
 TEST(ChooseCurrentChannel, TheLowestVisibleSessionWinsElseTheMonitor) {

@@ -148,8 +148,8 @@ class AsciiSendTest : public ::testing::Test {
         clock(state, tones, prompts, links, clockWindows) {
     SetDefaults(state.settings, 1024, 768);
     state.settings.LinkPollInterval = 0;  // no link-status requests between the frames
-    state.HostLinkUp = 1;
-    state.TncSynced = 1;
+    state.HostLinkUp = true;
+    state.TncSynced = true;
     state.TxQueue.FullWaitMs = 1;
     for (int ch = 1; ch < kChannels; ++ch)
       state.channels[ch].LinkState = TncLinkState::kInfoTransfer;  // connected
@@ -204,7 +204,7 @@ TEST_F(AsciiSendTest, ThreeShortLinesGoOutAsOneFrameElevenTicksAfterTheStart) {
   test::WriteBytes("KURZ.TXT", Lines(1, 9) + Lines(1, 19) + Lines(1, 29));
   ASSERT_EQ(ascii.StartAsciiSend("KURZ.TXT", 2, 0), 1);
   const ChannelState& c = state.channels[2];
-  EXPECT_EQ(c.SendActive, 1);
+  EXPECT_TRUE(c.SendActive);
   EXPECT_EQ(c.SendSize, 60);
   EXPECT_EQ(c.SendName, "KURZ.TXT");
   ASSERT_TRUE(TickUntilEnded(2));
@@ -307,10 +307,10 @@ TEST_F(AsciiSendTest, AClosedGateStopsTheCountAndLosesNoFrame) {
   test::WriteBytes("G.TXT", Lines(1, 10));
   ASSERT_EQ(ascii.StartAsciiSend("G.TXT", 1, 1), 1);
   for (int i = 0; i < 5; ++i) Tick();
-  state.HostLinkUp = 0;
+  state.HostLinkUp = false;
   for (int i = 0; i < 100; ++i) Tick();
   EXPECT_TRUE(data.empty());
-  state.HostLinkUp = 1;
+  state.HostLinkUp = true;
   ASSERT_TRUE(TickUntilEnded(1));
   ASSERT_EQ(data.size(), 1u);
   EXPECT_EQ(data[0].tick, 111);  // 5 + 100 + 6
@@ -342,14 +342,14 @@ TEST_F(AsciiSendTest, AnEmptyFileEndsAtTheFirstFrameTimeWithNothingSent) {
 }
 
 TEST_F(AsciiSendTest, AMissingFileStartsNoSend) {
-  state.channels[3].SendActive = 1;  // left from before: cleared
+  state.channels[3].SendActive = true;  // left from before: cleared
   EXPECT_EQ(ascii.StartAsciiSend("FEHLT.TXT", 3, 1), 0);
-  EXPECT_EQ(state.channels[3].SendActive, 0);
+  EXPECT_FALSE(state.channels[3].SendActive);
   EXPECT_EQ(state.status.Text(), "File not found (0)");
   // Only the sessions send.
   test::WriteBytes("DA.TXT", "x\n");
   EXPECT_EQ(ascii.StartAsciiSend("DA.TXT", 0, 1), 0);
-  EXPECT_EQ(state.channels[0].SendActive, 0);
+  EXPECT_FALSE(state.channels[0].SendActive);
   EXPECT_EQ(ascii.SendAsciiChunk(1), 0);  // no open file
 }
 
@@ -360,7 +360,7 @@ TEST_F(AsciiSendTest, TheNoticeComesThroughPostWhenGiven) {
   test::WriteBytes("P.TXT", "x\n");
   ASSERT_EQ(posting.StartAsciiSend("P.TXT", 2, 0), 1);
   for (int i = 0; i < 11; ++i) posting.PacingStep(2);
-  EXPECT_EQ(state.channels[2].SendActive, 0);
+  EXPECT_FALSE(state.channels[2].SendActive);
   EXPECT_TRUE(Notices().empty());
   ASSERT_EQ(posted.size(), 1u);
   posted[0]();
@@ -369,8 +369,8 @@ TEST_F(AsciiSendTest, TheNoticeComesThroughPostWhenGiven) {
 
 TEST_F(AsciiSendTest, AbortAllSendsMarksTheFourSessions) {
   ascii.AbortAllSends();
-  for (int ch = 1; ch < kChannels; ++ch) EXPECT_EQ(state.channels[ch].SendAbort, 1) << ch;
-  EXPECT_EQ(state.channels[0].SendAbort, 0);
+  for (int ch = 1; ch < kChannels; ++ch) EXPECT_TRUE(state.channels[ch].SendAbort) << ch;
+  EXPECT_FALSE(state.channels[0].SendAbort);
 }
 
 }  // namespace

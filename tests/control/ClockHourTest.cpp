@@ -216,14 +216,14 @@ struct Station {
     state.settings.NoScrollInMenu = 1;
     for (int ch = 0; ch < kChannels; ++ch)
       state.channels[ch].TakeSettings(state.settings.Channel[ch]);
-    state.HostLinkUp = 1;
-    state.TncSynced = 1;
+    state.HostLinkUp = true;
+    state.TncSynced = true;
     state.TxQueue.FullWaitMs = 1;
     clock.FetchNow = fetchNow;
     // The TNC answered the extended poll at its initialisation.
     clock.ExtendedPoll = extPoll;
-    state.ExtPollWanted = extPoll ? 1 : 0;
-    state.ExtPollOk = extPoll ? 1 : 0;
+    state.ExtPollWanted = extPoll;
+    state.ExtPollOk = extPoll;
   }
 
   test::ScriptedSessionWindows MakeLinkWindows() {

@@ -159,7 +159,7 @@ TEST_F(ControlCommandsTest, SwitchesToggleTheirSettingAndRefreshTheMenu) {
 }
 
 TEST_F(ControlCommandsTest, TheAdifSwitchTogglesAndRefreshesTheMenu) {
-  ASSERT_EQ(state->WriteAdif, 1);  // on for a new station
+  ASSERT_TRUE(state->WriteAdif);  // on for a new station
   for (int expected : {0, 1}) {
     calls.clear();
     EXPECT_TRUE(Run(cmd::kAdifLog));
@@ -284,11 +284,11 @@ TEST_F(ControlCommandsTest, PortCommands) {
   EXPECT_EQ(calls, (std::vector<std::string>{"redraw"}));
 
   prompts.shown.clear();
-  state->TncSynced = 0;
+  state->TncSynced = false;
   EXPECT_TRUE(Run(cmd::kPortDiagnostic));
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Message:Diverse Info", "Message:Port-Info",
                                                "Message:MLE-Fontinfo"}));
-  EXPECT_EQ(state->TncSynced.load(), 1);
+  EXPECT_TRUE(state->TncSynced.load());
 }
 
 // With their files there, the list and the extract open their dialogs without a box, and the

@@ -54,7 +54,7 @@ class ExitSequenceTest : public ::testing::Test {
     };
     dialogs.postQuit = [this] {
       steps.push_back("postQuit");
-      EXPECT_EQ(state->KeepRunning, 0);
+      EXPECT_FALSE(state->KeepRunning);
     };
   }
 
@@ -86,25 +86,25 @@ class ExitSequenceTest : public ::testing::Test {
 };
 
 TEST_F(ExitSequenceTest, ResetCheckedRunsEveryStepInItsOrder) {
-  state->TncSynced = 1;
-  state->HostLinkUp = 1;
+  state->TncSynced = true;
+  state->HostLinkUp = true;
   onWait = [this] {
     // By the time of the wait: the farewell is shown, TNC.EXI and then the leave request are
     // queued, the settings and all five buffers are on disk, and the loop still runs.
     EXPECT_EQ(state->status.Text(), "Und tschüss ... (0)");
     EXPECT_EQ(Queued(), (std::vector<std::string>{"2 0 Y 0", "2 0 M N", "4 0"}));
-    EXPECT_EQ(state->ExitPending, 1);
-    EXPECT_EQ(state->HostModeLeft, 0);
+    EXPECT_TRUE(state->ExitPending);
+    EXPECT_FALSE(state->HostModeLeft);
     EXPECT_TRUE(fs::exists("QVRX.INI"));
     for (int ch = 0; ch < kChannels; ++ch) EXPECT_TRUE(fs::exists(SessionBufferFileName(ch))) << ch;
-    EXPECT_EQ(state->KeepRunning, 1);
-    state->HostModeLeft = 1;  // the serial worker took the TNC out of host mode
+    EXPECT_TRUE(state->KeepRunning);
+    state->HostModeLeft = true;  // the serial worker took the TNC out of host mode
   };
   ExitSequence exit = Make();
   EXPECT_EQ(exit.Run(ExitMessage::Close), ExitResult::Confirmed);
   EXPECT_EQ(steps, (std::vector<std::string>{"editor", "dialog synced", "wait"}));
   EXPECT_EQ(exit.Choices(), (ExitChoices{1, 1, 1}));
-  EXPECT_EQ(state->KeepRunning, 0);
+  EXPECT_FALSE(state->KeepRunning);
   EXPECT_TRUE(prompts.shown.empty());  // no question, no closing notice
 }
 
@@ -113,21 +113,21 @@ TEST_F(ExitSequenceTest, TncNotSynchronisedSendsNoExiAndShowsNoWait) {
   EXPECT_EQ(exit.Run(ExitMessage::Close), ExitResult::Confirmed);
   EXPECT_EQ(steps, (std::vector<std::string>{"editor", "dialog not synced"}));
   EXPECT_TRUE(Queued().empty());
-  EXPECT_EQ(state->HostModeLeft, 1);
-  EXPECT_EQ(state->ExitPending, 0);
+  EXPECT_TRUE(state->HostModeLeft);
+  EXPECT_FALSE(state->ExitPending);
   EXPECT_TRUE(prompts.shown.empty());
   EXPECT_TRUE(fs::exists("QVRX.INI"));
-  EXPECT_EQ(state->KeepRunning, 0);
+  EXPECT_FALSE(state->KeepRunning);
 }
 
 TEST_F(ExitSequenceTest, ResetUncheckedLeavesTheTncInHostMode) {
-  state->TncSynced = 1;
+  state->TncSynced = true;
   dialogChoice = ExitChoices{0, 0, 0};
   ExitSequence exit = Make();
   EXPECT_EQ(exit.Run(ExitMessage::Close), ExitResult::Confirmed);
   EXPECT_EQ(steps, (std::vector<std::string>{"editor", "dialog synced"}));
   EXPECT_TRUE(Queued().empty());
-  EXPECT_EQ(state->HostModeLeft, 1);
+  EXPECT_TRUE(state->HostModeLeft);
   // Neither box for saving was ticked.
   EXPECT_FALSE(fs::exists("QVRX.INI"));
   EXPECT_FALSE(fs::exists(SessionBufferFileName(0)));
@@ -135,7 +135,7 @@ TEST_F(ExitSequenceTest, ResetUncheckedLeavesTheTncInHostMode) {
 }
 
 TEST_F(ExitSequenceTest, TncThatStaysInHostModeGetsTheClosingNoticeAndTheProgramEnds) {
-  state->TncSynced = 1;
+  state->TncSynced = true;
   ExitSequence exit = Make();
   EXPECT_EQ(exit.Run(ExitMessage::Close), ExitResult::Confirmed);
   ASSERT_EQ(prompts.shown.size(), 1u);
@@ -143,41 +143,41 @@ TEST_F(ExitSequenceTest, TncThatStaysInHostModeGetsTheClosingNoticeAndTheProgram
   EXPECT_EQ(prompts.shown[0].text,
             "Der TNC ließ sich nicht in den Terminalmodus zurücksetzen und ist daher vermutlich "
             "noch im Hostmodus !\n\n");
-  EXPECT_EQ(state->KeepRunning, 0);
+  EXPECT_FALSE(state->KeepRunning);
 }
 
 TEST_F(ExitSequenceTest, CancelledDialogKeepsRunningAndChangesNothing) {
-  state->TncSynced = 1;
+  state->TncSynced = true;
   dialogAnswer = false;
   ExitSequence exit = Make();
   EXPECT_EQ(exit.Run(ExitMessage::Close), ExitResult::Cancelled);
-  EXPECT_EQ(state->KeepRunning, 1);
+  EXPECT_TRUE(state->KeepRunning);
   EXPECT_EQ(exit.Choices(), ExitChoices{});
   EXPECT_TRUE(Queued().empty());
-  EXPECT_EQ(state->ExitPending, 0);
+  EXPECT_FALSE(state->ExitPending);
   EXPECT_EQ(state->status.Text(), "");
   EXPECT_FALSE(fs::exists("QVRX.INI"));
   EXPECT_FALSE(fs::exists(SessionBufferFileName(1)));
 
   // The user can still leave afterwards.
   dialogAnswer = true;
-  onWait = [this] { state->HostModeLeft = 1; };
+  onWait = [this] { state->HostModeLeft = true; };
   EXPECT_EQ(exit.Run(ExitMessage::Close), ExitResult::Confirmed);
-  EXPECT_EQ(state->KeepRunning, 0);
+  EXPECT_FALSE(state->KeepRunning);
 }
 
 TEST_F(ExitSequenceTest, EditorThatStopsTheExitComesFirst) {
   editorAnswer = 0;
-  state->channels[2].SendActive = 1;
+  state->channels[2].SendActive = true;
   ExitSequence exit = Make();
   EXPECT_EQ(exit.Run(ExitMessage::Close), ExitResult::KeepRunning);
   EXPECT_EQ(steps, (std::vector<std::string>{"editor"}));
   EXPECT_TRUE(prompts.shown.empty());
-  EXPECT_EQ(state->KeepRunning, 1);
+  EXPECT_TRUE(state->KeepRunning);
 }
 
 TEST_F(ExitSequenceTest, RunningSendAnsweredNoDoesNothing) {
-  state->channels[3].SendActive = 1;
+  state->channels[3].SendActive = true;
   prompts.yesNo = {false};
   ExitSequence exit = Make();
   EXPECT_EQ(exit.Run(ExitMessage::Close), ExitResult::KeepRunning);
@@ -189,12 +189,12 @@ TEST_F(ExitSequenceTest, RunningSendAnsweredNoDoesNothing) {
             "beenden, kann der Transfer nicht erfolgreich abgeschlossen werden.\n\nWollen Sie "
             "das Programm trotzdem beenden ?\n\n");
   EXPECT_EQ(steps, (std::vector<std::string>{"editor"}));
-  EXPECT_EQ(state->KeepRunning, 1);
+  EXPECT_TRUE(state->KeepRunning);
   EXPECT_EQ(state->status.Text(), "");
 }
 
 TEST_F(ExitSequenceTest, RunningSendAnsweredYesAbortsTheSendsBeforeTheDialog) {
-  state->channels[1].SendActive = 1;
+  state->channels[1].SendActive = true;
   prompts.yesNo = {true};
   dialogAnswer = false;  // the aborts stand even when the exit is then cancelled
   ExitSequence exit = Make();
@@ -203,7 +203,7 @@ TEST_F(ExitSequenceTest, RunningSendAnsweredYesAbortsTheSendsBeforeTheDialog) {
 }
 
 TEST_F(ExitSequenceTest, MonitorChannelSendIsNoFileTransfer) {
-  state->channels[0].SendActive = 1;  // only sessions send files
+  state->channels[0].SendActive = true;  // only sessions send files
   ExitSequence exit = Make();
   EXPECT_EQ(exit.Run(ExitMessage::Close), ExitResult::Confirmed);
   EXPECT_TRUE(prompts.shown.empty());
@@ -216,7 +216,7 @@ TEST_F(ExitSequenceTest, QuitIsPostedAgainOnlyForAQuitMessage) {
     EXPECT_EQ(steps.back(), "postQuit");
   }
   steps.clear();
-  state->KeepRunning = 1;
+  state->KeepRunning = true;
   ExitSequence exit = Make();
   EXPECT_EQ(exit.Run(ExitMessage::Close), ExitResult::Confirmed);
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "postQuit"), 0);

@@ -191,9 +191,8 @@ class ExtSettingsStoreTest : public ::testing::Test {
  protected:
   ExtSettingsStoreTest() {
     for (int w = 0; w < kWindows; ++w) windows.exists[w] = true;
-    UseExtSettings(&ext, &names);
   }
-  ~ExtSettingsStoreTest() override { UseExtSettings(nullptr, nullptr); }
+  ExtSettingsRef Ext() { return {&ext, &names}; }
 
   test::ScopedTempDir dir;
   ProgramState state;
@@ -205,7 +204,7 @@ class ExtSettingsStoreTest : public ::testing::Test {
 
 TEST_F(ExtSettingsStoreTest, LoadTakesTheDevicesAndNamesDamagedLinesOnce) {
   test::WriteBytes("QVRX.EXT", "com2=/dev/ttyUSB3\nnonsense\ncharset1=cp850\n");
-  LoadSettings(state, prompts, windows);
+  LoadSettings(state, prompts, windows, Ext());
   EXPECT_EQ(names.Device(2), "/dev/ttyUSB3");
   EXPECT_EQ(names.Source(2), ComSource::Stored);
   EXPECT_EQ(state.status.Text(), "QVRX.EXT: Zeile 2 fehlerhaft, übergangen");
@@ -227,7 +226,7 @@ TEST_F(ExtSettingsStoreTest, ALayoutNeverSavedIsFittedToTheScreenUntilItIsSaved)
   windows.height = 768;
   windows.rect[kWinControl] = made.ControlPos;
 
-  EXPECT_EQ(LoadSettings(state, prompts, windows), 1);
+  EXPECT_EQ(LoadSettings(state, prompts, windows, Ext()), 1);
   const Arrangement fitted = ComputeArrangement(kArrangeOverlapping, 1366, 768, made.ControlPos);
   EXPECT_EQ(state.settings.ControlPos, fitted.control);
   EXPECT_EQ(windows.rect[kWinControl], fitted.control);
@@ -235,7 +234,7 @@ TEST_F(ExtSettingsStoreTest, ALayoutNeverSavedIsFittedToTheScreenUntilItIsSaved)
   for (int ch = 0; ch < 5; ++ch) EXPECT_EQ(state.settings.Channel[ch].FramePos, fitted.channel[ch]);
   EXPECT_EQ(state.settings.MyCall, "DL1ABC");  // the rest of the file stays
 
-  ASSERT_TRUE(SaveSettings(state, prompts, windows));
+  ASSERT_TRUE(SaveSettings(state, prompts, windows, Ext()));
   EXPECT_EQ(test::ReadBytes("QVRX.EXT"), "# demo\n");
 
   // The next start keeps the saved layout, even a place the user moved a window to.
@@ -244,18 +243,18 @@ TEST_F(ExtSettingsStoreTest, ALayoutNeverSavedIsFittedToTheScreenUntilItIsSaved)
   saved.Channel[2].FramePos = {300, 200, 500, 300};
   ASSERT_TRUE(WriteSettingsFile(kSettingsFile, saved, nullptr));
   ProgramState next;
-  EXPECT_EQ(LoadSettings(next, prompts, windows), 1);
+  EXPECT_EQ(LoadSettings(next, prompts, windows, Ext()), 1);
   EXPECT_EQ(next.settings.Channel[2].FramePos, (FrameRect{300, 200, 500, 300}));
 }
 
 TEST_F(ExtSettingsStoreTest, SaveWritesThePicksBesideQvrxIni) {
   test::WriteBytes("QVRX.EXT", "charset1=cp850\ncom1=/dev/ttyS5\n");
-  LoadSettings(state, prompts, windows);
+  LoadSettings(state, prompts, windows, Ext());
   EXPECT_EQ(state.channels[1].StationCharset, Charset::Cp850);
   names.SetStored(1, "");
   names.SetStored(4, "/dev/serial/by-id/usb-TNC");
   state.channels[2].StationCharset = Charset::Utf8;
-  ASSERT_TRUE(SaveSettings(state, prompts, windows));
+  ASSERT_TRUE(SaveSettings(state, prompts, windows, Ext()));
   EXPECT_EQ(test::ReadBytes("QVRX.EXT"),
             "charset1=cp850\ncom4=/dev/serial/by-id/usb-TNC\ncharset2=utf8\n");
   Settings ini;
@@ -263,8 +262,8 @@ TEST_F(ExtSettingsStoreTest, SaveWritesThePicksBesideQvrxIni) {
 }
 
 TEST_F(ExtSettingsStoreTest, AStationThatPickedNothingGetsNoFile) {
-  LoadSettings(state, prompts, windows);
-  ASSERT_TRUE(SaveSettings(state, prompts, windows));
+  LoadSettings(state, prompts, windows, Ext());
+  ASSERT_TRUE(SaveSettings(state, prompts, windows, Ext()));
   EXPECT_TRUE(std::filesystem::exists(kSettingsFile));
   EXPECT_FALSE(std::filesystem::exists("QVRX.EXT"));
   EXPECT_EQ(state.status.Text(), "");
@@ -279,7 +278,7 @@ TEST_F(ExtSettingsStoreTest, AFailedWriteShowsItsBoxAndLeavesTheOldFile) {
     ::chmod("QVRX.EXT", 0444);
   }
   names.SetStored(2, "/dev/ttyUSB0");
-  EXPECT_FALSE(SaveSettings(state, prompts, windows));
+  EXPECT_FALSE(SaveSettings(state, prompts, windows, Ext()));
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].title, "QVRX.EXT");
   EXPECT_EQ(prompts.shown[0].icon, BoxIcon::Error);

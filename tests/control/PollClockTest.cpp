@@ -34,8 +34,8 @@ class PollClockTest : public ::testing::Test {
     SetDefaults(state.settings, 1024, 768);
     for (int ch = 0; ch < kChannels; ++ch)
       state.channels[ch].TakeSettings(state.settings.Channel[ch]);
-    state.HostLinkUp = 1;
-    state.TncSynced = 1;
+    state.HostLinkUp = true;
+    state.TncSynced = true;
     state.TxQueue.FullWaitMs = 1;
   }
 
@@ -277,18 +277,18 @@ TEST_F(PollClockTest, OpenMenuBlocksThePollOnlyWithNoScrollInMenu) {
   state.channels[2].StandbyCountdown = 100000;
 
   state.settings.NoScrollInMenu = 1;
-  state.channels[2].MenuOpen = 1;
+  state.channels[2].MenuOpen = true;
   Ticks(100);
   EXPECT_GE(FetchTicks(2).size(), 8u);
   EXPECT_TRUE(SentTicks(2, "g").empty()) << "no poll while the menu is open";
   EXPECT_FALSE(SentTicks(2, "l").empty()) << "the link status is still requested";
-  EXPECT_EQ(state.channels[2].MenuOpen, 1);
+  EXPECT_TRUE(state.channels[2].MenuOpen);
 
   state.settings.NoScrollInMenu = 0;
   fetches.clear();
   sent.clear();
   Ticks(100);
-  EXPECT_EQ(state.channels[2].MenuOpen, 0) << "cleared before the fetch";
+  EXPECT_FALSE(state.channels[2].MenuOpen) << "cleared before the fetch";
   EXPECT_EQ(SentTicks(2, "g"), FetchTicks(2));
   EXPECT_GE(SentTicks(2, "g").size(), 8u);
 }
@@ -457,8 +457,8 @@ TEST_F(PollClockTest, StatusAreaRedrawnOnActivityOrANewStatusText) {
 }
 
 TEST_F(PollClockTest, AsciiSendPacedOnlyWithOpenGateAndAbortedWhenDisconnected) {
-  state.channels[1].SendActive = 1;
-  state.channels[2].SendActive = 1;
+  state.channels[1].SendActive = true;
+  state.channels[2].SendActive = true;
   state.channels[2].LinkState = TncLinkState::kDisconnected;
   Tick();
   EXPECT_EQ(log, (std::vector<std::string>{"send 1", "send 2"}));
@@ -466,7 +466,7 @@ TEST_F(PollClockTest, AsciiSendPacedOnlyWithOpenGateAndAbortedWhenDisconnected) 
 
   log.clear();
   aborts.clear();
-  state.HostLinkUp = 0;
+  state.HostLinkUp = false;
   Ticks(3);
   EXPECT_TRUE(log.empty()) << "the pacing waits while the gate is closed";
   EXPECT_EQ(aborts, (std::vector<int>{2, 2, 2}));
@@ -515,8 +515,8 @@ TEST_F(PollClockTest, RatesAndTheLinkPollIntervalOutOfTheirRangesTakeTheirDefaul
     ProgramState fresh;
     SetDefaults(fresh.settings, 1024, 768);
     c.set(fresh.settings);
-    fresh.HostLinkUp = 1;
-    fresh.TncSynced = 1;
+    fresh.HostLinkUp = true;
+    fresh.TncSynced = true;
     test::ScriptedSessionWindows freshWindows = MakeLinkWindows();
     LinkStatusLine freshLinks(fresh, tones, freshWindows);
     test::ScriptedClockWindows hooks = MakeClockWindows();

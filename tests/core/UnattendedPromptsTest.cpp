@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/Settings.h"
 #include "core/StatusLine.h"
 #include "core/UnattendedPrompts.h"
 #include "support/ScriptedPrompts.h"

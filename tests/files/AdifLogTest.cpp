@@ -96,7 +96,7 @@ TEST(AdifFieldsTest, FrequencyCallsAndByteCounts) {
 }
 
 TEST_F(AdifLogTest, AConnectAndItsDisconnectGiveOneRecordAfterTheHeader) {
-  state.WriteAdif = 1;
+  state.WriteAdif = true;
   log.ConnectStatus(2, "(2) CONNECTED to DB0ABC via DB0XYZ", "DL1ABC", "438.300");
   EXPECT_NE(::access(kAdifFile, F_OK), 0);  // nothing before the link ends
   now = kStart + 3600 + 61;                 // into the new year
@@ -178,7 +178,7 @@ TEST_F(AdifLogTest, LinksStillUpAtExitAndLinksWhoseEndWasNotHeard) {
 }
 
 TEST_F(AdifLogTest, SwitchedOffNothingIsWritten) {
-  state.WriteAdif = 0;
+  state.WriteAdif = false;
   log.ConnectStatus(1, "(1) CONNECTED to DL2BBB", "DL1ABC", " - ");
   log.ConnectStatus(1, "(1) DISCONNECTED fm DL2BBB", "DL1ABC", " - ");
   log.ConnectStatus(2, "(2) CONNECTED to DL3CCC", "DL1ABC", " - ");
@@ -186,7 +186,7 @@ TEST_F(AdifLogTest, SwitchedOffNothingIsWritten) {
   EXPECT_NE(::access(kAdifFile, F_OK), 0);
   // Switched on while a link is up: that link is written when it ends.
   log.ConnectStatus(2, "(2) CONNECTED to DL3CCC", "DL1ABC", " - ");
-  state.WriteAdif = 1;
+  state.WriteAdif = true;
   log.ConnectStatus(2, "(2) DISCONNECTED fm DL3CCC", "DL1ABC", " - ");
   ASSERT_EQ(Read().records.size(), 1u);
   EXPECT_EQ(Read().records[0].at("CALL"), "DL3CCC");

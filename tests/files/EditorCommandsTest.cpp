@@ -312,9 +312,9 @@ TEST_F(EditorCommandsTest, SendBufferWritesEdtxOfTheChannelAndOpensTheSendDialog
 TEST_F(EditorCommandsTest, NoSendWhileOneRunsOrASendDialogIsOpen) {
   state->CurrentChannel = 3;
   Type("Text\n");
-  state->channels[3].SendActive = 1;
+  state->channels[3].SendActive = true;
   RunEditorCommand(editor, cmd::kEditorSendBuffer);
-  state->channels[3].SendActive = 0;
+  state->channels[3].SendActive = false;
   state->session.Dialogs.AsciiDlgChannel = 1;
   RunEditorCommand(editor, cmd::kEditorSendBlock);
   EXPECT_TRUE(calls.empty());
@@ -482,7 +482,6 @@ TEST_F(PrintBlockTest, APrinterNameGoesToThePrintQueueAnyOtherNameToAFile) {
   RunEditorCommand(editor, cmd::kEditorPrintBlock);
   EXPECT_EQ(Summary(), std::vector<std::string>{"FileName:Textblock drucken"});
   EXPECT_EQ(prompts.shown[0].text, "LPT1");  // the stored device is offered
-  EXPECT_EQ(state->fileNameTitle, kPrintTextBlockTitle);
   EXPECT_EQ(state->settings.PrinterDevice, "lpt2");
   EXPECT_EQ(ReadFile(job), "Zeile ä\nzwei");  // UTF-8 with LF line ends
   EXPECT_FALSE(fs::exists("lpt2"));

@@ -75,7 +75,7 @@ TEST_F(LogbookTest, ThreeConnectEventsAfterDeletingTheLogbookGiveHeaderRuleAndEn
   answer(1, 3, "(1) CONNECTED to DB0BOX");
   answer(2, 3, "(2) LINK RESET from DL2BBB");
   // The answer to a status request: a title, no entry.
-  state.channels[3].ConnStatusRequested = 1;
+  state.channels[3].ConnStatusRequested = true;
   answer(3, 1, "DISCONNECTED fm DL3CCC");
   for (int i = 0; i < kCheckTicks + 1; ++i) clock.PollClockTick();
   // The QRG of a later event is the one of that moment.

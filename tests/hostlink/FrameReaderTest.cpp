@@ -226,11 +226,11 @@ TEST_F(FrameReaderTest, LinkStatusAnswerUpdatesTheStatusLineSilently) {
 
 TEST_F(FrameReaderTest, StatusTheUserAskedForGoesToTheAnswerWindow) {
   ChannelState& ch = state.channels[2];
-  ch.UserAskedStatus = 1;
+  ch.UserAskedStatus = true;
   ch.LinkStatusText.Set("1 1 1 1 1 4");
   EXPECT_EQ(Read(TextFrame(2, 1, "0 0 0 0 0 16")), 1);
   EXPECT_EQ(state.AnswerText.Get(), "\n0 0 0 0 0 16");
-  EXPECT_EQ(ch.UserAskedStatus, 0);
+  EXPECT_FALSE(ch.UserAskedStatus);
   EXPECT_EQ(ch.LinkState.load(), TncLinkState::kStatusUnknown);
   EXPECT_EQ(ch.LinkStatusText.Get(), "1 1 1 1 1 4");
   EXPECT_EQ(events.Calls(), std::vector<std::string>{"PostCommand 187"});
@@ -238,13 +238,13 @@ TEST_F(FrameReaderTest, StatusTheUserAskedForGoesToTheAnswerWindow) {
 
 TEST_F(FrameReaderTest, OtherAnswersGoToTheAnswerWindow) {
   ChannelState& ch = state.channels[1];
-  ch.UserAskedStatus = 1;
+  ch.UserAskedStatus = true;
   ch.LinkState = TncLinkState::kInfoTransfer;
   EXPECT_EQ(Read(TextFrame(1, 1, "CHANNEL NOT CONNECTED")), 1);
   EXPECT_EQ(Read(TextFrame(1, 1, "0 0 0 0 4")), 1);  // five numbers are not a link status
   EXPECT_EQ(Read(TextFrame(0, 2, "INVALID COMMAND: J")), 1);
   EXPECT_EQ(state.AnswerText.Get(), "\nCHANNEL NOT CONNECTED\n0 0 0 0 4\nINVALID COMMAND: J");
-  EXPECT_EQ(ch.UserAskedStatus, 1);  // still waiting for its link status
+  EXPECT_TRUE(ch.UserAskedStatus);  // still waiting for its link status
   EXPECT_EQ(ch.LinkState.load(), TncLinkState::kInfoTransfer);
   EXPECT_EQ(ch.LinkStatusText.Get(), "0 0 0 0 0 16");
   EXPECT_EQ(events.Calls(), std::vector<std::string>(3, "PostCommand 187"));
@@ -256,11 +256,11 @@ TEST_F(FrameReaderTest, OtherAnswersGoToTheAnswerWindow) {
 
 TEST_F(FrameReaderTest, ConnectStatusRequestGivesTheSessionTitle) {
   ChannelState& ch = state.channels[3];
-  ch.ConnStatusRequested = 1;
+  ch.ConnStatusRequested = true;
   EXPECT_EQ(Read(TextFrame(3, 1, "DL2BBB via DL3CCC")), 1);
   EXPECT_EQ(ch.ConnectStatusText.Get(), "(3) DL2BBB via DL3CCC");
   EXPECT_EQ(ch.ConnectStatusChanged.load(), ConnectStatusChange::kStatusAnswer);
-  EXPECT_EQ(ch.ConnStatusRequested, 0);
+  EXPECT_FALSE(ch.ConnStatusRequested);
   // The next answer is routed as usual again.
   EXPECT_EQ(Read(TextFrame(3, 1, "0 0 0 0 0 4")), 1);
   EXPECT_EQ(ch.ConnectStatusText.Get(), "(3) DL2BBB via DL3CCC");
@@ -294,48 +294,48 @@ TEST_F(FrameReaderTest, ADamagedTitleIsRestoredOnceTheLinkStatusIsSteady) {
   EXPECT_EQ(ch.ConnectStatusText.Get(),
             "(1) CONNECTED to DL2\xC2"
             "BB");  // kept as received
-  EXPECT_EQ(ch.TitleDamaged, 1);
+  EXPECT_TRUE(ch.TitleDamaged);
   // Link-status answers while the state still changes restore nothing yet.
   for (const char* answer : {"0 0 0 0 0 1", "0 0 0 0 0 4"}) {
     EXPECT_EQ(Read(TextFrame(1, 1, answer)), 1);
-    EXPECT_EQ(ch.TitleRestoreDue, 0) << answer;
+    EXPECT_FALSE(ch.TitleRestoreDue) << answer;
   }
   // The next answer that shows the same state does.
   EXPECT_EQ(Read(TextFrame(1, 1, "0 0 0 1 0 4")), 1);
-  EXPECT_EQ(ch.TitleRestoreDue, 1);
+  EXPECT_TRUE(ch.TitleRestoreDue);
   // The request rhythm asks for the connect status; its answer is the new, clean title.
-  ch.TitleRestoreDue = 0;
-  ch.ConnStatusRequested = 1;
+  ch.TitleRestoreDue = false;
+  ch.ConnStatusRequested = true;
   EXPECT_EQ(Read(TextFrame(1, 1, "DL2BBB")), 1);
   EXPECT_EQ(ch.ConnectStatusText.Get(), "(1) DL2BBB");
   EXPECT_EQ(ch.ConnectStatusChanged.load(), ConnectStatusChange::kStatusAnswer);
-  EXPECT_EQ(ch.TitleDamaged, 0);
+  EXPECT_FALSE(ch.TitleDamaged);
   EXPECT_EQ(Read(TextFrame(1, 1, "0 0 0 0 0 4")), 1);
-  EXPECT_EQ(ch.TitleRestoreDue, 0);
+  EXPECT_FALSE(ch.TitleRestoreDue);
 
   // A damaged connect-status answer is a damaged title too; a newer status message replaces
   // it before any restore.
-  ch.ConnStatusRequested = 1;
+  ch.ConnStatusRequested = true;
   EXPECT_EQ(Read(TextFrame(1, 1,
                            "DL2\xC2"
                            "BB")),
             1);
-  EXPECT_EQ(ch.TitleDamaged, 1);
+  EXPECT_TRUE(ch.TitleDamaged);
   EXPECT_EQ(Read(TextFrame(1, 1, "0 0 0 0 0 4")), 1);
-  EXPECT_EQ(ch.TitleRestoreDue, 1);
+  EXPECT_TRUE(ch.TitleRestoreDue);
   EXPECT_EQ(Read(TextFrame(1, 3, "(1) DISCONNECTED fm DL2BBB")), 1);
-  EXPECT_EQ(ch.TitleDamaged, 0);
-  EXPECT_EQ(ch.TitleRestoreDue, 0);
+  EXPECT_FALSE(ch.TitleDamaged);
+  EXPECT_FALSE(ch.TitleRestoreDue);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Read(TextFrame(1, 1, "0 0 0 0 0 0")), 1);
-  EXPECT_EQ(ch.TitleRestoreDue, 0);
+  EXPECT_FALSE(ch.TitleRestoreDue);
   // The user's own link-status command is no steady answer of the rhythm.
   EXPECT_EQ(Read(TextFrame(1, 3,
                            "(1) CONNECTED to DL2\xC2"
                            "BB")),
             1);
-  ch.UserAskedStatus = 1;
+  ch.UserAskedStatus = true;
   EXPECT_EQ(Read(TextFrame(1, 1, "0 0 0 0 0 0")), 1);
-  EXPECT_EQ(ch.TitleRestoreDue, 0);
+  EXPECT_FALSE(ch.TitleRestoreDue);
 }
 
 TEST_F(FrameReaderTest, MonitorHeadersGoThroughTheWatchedCallTest) {
@@ -404,7 +404,7 @@ TEST_F(FrameReaderTest, ExtendedPollAnswerNamesTheWaitingChannelsOnlyInItsForm) 
   reader.SetRequestChannel(kExtendedPollChannel);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state.ExtPollOk = 1;
+    state.ExtPollOk = true;
     state.ExtPollWaiting = 0;
     EXPECT_EQ(Read(c.bytes), c.read);
     EXPECT_EQ(state.ExtPollOk.load(), c.ok);

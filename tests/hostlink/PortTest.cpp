@@ -39,7 +39,7 @@ TEST_F(PortTest, FailedReopensWithoutPromptsAreReportedOncePerRun) {
   EXPECT_EQ(port.Reset(nullptr), 0);
   EXPECT_EQ(port.Reset(nullptr), 0);
   EXPECT_FALSE(state.status.TakeRefresh());
-  EXPECT_EQ(state.PortOpen, 0);
+  EXPECT_FALSE(state.PortOpen);
 
   port.ReportNextFailure();  // a new synchronisation
   EXPECT_EQ(port.Reset(nullptr), 0);
@@ -54,7 +54,7 @@ TEST_F(PortTest, FailedReopensWithoutPromptsAreReportedOncePerRun) {
   // Once the port is back, the next failure is reported again.
   tnc->failOpens = 0;
   EXPECT_EQ(port.Reset(nullptr), 1);
-  EXPECT_EQ(state.PortOpen, 1);
+  EXPECT_TRUE(state.PortOpen);
   tnc->failOpens = 1;
   state.status.TakeRefresh();
   EXPECT_EQ(port.Reset(nullptr), 0);

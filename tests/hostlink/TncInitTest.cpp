@@ -167,8 +167,8 @@ TEST_F(TncInitTest, StatusRequestsWithoutEcho) {
   init.RequestLinkStatus(3);
   init.RequestLinkStatus(2);
   EXPECT_EQ(TakeAll(), (std::vector<std::string>{"2 3 1 c", "2 3 1 l", "2 2 1 l"}));
-  EXPECT_EQ(state.channels[3].ConnStatusRequested, 1);
-  EXPECT_EQ(state.channels[2].ConnStatusRequested, 0);
+  EXPECT_TRUE(state.channels[3].ConnStatusRequested);
+  EXPECT_FALSE(state.channels[2].ConnStatusRequested);
   EXPECT_EQ(state.channels[3].CntDisableCTEXT, 1);
   EXPECT_EQ(state.channels[2].CntDisableCTEXT, 0);
   EXPECT_EQ(DrainRing(3), "");
@@ -179,9 +179,9 @@ TEST_F(TncInitTest, QueueSyncRequestReplacesWhateverWaitsWithOneRequestOfTheMode
     SCOPED_TRACE(mode);
     init.SetTncCallsign("DL1ABC");
     init.RequestLinkStatus(1);
-    state.HostLinkUp = 1;
+    state.HostLinkUp = true;
     EXPECT_TRUE(init.QueueSyncRequest(mode));
-    EXPECT_EQ(state.HostLinkUp, 0);
+    EXPECT_FALSE(state.HostLinkUp);
     TxFrame f;
     ASSERT_TRUE(state.TxQueue.Take(f));
     EXPECT_EQ(f.Kind, mode);
@@ -198,24 +198,24 @@ TEST_F(TncInitTest, QueueSyncRequestClearsTheAbortOfAnEarlierSynchronisation) {
                                       {kInitModeHostModeOn, true},
                                       {kInitModeHostModeTest, false}}) {
     SCOPED_TRACE(mode);
-    state.InitAbort = 1;
+    state.InitAbort = true;
     EXPECT_TRUE(init.QueueSyncRequest(mode));
-    EXPECT_EQ(state.InitAbort, cleared ? 0 : 1);
+    EXPECT_EQ(state.InitAbort.load(), !cleared);
     TakeAll();
   }
   // A synchronisation that is running keeps its abort.
-  state.InitAbort = 1;
-  state.SyncBusy = 1;
+  state.InitAbort = true;
+  state.SyncBusy = true;
   EXPECT_FALSE(init.QueueSyncRequest(kInitModeHostModeOn));
-  EXPECT_EQ(state.InitAbort, 1);
+  EXPECT_TRUE(state.InitAbort);
 }
 
 TEST_F(TncInitTest, QueueSyncRequestWhileSyncBusyQueuesNothing) {
   init.RequestLinkStatus(1);
-  state.SyncBusy = 1;
-  state.HostLinkUp = 1;
+  state.SyncBusy = true;
+  state.HostLinkUp = true;
   EXPECT_FALSE(init.QueueSyncRequest(kInitModeHostModeOn));
-  EXPECT_EQ(state.HostLinkUp, 1);
+  EXPECT_TRUE(state.HostLinkUp);
   EXPECT_EQ(TakeAll(), (std::vector<std::string>{"2 1 1 l"}));
 }
 
@@ -283,7 +283,7 @@ const std::vector<std::string> kStatusRequestsAndEnd{"text Connectstatus anforde
 
 TEST_F(SyncedStepsTest, FirstSynchronisationSendsTheParametersThenTheStatusRequests) {
   WriteFile("TNC.INI", "# Parameter\nM UISC\nT 50\n");
-  state.ResyncOnly = 0;
+  state.ResyncOnly = false;
   std::vector<std::string> expected{"text TNC-Parameterdatei schicken...\r",
                                     "frame 0 M UISC",
                                     "frame 0 T 50",
@@ -294,14 +294,14 @@ TEST_F(SyncedStepsTest, FirstSynchronisationSendsTheParametersThenTheStatusReque
                                     "frame 0 I DL1ABC"};
   expected.insert(expected.end(), kStatusRequestsAndEnd.begin(), kStatusRequestsAndEnd.end());
   EXPECT_EQ(Run(true), expected);
-  EXPECT_EQ(state.ResyncOnly, 1);
-  for (int ch = 1; ch <= 4; ++ch) EXPECT_EQ(state.channels[ch].ConnStatusRequested, 1);
+  EXPECT_TRUE(state.ResyncOnly);
+  for (int ch = 1; ch <= 4; ++ch) EXPECT_TRUE(state.channels[ch].ConnStatusRequested);
   EXPECT_TRUE(prompts.shown.empty());
 }
 
 TEST_F(SyncedStepsTest, ResynchronisationOnlyAsksForTheStatus) {
   WriteFile("TNC.INI", "M UISC\n");
-  state.ResyncOnly = 1;
+  state.ResyncOnly = true;
   EXPECT_EQ(Run(true), kStatusRequestsAndEnd);
 }
 
@@ -309,26 +309,26 @@ TEST_F(SyncedStepsTest, TheExtendedPollIsAskedForWithTheConnectStatusOnlyWhenWan
   for (const int wanted : {0, 1}) {
     SCOPED_TRACE(wanted);
     log.clear();
-    state.ResyncOnly = 1;
+    state.ResyncOnly = true;
     state.ExtPollWanted = wanted;
-    state.ExtPollOk = 1;  // from an earlier TNC: asked again
+    state.ExtPollOk = true;  // from an earlier TNC: asked again
     state.status.SetText("");
     std::vector<std::string> expected = kStatusRequestsAndEnd;
     if (wanted) expected.insert(expected.begin() + 5, "frame 255 G");
     EXPECT_EQ(Run(true), expected);
-    EXPECT_EQ(state.ExtPollOk.load(), 0);
+    EXPECT_FALSE(state.ExtPollOk.load());
   }
 }
 
 TEST_F(SyncedStepsTest, MissingTncIniIsReportedAndTheStepsGoOn) {
-  state.ResyncOnly = 0;
+  state.ResyncOnly = false;
   Run(true);
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].title, "TNC.INI");
   EXPECT_EQ(log.at(1), "text TNC-Datum und Uhrzeit setzen...\r");
   EXPECT_EQ(log.at(2), "frame 0 K  9: 7: 3");
   EXPECT_EQ(log.back(), "done");
-  EXPECT_EQ(state.ResyncOnly, 1);
+  EXPECT_TRUE(state.ResyncOnly);
 }
 
 TEST_F(SyncedStepsTest, AbortWaitsThenEnds) {
@@ -347,16 +347,16 @@ TEST(ProgressLines, TextsInCodePage850) {
 
 TEST_F(TncInitTest, ExitResetSendsTncExiBeforeTheLeaveRequest) {
   WriteFile("TNC.EXI", "# Ende\nM N\nK\n");
-  state.TncSynced = 1;
-  state.HostModeLeft = 1;
+  state.TncSynced = true;
+  state.HostModeLeft = true;
   init.ResetTncAtExit(true);
-  EXPECT_EQ(state.ExitPending, 1);
-  EXPECT_EQ(state.HostModeLeft, 0);
+  EXPECT_TRUE(state.ExitPending);
+  EXPECT_FALSE(state.HostModeLeft);
   EXPECT_EQ(TakeAll(), (std::vector<std::string>{"2 0 1 M N", "2 0 1 K", "4 0 0 "}));
 }
 
 TEST_F(TncInitTest, ExitResetWithMissingTncExiStillLeavesHostMode) {
-  state.TncSynced = 1;
+  state.TncSynced = true;
   init.ResetTncAtExit(true);
   EXPECT_EQ(prompts.Summary(), (std::vector<std::string>{"Message:TNC.EXI"}));
   EXPECT_EQ(TakeAll(), (std::vector<std::string>{"4 0 0 "}));
@@ -365,11 +365,11 @@ TEST_F(TncInitTest, ExitResetWithMissingTncExiStillLeavesHostMode) {
 TEST_F(TncInitTest, ExitWithoutResetOrWithoutSyncMarksHostModeLeftAtOnce) {
   WriteFile("TNC.EXI", "M N\n");
   for (auto [checked, synced] : {std::pair{false, 1}, std::pair{true, 0}, std::pair{false, 0}}) {
-    state.HostModeLeft = 0;
+    state.HostModeLeft = false;
     state.TncSynced = synced;
     init.ResetTncAtExit(checked);
-    EXPECT_EQ(state.HostModeLeft, 1);
-    EXPECT_EQ(state.ExitPending, 0);
+    EXPECT_TRUE(state.HostModeLeft);
+    EXPECT_FALSE(state.ExitPending);
     EXPECT_TRUE(state.TxQueue.IsEmpty());
   }
   EXPECT_FALSE(init.ShowHostModeNotice());
@@ -377,7 +377,7 @@ TEST_F(TncInitTest, ExitWithoutResetOrWithoutSyncMarksHostModeLeftAtOnce) {
 }
 
 TEST_F(TncInitTest, HostModeNoticeWhenTheTncWasNotReset) {
-  state.HostModeLeft = 0;
+  state.HostModeLeft = false;
   EXPECT_TRUE(init.ShowHostModeNotice());
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].title, "Hinweis zum Abschluß");

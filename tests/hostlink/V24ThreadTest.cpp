@@ -45,9 +45,9 @@ class V24WorkerTest : public ::testing::Test {
  protected:
   V24WorkerTest() {
     state.settings.PortButton = 510;
-    state.LinkRunning = 1;  // the worker serves while the program runs
-    state.InitDlgReady = 1;
-    state.InitDlgShowing = 1;
+    state.LinkRunning = true;  // the worker serves while the program runs
+    state.InitDlgReady = true;
+    state.InitDlgShowing = true;
     test::UseFakeLines(port, tnc);
     tnc->onWrite = [this](std::string_view bytes) { assembler.Feed(*tnc, bytes); };
     assembler.answer = test::HostModeAnswer;
@@ -55,8 +55,8 @@ class V24WorkerTest : public ::testing::Test {
     tnc->ClearRecords();
   }
   void Synced() {
-    state.TncSynced = 1;
-    state.HostLinkUp = 1;
+    state.TncSynced = true;
+    state.HostLinkUp = true;
   }
   static TxFrame Frame(int kind, int channel = 0, int code = 0, const std::string& text = "") {
     TxFrame f;
@@ -112,7 +112,7 @@ TEST_F(V24WorkerTest, FrameGoesOutAndItsAnswerIsRead) {
   worker.SendFrame(Frame(kKindFrame, 3, kCodeInfo, text));
   EXPECT_EQ(tnc->Written(), "\x03\x00\xff"s + text);
   EXPECT_EQ(state.TxByteTotal, 4u + 259u);
-  EXPECT_EQ(state.TncSynced, 1);
+  EXPECT_TRUE(state.TncSynced);
   EXPECT_TRUE(events.Calls().empty());
 }
 
@@ -128,8 +128,8 @@ TEST_F(V24WorkerTest, FrameGoesToATcpLineInOneWrite) {
 }
 
 TEST_F(V24WorkerTest, FramesAreDroppedWhileTheLinkIsDown) {
-  state.TncSynced = 1;
-  state.HostLinkUp = 0;
+  state.TncSynced = true;
+  state.HostLinkUp = false;
   state.ReadAttempts = 7;
   worker.SendFrame(Frame(kKindFrame, 1, kCodeCommand, "G"));
   EXPECT_EQ(tnc->Written(), "");
@@ -146,8 +146,8 @@ TEST_F(V24WorkerTest, AnswerOnTheLastAttemptCountsAsAnswered) {
   worker.SendFrame(Frame(kKindFrame, 1, kCodeCommand, "G"));
   EXPECT_EQ(state.ReadAttempts, 4u);
   EXPECT_EQ(sleeper.Pauses(), (std::vector<int>{8, 8, 8}));  // after each unanswered attempt
-  EXPECT_EQ(state.TncSynced, 1);
-  EXPECT_EQ(state.HostLinkUp, 1);
+  EXPECT_TRUE(state.TncSynced);
+  EXPECT_TRUE(state.HostLinkUp);
   EXPECT_TRUE(events.Calls().empty());
   EXPECT_TRUE(tones.Played().empty());
   EXPECT_EQ(tnc->opens, 1);  // no port reset
@@ -165,7 +165,7 @@ TEST_F(V24WorkerTest, ACorruptHeaderCountsAsAFailedAttempt) {
   worker.SendFrame(Frame(kKindFrame, 1, kCodeCommand, "G"));
   EXPECT_EQ(state.ReadAttempts, 2u);
   EXPECT_EQ(state.status.Text(), "Frame Header CHANNEL corrupt. (7)");
-  EXPECT_EQ(state.TncSynced, 1);
+  EXPECT_TRUE(state.TncSynced);
 }
 
 TEST_F(V24WorkerTest, UnansweredFrameLosesTheSynchronisation) {
@@ -189,8 +189,8 @@ TEST_F(V24WorkerTest, UnansweredFrameLosesTheSynchronisation) {
     EXPECT_EQ(beeps.Played(), (std::vector<Tone>{{400, 50}, {200, 50}}));
     EXPECT_EQ(state.status.Text(), "TNC noSync (0)");
     EXPECT_EQ(posted.Calls(), Calls{"PostCommand " + std::to_string(cmd::kResynchronise)});
-    EXPECT_EQ(state.TncSynced, 0);
-    EXPECT_EQ(state.HostLinkUp, 0);
+    EXPECT_FALSE(state.TncSynced);
+    EXPECT_FALSE(state.HostLinkUp);
   }
 }
 
@@ -198,14 +198,14 @@ TEST_F(V24WorkerTest, NoLostSynchronisationWhileExitingOrNotSynchronised) {
   assembler.answer = nullptr;
   state.settings.MaxReadRetries = 2;
   Synced();
-  state.ExitPending = 1;  // a TNC.EXI command that goes unanswered
+  state.ExitPending = true;  // a TNC.EXI command that goes unanswered
   worker.SendFrame(Frame(kKindFrame, 0, kCodeCommand, "X"));
-  EXPECT_EQ(state.TncSynced, 1);
-  state.ExitPending = 0;
-  state.TncSynced = 0;
+  EXPECT_TRUE(state.TncSynced);
+  state.ExitPending = false;
+  state.TncSynced = false;
   worker.SendFrame(Frame(kKindFrame, 0, kCodeCommand, "X"));
   EXPECT_EQ(state.ReadAttempts, 2u);
-  EXPECT_EQ(state.HostLinkUp, 1);
+  EXPECT_TRUE(state.HostLinkUp);
   EXPECT_TRUE(events.Calls().empty());
   EXPECT_TRUE(tones.Played().empty());
   EXPECT_EQ(tnc->opens, 1);
@@ -291,7 +291,7 @@ TEST_F(V24WorkerTest, ResynchronisationGivesUpAfter256BytesOrOnAbort) {
   tnc->ClearRecords();
   int written = 0;
   tnc->onWrite = [&](std::string_view) {
-    if (++written == 10) state.InitAbort = 1;
+    if (++written == 10) state.InitAbort = true;
   };
   EXPECT_EQ(worker.Resynchronise(), 0);
   EXPECT_EQ(tnc->Written(), std::string(10, '\x01'));
@@ -319,10 +319,10 @@ TEST_F(V24WorkerTest, SwitchingOnFromTerminalMode) {
     Calls expected{"InitProgress 7", "InitProgress 2", "InitProgress 1", "InitProgress 4"};
     if (!showing) expected.push_back("PostCommand " + std::to_string(cmd::kFinishInit));
     EXPECT_EQ(posted.Calls(), expected);
-    EXPECT_EQ(state.TncSynced, 1);
-    EXPECT_EQ(state.HostLinkUp, 1);
-    EXPECT_EQ(state.SyncBusy, 0);
-    EXPECT_EQ(state.InitAbort, 0);
+    EXPECT_TRUE(state.TncSynced);
+    EXPECT_TRUE(state.HostLinkUp);
+    EXPECT_FALSE(state.SyncBusy);
+    EXPECT_FALSE(state.InitAbort);
     EXPECT_EQ(state.TxByteTotal, 0u);  // none of these bytes is counted
   }
 }
@@ -335,8 +335,8 @@ TEST_F(V24WorkerTest, TestAndSwitchTriesTheSwitchCommandsInOrder) {
   EXPECT_EQ(tnc->Written(), kTestFrame + "\x1bJHOST 1\r" + kTestFrame + kTestFrame +
                                 "\x08\x1b\x0d" + "\x1bJHOST 1\r" + kTestFrame);
   EXPECT_EQ(ProgressLines(), Progress({1, 2, 1, 2, 4}));
-  EXPECT_EQ(state.TncSynced, 1);
-  EXPECT_EQ(state.HostLinkUp, 1);
+  EXPECT_TRUE(state.TncSynced);
+  EXPECT_TRUE(state.HostLinkUp);
 }
 
 TEST_F(V24WorkerTest, TestAndSwitchResynchronisesAHalfReceivedFrame) {
@@ -344,21 +344,21 @@ TEST_F(V24WorkerTest, TestAndSwitchResynchronisesAHalfReceivedFrame) {
   assembler.Preload("\x01\x01\xff");
   worker.Serve(Frame(kKindHostModeTest));
   EXPECT_EQ(ProgressLines(), Progress({1, 2, 1, 2, 3, 4}));
-  EXPECT_EQ(state.TncSynced, 1);
-  EXPECT_EQ(state.SyncBusy, 0);
+  EXPECT_TRUE(state.TncSynced);
+  EXPECT_FALSE(state.SyncBusy);
   EXPECT_TRUE(tnc->Written().ends_with(std::string(1, '\x01') + kTestFrame));
 }
 
 TEST_F(V24WorkerTest, ResyncOfATncInHostMode) {
   assembler.Preload("\x01");  // the TNC holds a channel byte
-  state.SyncBusy = 0;
+  state.SyncBusy = false;
   worker.Serve(Frame(kKindResync));
   EXPECT_EQ(ProgressLines(), Progress({3, 1, 4}));
   EXPECT_EQ(tnc->Written(), std::string(4, '\x01') + kTestFrame);
   EXPECT_EQ(state.TxByteTotal, 4u);
-  EXPECT_EQ(state.TncSynced, 1);
-  EXPECT_EQ(state.HostLinkUp, 1);
-  EXPECT_EQ(state.SyncBusy, 0);
+  EXPECT_TRUE(state.TncSynced);
+  EXPECT_TRUE(state.HostLinkUp);
+  EXPECT_FALSE(state.SyncBusy);
   EXPECT_TRUE(Posts().empty());  // the dialog is showing
 }
 
@@ -373,8 +373,8 @@ TEST_F(V24WorkerTest, ResyncReopensAVanishedPortUntilItIsBackAndReportsThatOnce)
   EXPECT_EQ(reportedBefore, (std::vector<bool>{false, true, false}));
   EXPECT_EQ(state.status.Text(), "COM2: no such device");
   EXPECT_EQ(ProgressLines(), Progress({3, 1, 7, 3, 1, 4}));
-  EXPECT_EQ(state.TncSynced, 1);
-  EXPECT_EQ(state.HostLinkUp, 1);
+  EXPECT_TRUE(state.TncSynced);
+  EXPECT_TRUE(state.HostLinkUp);
   EXPECT_TRUE(port.IsOpen());
 }
 
@@ -412,20 +412,20 @@ class TerminalModeTncTest : public V24WorkerTest {
     // Should the worker never find the TNC, an abort after many writes ends the search.
     tnc->onWrite = [this](std::string_view bytes) {
       assembler.Feed(*tnc, bytes);
-      if (++writes_ == 600) state.InitAbort = 1;
+      if (++writes_ == 600) state.InitAbort = true;
     };
   }
   int writes_ = 0;
 };
 
 TEST_F(TerminalModeTncTest, ResyncSwitchesItIntoHostModeAndMarksItForInitialisation) {
-  state.ResyncOnly = 1;
-  state.InitDlgShowing = 0;
+  state.ResyncOnly = true;
+  state.InitDlgShowing = false;
   worker.Serve(Frame(kKindResync));
-  ASSERT_EQ(state.TncSynced, 1);
-  EXPECT_EQ(state.HostLinkUp, 1);
-  EXPECT_EQ(state.InitAbort, 0);
-  EXPECT_EQ(state.ResyncOnly, 0);  // the dialog sends TNC.INI, the clock and MYCALL again
+  ASSERT_TRUE(state.TncSynced);
+  EXPECT_TRUE(state.HostLinkUp);
+  EXPECT_FALSE(state.InitAbort);
+  EXPECT_FALSE(state.ResyncOnly);  // the dialog sends TNC.INI, the clock and MYCALL again
   // One resynchronisation byte before anything was known; then the test frame, whose echo
   // shows terminal mode; the line it left is erased and the switch command follows.
   EXPECT_EQ(tnc->Written(), "\x01"s + kTestFrame + "\x18\x1b" + "JHOST 1\r" + kTestFrame);
@@ -442,17 +442,17 @@ TEST_F(TerminalModeTncTest, NoResynchronisationByteReachesATncKnownToBeInTermina
   tnc->onWrite = [&](std::string_view bytes) {
     if (bytes == "\x1b" && ++switches < 3) return;  // the escape is lost
     assembler.Feed(*tnc, bytes);
-    if (++writes_ == 600) state.InitAbort = 1;
+    if (++writes_ == 600) state.InitAbort = true;
   };
   worker.Serve(Frame(kKindResync));
-  ASSERT_EQ(state.TncSynced, 1);
+  ASSERT_TRUE(state.TncSynced);
   EXPECT_EQ(switches, 3);
   // The single 0x01 before the first test; every later one is inside a test frame.
   std::string written = tnc->Written();
   for (std::size_t at; (at = written.find(kTestFrame)) != std::string::npos;)
     written.erase(at, kTestFrame.size());
   EXPECT_EQ(written, "\x01\x18\x1bJHOST 1\r\x18\x1bJHOST 1\r\x18\x1bJHOST 1\r");
-  EXPECT_EQ(state.ResyncOnly, 0);
+  EXPECT_FALSE(state.ResyncOnly);
   EXPECT_FALSE(worker.KnownTerminal());
 }
 
@@ -461,10 +461,10 @@ TEST_F(TerminalModeTncTest, TestAndSwitchErasesTheLineInsteadOfSendingIt) {
   // an unproto frame; a TNC whose echo was seen gets ^X instead.
   assembler.switchLine = "\x18\x1bJHOST 1\r";
   worker.Serve(Frame(kKindHostModeTest));
-  ASSERT_EQ(state.TncSynced, 1);
+  ASSERT_TRUE(state.TncSynced);
   EXPECT_EQ(tnc->Written(), kTestFrame + "\x18\x1bJHOST 1\r" + kTestFrame);
   EXPECT_EQ(tnc->Written().find('\x0d'), tnc->Written().find("JHOST 1\r") + 7);
-  EXPECT_EQ(state.ResyncOnly, 0);
+  EXPECT_FALSE(state.ResyncOnly);
 }
 
 TEST_F(TerminalModeTncTest, LeavingHostModeMakesTheNextResyncSwitchAtOnce) {
@@ -474,7 +474,7 @@ TEST_F(TerminalModeTncTest, LeavingHostModeMakesTheNextResyncSwitchAtOnce) {
   assembler.hostMode = false;  // the leave frame took it to terminal mode
   tnc->ClearRecords();
   worker.Serve(Frame(kKindResync));
-  ASSERT_EQ(state.TncSynced, 1);
+  ASSERT_TRUE(state.TncSynced);
   EXPECT_EQ(tnc->Written(), kTestFrame + "\x18\x1bJHOST 1\r" + kTestFrame);
   EXPECT_EQ(ProgressLines(), Progress({1, 2, 4}));
 }
@@ -500,7 +500,7 @@ TEST_F(V24WorkerTest, MaxReadRetriesAboveItsRangeTakesItsDefaultAndBelowItOneAtt
     worker.SendFrame(Frame(kKindFrame, 1, kCodeCommand, "G"));
     EXPECT_EQ(state.ReadAttempts, c.attempts);
     EXPECT_EQ(statusAtFirstRead, c.status);
-    EXPECT_EQ(state.TncSynced, 0);
+    EXPECT_FALSE(state.TncSynced);
     EXPECT_EQ(state.settings.MaxReadRetries, c.stored);  // the stored value stays as read
   }
   // Named once per run: the same value again leaves the status line alone.
@@ -515,18 +515,18 @@ TEST_F(V24WorkerTest, MaxReadRetriesAboveItsRangeTakesItsDefaultAndBelowItOneAtt
 
 TEST_F(V24WorkerTest, AbortEndsTheSynchronisation) {
   assembler.answer = nullptr;  // a TNC that never answers
-  state.InitDlgShowing = 0;
-  tnc->onWrite = [&](std::string_view) { state.InitAbort = 1; };
+  state.InitDlgShowing = false;
+  tnc->onWrite = [&](std::string_view) { state.InitAbort = true; };
   worker.Serve(Frame(kKindResync));
   EXPECT_EQ(ProgressLines(), Progress({3, 1, 6}));
   EXPECT_TRUE(Posts().empty());  // no 193 after an abort
-  EXPECT_EQ(state.TncSynced, 0);
-  EXPECT_EQ(state.HostLinkUp, 0);
-  EXPECT_EQ(state.SyncBusy, 0);
+  EXPECT_FALSE(state.TncSynced);
+  EXPECT_FALSE(state.HostLinkUp);
+  EXPECT_FALSE(state.SyncBusy);
 }
 
 TEST_F(V24WorkerTest, SynchronisationWaitsForTheDialog) {
-  state.InitDlgReady = 0;
+  state.InitDlgReady = false;
   int readyAtFirstOpen = -1;
   tnc->onOpen = [&] {
     if (readyAtFirstOpen < 0) readyAtFirstOpen = state.InitDlgReady;
@@ -534,21 +534,21 @@ TEST_F(V24WorkerTest, SynchronisationWaitsForTheDialog) {
   std::thread dialog([&] {
     // The dialog comes up only once the worker has been seen waiting for it.
     EXPECT_TRUE(test::WaitFor([&] { return sleeper.Count(20) >= 3; }));
-    state.InitDlgReady = 1;
+    state.InitDlgReady = true;
   });
   worker.Serve(Frame(kKindHostModeOn));
   dialog.join();
   EXPECT_EQ(readyAtFirstOpen, 1);
-  EXPECT_EQ(state.TncSynced, 1);
+  EXPECT_TRUE(state.TncSynced);
 
   // An abort ends the wait as well; nothing is written then.
-  state.InitDlgReady = 0;
+  state.InitDlgReady = false;
   tnc->ClearRecords();
   RecordingLinkEvents posted;
   V24Worker w(state, port, tones, posted, sleeper);
   std::thread abort([&] {
-    EXPECT_TRUE(test::WaitFor([&] { return state.SyncBusy != 0; }));
-    state.InitAbort = 1;
+    EXPECT_TRUE(test::WaitFor([&] { return state.SyncBusy.load(); }));
+    state.InitAbort = true;
   });
   w.Serve(Frame(kKindResync));
   abort.join();
@@ -561,7 +561,7 @@ TEST_F(V24WorkerTest, AnAbortMadeBeforeTheWorkerTakesTheRequestEndsIt) {
   assembler.answer = nullptr;
   for (int kind : {kKindResync, kKindHostModeOn}) {
     SCOPED_TRACE(kind);
-    state.InitAbort = 1;
+    state.InitAbort = true;
     RecordingLinkEvents posted;
     V24Worker w(state, port, tones, posted, sleeper);
     // Should the abort be lost, the search would go on for ever: a second abort after a few
@@ -570,7 +570,7 @@ TEST_F(V24WorkerTest, AnAbortMadeBeforeTheWorkerTakesTheRequestEndsIt) {
     std::thread watchdog([&] {
       if (!test::WaitFor([&] { return served.load(); }, std::chrono::seconds(5))) {
         lost = true;
-        state.InitAbort = 1;
+        state.InitAbort = true;
       }
     });
     w.Serve(Frame(kind));
@@ -579,8 +579,8 @@ TEST_F(V24WorkerTest, AnAbortMadeBeforeTheWorkerTakesTheRequestEndsIt) {
     EXPECT_FALSE(lost);
     ASSERT_FALSE(posted.Calls().empty());
     EXPECT_EQ(posted.Calls().back(), "InitProgress 6");
-    EXPECT_EQ(state.InitAbort, 1);
-    EXPECT_EQ(state.SyncBusy, 0);
+    EXPECT_TRUE(state.InitAbort);
+    EXPECT_FALSE(state.SyncBusy);
   }
 }
 
@@ -592,28 +592,28 @@ TEST_F(V24WorkerTest, LeavingHostModeWritesTheLeaveFrameAndReadsNothing) {
   EXPECT_EQ(tnc->Written(), "\x00\x01\x06JHOST 0"s);
   EXPECT_EQ(tnc->Writes().back(), "JHOST 0");
   EXPECT_EQ(state.TxByteTotal, 10u);
-  EXPECT_EQ(state.HostModeLeft, 1);
-  EXPECT_EQ(state.TncSynced, 0);
-  EXPECT_EQ(state.HostLinkUp, 0);
+  EXPECT_TRUE(state.HostModeLeft);
+  EXPECT_FALSE(state.TncSynced);
+  EXPECT_FALSE(state.HostLinkUp);
   EXPECT_EQ(tnc->InputLeft(), 6u);
 }
 
 TEST_F(V24WorkerTest, ThreadServesTheQueueInOrderUntilLinkRunningDrops) {
   Synced();
   HostLink link(state, tones);
-  state.LinkRunning = 1;
+  state.LinkRunning = true;
   std::thread thread([&] { V24thread(state, port, tones, events, sleeper); });
   link.SendHostCmd(1, "G", 0);
   TxFrame unknown = Frame(9);
   ASSERT_TRUE(state.TxQueue.TryStore(unknown));  // taken and ignored
   link.SendHostData(2, "Hi\r", 0);
   ASSERT_TRUE(state.TxQueue.TryStore(Frame(kKindHostModeOff)));
-  EXPECT_TRUE(test::WaitFor([&] { return state.HostModeLeft == 1; }));
-  EXPECT_EQ(state.V24Alive, 1);
-  state.LinkRunning = 0;
+  EXPECT_TRUE(test::WaitFor([&] { return state.HostModeLeft.load(); }));
+  EXPECT_TRUE(state.V24Alive);
+  state.LinkRunning = false;
   state.TxQueue.StopConsumer();
   thread.join();
-  EXPECT_EQ(state.V24Alive, 0);
+  EXPECT_FALSE(state.V24Alive);
   EXPECT_EQ(tnc->Written(), "\x01\x01\x00G\x02\x00\x02Hi\r\x00\x01\x06JHOST 0"s);
   EXPECT_TRUE(state.TxQueue.IsEmpty());
 }
@@ -630,25 +630,25 @@ TEST_F(V24WorkerTest, ASynchronisationEndsPromptlyWhenLinkRunningDrops) {
                {"waiting for the dialog", kKindResync, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state.LinkRunning = 1;
-    state.InitAbort = 0;
+    state.LinkRunning = true;
+    state.InitAbort = false;
     state.InitDlgReady = c.dialogReady;
     RecordingLinkEvents posted;
     std::thread thread([&] { V24thread(state, port, tones, posted); });
     ASSERT_TRUE(state.TxQueue.TryStore(Frame(c.kind)));
     // The search has begun (kind 5 sets no SyncBusy, but posts its first line at once).
-    ASSERT_TRUE(test::WaitFor([&] { return state.SyncBusy == 1 || !posted.Calls().empty(); },
+    ASSERT_TRUE(test::WaitFor([&] { return state.SyncBusy.load() || !posted.Calls().empty(); },
                               std::chrono::seconds(5)));
 
     const auto dropped = std::chrono::steady_clock::now();
-    state.LinkRunning = 0;
+    state.LinkRunning = false;
     // Should the worker go on searching, the user's abort ends it after a while, and the test
     // fails.
     std::atomic<bool> ended{false}, aborted{false};
     std::thread watchdog([&] {
       if (!test::WaitFor([&] { return ended.load(); })) {
         aborted = true;
-        state.InitAbort = 1;
+        state.InitAbort = true;
       }
     });
     thread.join();
@@ -657,9 +657,9 @@ TEST_F(V24WorkerTest, ASynchronisationEndsPromptlyWhenLinkRunningDrops) {
     watchdog.join();
     EXPECT_FALSE(aborted);
     EXPECT_LT(took, std::chrono::seconds(5));
-    EXPECT_EQ(state.V24Alive, 0);
-    EXPECT_EQ(state.SyncBusy, 0);
-    EXPECT_EQ(state.HostLinkUp, 0);
+    EXPECT_FALSE(state.V24Alive);
+    EXPECT_FALSE(state.SyncBusy);
+    EXPECT_FALSE(state.HostLinkUp);
     ASSERT_FALSE(posted.Calls().empty());
     EXPECT_EQ(posted.Calls().back(), "InitProgress 6");
   }

@@ -34,13 +34,13 @@ TEST(V24WorkerWakeups, TheIdleWorkerWakesOnlyForRequestsAndForTheEnd) {
   RecordingTones tones;
   RecordingLinkEvents events;
   state.settings.PortButton = 510;
-  state.LinkRunning = 1;
+  state.LinkRunning = true;
   test::UseFakeLines(port, tnc);
   tnc->onWrite = [&](std::string_view bytes) { assembler.Feed(*tnc, bytes); };
   assembler.answer = [](const std::string&) { return "\x01\x00"s; };  // nothing waits
   ASSERT_EQ(port.Open(nullptr), 1);
-  state.TncSynced = 1;
-  state.HostLinkUp = 1;
+  state.TncSynced = true;
+  state.HostLinkUp = true;
 
   TxFrameQueue& queue = state.TxQueue;
   HostLink link(state, tones);
@@ -59,7 +59,7 @@ TEST(V24WorkerWakeups, TheIdleWorkerWakesOnlyForRequestsAndForTheEnd) {
   // does not.
   EXPECT_FALSE(test::WaitFor([&] { return queue.ConsumerWakeups() > kRequests; }, 200ms));
 
-  state.LinkRunning = 0;
+  state.LinkRunning = false;
   queue.StopConsumer();
   thread.join();
   EXPECT_EQ(queue.ConsumerWakeups(), static_cast<std::uint64_t>(kRequests + 1));

@@ -252,7 +252,7 @@ TEST_F(WorkerOverAgw, ADroppedModemConnectionIsASilentTncUntilItIsBack) {
         return Count("PostCommand " + std::to_string(cmd::kResynchronise)) == 1;
       },
       20s));
-  EXPECT_EQ(state.TncSynced, 0);
+  EXPECT_FALSE(state.TncSynced);
   ASSERT_TRUE(Synchronise(kKindResync));
 
   // The new connection registers the call again and turns both monitors on again.
@@ -300,7 +300,7 @@ TEST_F(WorkerOverAgw, APortResetEndsTheLinksBeforeTheNewConnection) {
   EXPECT_TRUE(server.Registered("DL1AAA"));
   got.clear();
   ASSERT_TRUE(PollFor(1, "(1) DISCONNECTED fm DL2BBB", got)) << got;
-  EXPECT_EQ(state.TncSynced, 1);
+  EXPECT_TRUE(state.TncSynced);
 }
 
 TEST_F(WorkerOverAgw, ClosingWaitsNoLongerThanFiveSecondsForTheModem) {

@@ -115,7 +115,7 @@ TEST_F(AsciiSendAgainstSimulator, ThreeHundredLinesArriveCompleteWithThePausesOf
   test::WriteBytes("LANG.TXT", file);
   const int startTick = tick;
   ASSERT_EQ(ascii.StartAsciiSend("LANG.TXT", 1, 0), 1);
-  ASSERT_TRUE(TickUntil([&] { return state.channels[1].SendActive == 0; }));
+  ASSERT_TRUE(TickUntil([&] { return !state.channels[1].SendActive; }));
 
   const std::string expected = Lines(300, 100, '\r');
   ASSERT_TRUE(WaitUntil([&] { return sim.StationReceived(1).size() >= expected.size(); }, 10s));
@@ -146,7 +146,7 @@ TEST_F(AsciiSendAgainstSimulator, ALineOfSixHundredGoesOutIn249And249And103) {
   const std::string line = std::string(300, 'L') + std::string(300, 'R');
   test::WriteBytes("ZEILE.TXT", line + "\n");
   ASSERT_EQ(ascii.StartAsciiSend("ZEILE.TXT", 1, 1), 1);
-  ASSERT_TRUE(TickUntil([&] { return state.channels[1].SendActive == 0; }));
+  ASSERT_TRUE(TickUntil([&] { return !state.channels[1].SendActive; }));
   ASSERT_TRUE(WaitUntil([&] { return InfoFrames().size() >= 3; }, 10s));
   const auto frames = InfoFrames();
   ASSERT_EQ(frames.size(), 3u);
@@ -167,7 +167,7 @@ TEST_F(AsciiSendAgainstSimulator, AnAbortSendsNoFrameAfterTheOneThatIsDue) {
   afterTick = [&] {
     if (state.channels[1].SentBytes == 303 && !state.channels[1].SendAbort) ascii.AbortAsciiSend(1);
   };
-  ASSERT_TRUE(TickUntil([&] { return state.channels[1].SendActive == 0; }));
+  ASSERT_TRUE(TickUntil([&] { return !state.channels[1].SendActive; }));
   afterTick = nullptr;
   for (int i = 0; i < 100; ++i) ASSERT_TRUE(Tick());
   ASSERT_TRUE(WaitUntil([&] { return InfoFrames().size() >= 4; }, 10s));
@@ -185,7 +185,7 @@ TEST_F(AsciiSendAgainstSimulator, ADisconnectEndsTheSendAtItsNextFrame) {
   ASSERT_EQ(ascii.StartAsciiSend("WEG.TXT", 1, 0), 1);
   ASSERT_TRUE(TickUntil([&] { return frameTicks.size() == 1; }));
   ASSERT_EQ(sim.Disconnect(1), "");
-  ASSERT_TRUE(TickUntil([&] { return state.channels[1].SendActive == 0; }));
+  ASSERT_TRUE(TickUntil([&] { return !state.channels[1].SendActive; }));
   // The frame that fell due after the disconnect was the last one.
   EXPECT_EQ(frameTicks.size(), 2u);
   EXPECT_EQ(frameTicks[1] - frameTicks[0], 401);

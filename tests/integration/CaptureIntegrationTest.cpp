@@ -69,7 +69,7 @@ TEST_F(CaptureAgainstSimulator, ASevenPlusPartArrivingInPiecesIsSavedWhole) {
   ASSERT_TRUE(WaitUntil([&] {
     link.SendHostCmd(1, "G", 0);
     std::this_thread::sleep_for(5ms);
-    const bool before = c.SevenPlusActive != 0;
+    const bool before = c.SevenPlusActive;
     const int n = FetchText(state, 1, view, frame, tones, hooks);
     if (n > 0 && (before || c.SevenPlusActive)) ++fetchesInBlock;
     if (c.SevenPlusActive && !sawFlushedHeader) {
@@ -81,8 +81,8 @@ TEST_F(CaptureAgainstSimulator, ASevenPlusPartArrivingInPiecesIsSavedWhole) {
 
   EXPECT_GE(fetchesInBlock, 3);
   EXPECT_TRUE(sawFlushedHeader);
-  EXPECT_EQ(c.SevenPlusActive, 0);
-  EXPECT_EQ(c.LogActive, 0);
+  EXPECT_FALSE(c.SevenPlusActive);
+  EXPECT_FALSE(c.LogActive);
   EXPECT_EQ(c.SevenPlusPart, 3);
   EXPECT_EQ(c.SevenPlusParts, 12);
   std::string expected = header + "\r\n";

@@ -29,7 +29,7 @@ class ExtendedPollRig : public test::WorkerOnSimulator {
       state.channels[ch].TakeSettings(state.settings.Channel[ch]);
       views[ch].SetTextLimit(kSessionTextLimit);
     }
-    state.ExtPollWanted = extPoll ? 1 : 0;
+    state.ExtPollWanted = extPoll;
     clockWindows.fetchText = [this](int ch) { FetchText(state, ch, views[ch], frame, tones, {}); };
     clock->ExtendedPoll = extPoll;
   }
@@ -37,7 +37,7 @@ class ExtendedPollRig : public test::WorkerOnSimulator {
 
   // What the initialisation does for it: one G on 255, whose answer tells whether it is used.
   void Probe() {
-    state.ExtPollOk = 0;
+    state.ExtPollOk = false;
     if (state.ExtPollWanted) HostLink(state, tones).SendExtendedPoll();
     Served();
   }

@@ -161,7 +161,7 @@ class RecoveryTable : public ::testing::TestWithParam<Row> {
         const std::string& call = calls[seen];
         if (call == "PostCommand " + std::to_string(cmd::kResynchronise)) {
           ++lost;
-          state.ResyncOnly = 1;
+          state.ResyncOnly = true;
           init.QueueSyncRequest(kInitModeResync);
         } else if (call == "PostCommand " + std::to_string(cmd::kFinishInit)) {
           init.QueueSyncRequest(kInitModeHostModeTest);
@@ -195,7 +195,7 @@ class RecoveryTable : public ::testing::TestWithParam<Row> {
     std::lock_guard lock(simMutex);
     return *sim;
   }
-  bool Linked() { return state.TncSynced == 1 && state.HostLinkUp == 1 && state.SyncBusy == 0; }
+  bool Linked() { return state.TncSynced.load() && state.HostLinkUp && !state.SyncBusy; }
 
   // A station on session 1 sends `line`; it arrives through the polls.
   void StationSends(const std::string& line) {
@@ -347,7 +347,7 @@ TEST_P(RecoveryTable, RecoversAndLosesNoLine) {
   std::fflush(stdout);
 
   // Polling again; a fresh TNC has its parameters, its clock and its callsign again.
-  EXPECT_EQ(state.ResyncOnly, 1);
+  EXPECT_TRUE(state.ResyncOnly);
   const bool restarted = row.fault == Fault::kRestartPty || row.fault == Fault::kRestartTcp;
   if (restarted) ConnectStation();  // a new TNC has no link; a dropped one kept it
   if (row.fresh) {
@@ -381,7 +381,7 @@ TEST_P(RecoveryTable, RecoversAndLosesNoLine) {
   } else {
     EXPECT_EQ(term, "");
   }
-  EXPECT_EQ(state.TncSynced, 1);
+  EXPECT_TRUE(state.TncSynced);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RecoveryTable, ::testing::ValuesIn(kRows),

@@ -188,14 +188,14 @@ TEST_P(WorkerOverTransport, SwitchesIntoHostModeAndPollsReceivedText) {
   Command(1, "L");
   EXPECT_TRUE(WaitUntil([&] { return state.channels[1].LinkStatusText.Get() == "0 0 0 0 0 4"; }));
   EXPECT_EQ(state.channels[1].LinkState.load(), TncLinkState::kInfoTransfer);
-  state.channels[1].ConnStatusRequested = 1;
+  state.channels[1].ConnStatusRequested = true;
   Command(1, "C");
   EXPECT_TRUE(WaitUntil([&] {
     return state.channels[1].ConnectStatusChanged == ConnectStatusChange::kStatusAnswer;
   }));
   EXPECT_EQ(state.channels[1].ConnectStatusText.Get(), "(1) DL2BBB");
   EXPECT_EQ(state.AnswerText.Get(), "");
-  EXPECT_EQ(state.TncSynced, 1);
+  EXPECT_TRUE(state.TncSynced);
 
   // What we send reaches the station.
   link.SendHostData(1, "Hi Bob\r", 0);
@@ -212,8 +212,8 @@ TEST_P(WorkerOverTransport, SilentTncLosesSyncAndAResyncRestoresIt) {
       [&] { return Count("PostCommand " + std::to_string(cmd::kResynchronise)) == 1; }, 20s));
   EXPECT_EQ(tones.StatusAt(400), "TNC no Sync (2)");
   EXPECT_EQ(state.status.Text(), "TNC noSync (0)");
-  EXPECT_EQ(state.TncSynced, 0);
-  EXPECT_EQ(state.HostLinkUp, 0);
+  EXPECT_FALSE(state.TncSynced);
+  EXPECT_FALSE(state.HostLinkUp);
 
   // Polls are dropped until the resynchronisation has found the TNC again.
   const std::size_t before = Sent().size();
@@ -250,13 +250,13 @@ TEST_P(WorkerOverTransport, CorruptChannelByteIsReportedAndTheLinkRecovers) {
 
 TEST_P(WorkerOverTransport, LeavingHostModeReturnsTheTncToTerminalMode) {
   ASSERT_TRUE(Synchronise(kKindHostModeOn));
-  state.ExitPending = 1;
+  state.ExitPending = true;
   Queue(kKindHostModeOff);
-  ASSERT_TRUE(WaitUntil([&] { return state.HostModeLeft == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return state.HostModeLeft.load(); }));
   EXPECT_TRUE(sim.WaitForHostMode(false, 5s));
   EXPECT_EQ(Sent().back().raw, "\x00\x01\x06JHOST 0"s);
-  EXPECT_EQ(state.TncSynced, 0);
-  EXPECT_EQ(state.HostLinkUp, 0);
+  EXPECT_FALSE(state.TncSynced);
+  EXPECT_FALSE(state.HostLinkUp);
   EXPECT_EQ(state.TxByteTotal, 10u);
 }
 
@@ -297,11 +297,11 @@ TEST_F(WorkerAgainstSimulator, AVanishedTcpPeerIsReconnectedByTheResynchronisati
   ASSERT_TRUE(state.status.TakeRefresh());
   ASSERT_TRUE(WaitUntil([&] { return Count("InitProgress 7") >= 2; }, 20s));  // more resets
   EXPECT_FALSE(state.status.TakeRefresh());
-  EXPECT_EQ(state.TncSynced, 0);
+  EXPECT_FALSE(state.TncSynced);
   ASSERT_EQ(relay.Start(relayPort), relayPort);
   ASSERT_TRUE(WaitUntil([&] { return Count("InitProgress 4") == 2; }, 30s));
-  EXPECT_EQ(state.TncSynced, 1);
-  EXPECT_EQ(state.HostLinkUp, 1);
+  EXPECT_TRUE(state.TncSynced);
+  EXPECT_TRUE(state.HostLinkUp);
   ASSERT_EQ(sim.Connect(1, "DL2BBB"), "");
   std::string got;
   EXPECT_TRUE(PollFor(1, "(1) CONNECTED to DL2BBB", got)) << got;

@@ -60,7 +60,7 @@ TEST_F(CaptureDiskTest, AFullDiskBreaksTheBlockOffAndKeepsWhatWasWritten) {
       Line(k.stop);
     }
     EXPECT_EQ(state.status.Text(), k.abort);
-    EXPECT_EQ(state.channels[1].LogActive, 0);
+    EXPECT_FALSE(state.channels[1].LogActive);
     EXPECT_EQ(state.channels[1].GoTextActive + state.channels[1].SevenPlusActive, 0);
     // The partial file stays, exactly as far as the disk took it.
     ASSERT_TRUE(fs::exists(dir.Path() / k.file));

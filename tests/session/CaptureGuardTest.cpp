@@ -89,7 +89,7 @@ TEST_F(CaptureGuardTest, BlocksNamedAfterStationFilesLeaveThemAsTheyWere) {
         SCOPED_TRACE(capDir + " " + name + (backup ? " with backup" : ""));
         for (int twice = 0; twice < 2; ++twice) EXPECT_EQ(GoTextBlock(name), kScanNothing);
         EXPECT_EQ(state->status.Text(), std::string(kGoTextRefusedNotice) + name + " (1)");
-        EXPECT_EQ(state->channels[1].LogActive, 0);
+        EXPECT_FALSE(state->channels[1].LogActive);
       }
       // The check goes by the whole name: a 7plus part of a file called TNC is saved.
       EXPECT_EQ(Line(" go_7+. 001 of 001 TNC.7PL 0000001"), kScanBlockStarted);
@@ -123,10 +123,10 @@ TEST_F(CaptureGuardTest, FilesTheProgramHasOpenOrInUseAreRefusedWhereverTheyAre)
   WriteBytes("TNC.INI", "I DL1ABC\r\n");
   ::link("TNC.INI", "cap/HARD.TXT");  // another name of the same file
   ChannelState& c2 = state->channels[2];
-  c2.LogActive = 1;
+  c2.LogActive = true;
   c2.LogName = "logs/s2.log";
   ChannelState& c3 = state->channels[3];
-  c3.SendActive = 1;
+  c3.SendActive = true;
   c3.SendName = fs::absolute("cap/send.txt").string();
   state->EditorFileName = "cap/BRIEF.TXT";  // the editor's file, not saved in this case yet
   state->settings.ConnectTextFile = "./cap/gruss.txt";
@@ -146,8 +146,8 @@ TEST_F(CaptureGuardTest, FilesTheProgramHasOpenOrInUseAreRefusedWhereverTheyAre)
   }
   EXPECT_EQ(Snapshot(), before);
   // Once the send has ended and the logfile is closed, the names are free again.
-  c2.LogActive = 0;
-  c3.SendActive = 0;
+  c2.LogActive = false;
+  c3.SendActive = false;
   state->settings.GoTextDir = "logs";
   EXPECT_EQ(GoTextBlock("S2.LOG"), kScanBlockStarted);
   state->settings.GoTextDir = "cap";

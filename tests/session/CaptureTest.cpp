@@ -132,9 +132,9 @@ TEST_F(CaptureTest, MarkerLinesStartAndEndBlocksOnlyUnderTheirConditions) {
 
     EXPECT_EQ(Line(k.line, k.channel), k.result);
     const ChannelState& c = state->channels[k.channel];
-    EXPECT_EQ(c.SevenPlusActive, k.after == kSeven ? 1 : 0);
-    EXPECT_EQ(c.GoTextActive, k.after == kGo ? 1 : 0);
-    EXPECT_EQ(c.LogActive, k.after == kNone ? 0 : 1);
+    EXPECT_EQ(c.SevenPlusActive, k.after == kSeven);
+    EXPECT_EQ(c.GoTextActive, k.after == kGo);
+    EXPECT_EQ(c.LogActive, k.after != kNone);
     EXPECT_EQ(Files().size(), filesBefore + (k.result == kScanBlockStarted ? 1 : 0));
     EXPECT_TRUE(c.CaptureLine.empty());
   }
@@ -156,7 +156,7 @@ TEST_F(CaptureTest, SevenPlusPartThreeOfTwelveGoesToArchivP03FromStartToStopLine
   EXPECT_EQ(c.SevenPlusParts, 12);
   EXPECT_EQ(c.SevenPlusName, "ARCHIV");
   EXPECT_EQ(c.LogName, Cap("ARCHIV.P03"));
-  EXPECT_EQ(c.LogActive, 1);
+  EXPECT_TRUE(c.LogActive);
 
   // Line feeds and bells are dropped; every line is on disk as soon as it is complete.
   Feed(body1.substr(0, 10) + "\a" + body1.substr(10) + "\r\n");
@@ -166,8 +166,8 @@ TEST_F(CaptureTest, SevenPlusPartThreeOfTwelveGoesToArchivP03FromStartToStopLine
 
   EXPECT_EQ(Line(stop), kScanBlockEnded);
   EXPECT_EQ(state->status.Text(), "7+Save Ende (1)");
-  EXPECT_EQ(c.SevenPlusActive, 0);
-  EXPECT_EQ(c.LogActive, 0);
+  EXPECT_FALSE(c.SevenPlusActive);
+  EXPECT_FALSE(c.LogActive);
   EXPECT_EQ(c.LogFile, nullptr);
   EXPECT_EQ(c.LogBytes, 0);
   Line("Und das war's.");
@@ -310,8 +310,8 @@ TEST_F(CaptureTest, ANameTakenByALinkADirectoryOrAPipeIsRefused) {
       EXPECT_EQ(Line(" go_text. REPORT.TXT"), kScanNothing);
       EXPECT_EQ(state->status.Text(), "GTx Open Error (0)");
       const ChannelState& c = state->channels[1];
-      EXPECT_EQ(c.GoTextActive, 0);
-      EXPECT_EQ(c.LogActive, 0);
+      EXPECT_FALSE(c.GoTextActive);
+      EXPECT_FALSE(c.LogActive);
       EXPECT_EQ(c.LogFile, nullptr);
       Line("Inhalt");
       EXPECT_EQ(ReadBytes(outside), "bleibt");
@@ -329,9 +329,9 @@ TEST_F(CaptureTest, AnUnusableDirectoryGivesBothOpenNotices) {
   EXPECT_EQ(Line(" go_text. REPORT.TXT"), kScanNothing);
   EXPECT_EQ(state->status.Text(), "GTx Open Error (0)");
   const ChannelState& c = state->channels[1];
-  EXPECT_EQ(c.LogActive, 0);
-  EXPECT_EQ(c.SevenPlusActive, 0);
-  EXPECT_EQ(c.GoTextActive, 0);
+  EXPECT_FALSE(c.LogActive);
+  EXPECT_FALSE(c.SevenPlusActive);
+  EXPECT_FALSE(c.GoTextActive);
   // The slot is free again: the next header in a usable directory is saved.
   state->settings.GoTextDir = capDir.string();
   EXPECT_EQ(Line(" go_text. REPORT.TXT"), kScanBlockStarted);
@@ -341,7 +341,7 @@ TEST_F(CaptureTest, AnOpenLogfileBlocksTheCaptureWithoutANotice) {
   ChannelState& c = state->channels[1];
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
-  c.LogActive = 1;
+  c.LogActive = true;
   c.LogFile = log;
   c.LogBytes = 17;
   state->status.SetText("");
@@ -356,7 +356,7 @@ TEST_F(CaptureTest, AnOpenLogfileBlocksTheCaptureWithoutANotice) {
   EXPECT_EQ(std::ftell(log), 0);  // the scanner writes nothing into the logfile
   // EndCapture closes the logfile as well.
   EndCapture(*state, 1);
-  EXPECT_EQ(c.LogActive, 0);
+  EXPECT_FALSE(c.LogActive);
   EXPECT_EQ(c.LogFile, nullptr);
   EXPECT_EQ(c.LogBytes, 0);
 }
@@ -372,7 +372,7 @@ TEST_F(CaptureTest, AnOverLongLineIsCutButKeptWholeInTheFile) {
     ASSERT_LE(c.CaptureLine.size(), kCaptureLineMax);
   }
   EXPECT_EQ(Feed("\r\n"), kScanNothing);
-  EXPECT_EQ(c.GoTextActive, 1);
+  EXPECT_TRUE(c.GoTextActive);
   // A cut line that begins like a header or a remote command is neither.
   const std::string longHeader = " go_7+. 001 of 001 B.7PL " + std::string(280, 'x');
   EXPECT_EQ(Line(longHeader), kScanNothing);
@@ -396,7 +396,7 @@ TEST_F(CaptureTest, LinesBeginningWithTwoSlashesGoToTheRemoteHook) {
   EXPECT_EQ(remoteLines,
             (std::vector<std::pair<int, std::string>>{{1, "//Q"}, {1, "//VER"}, {3, "//CS"}}));
   remoteLines.clear();
-  state->channels[2].RemoteAllowed = 0;
+  state->channels[2].RemoteAllowed = false;
   Line("//Q", 2);
   Line("//Q", 0);  // the monitor never allows remote commands
   EXPECT_TRUE(remoteLines.empty());

@@ -31,7 +31,7 @@ std::string ReadFile(const std::string& name) {
 class ChannelCommandsTest : public test::ChannelCommandRig {
  protected:
   ChannelCommandsTest() {
-    state.TncSynced = 1;
+    state.TncSynced = true;
     state.TxQueue.FullWaitMs = 1;
     for (int w = 0; w < kWindows; ++w) windows.exists[w] = true;
     commands.postToControl = [this](int c) { calls.push_back("control " + std::to_string(c)); };
@@ -105,18 +105,18 @@ TEST_F(ChannelCommandsTest, EntryPointsOfOtherPartsAndTheirOnceOnlyDialogs) {
 TEST_F(ChannelCommandsTest, MonitorSwitchAndRemoteToggle) {
   state.settings.EchoTncCommands = 0;
   Run(cmd::kMonitorOff, 0);
-  EXPECT_EQ(state.MonitorOn, 0);
+  EXPECT_FALSE(state.MonitorOn);
   Run(cmd::kMonitorOn, 0);
-  EXPECT_EQ(state.MonitorOn, 1);
+  EXPECT_TRUE(state.MonitorOn);
   EXPECT_EQ(Frames(), (std::vector<std::string>{"0 m n", "0 m usic"}));
-  EXPECT_EQ(state.channels[3].RemoteAllowed.load(), 1);
+  EXPECT_TRUE(state.channels[3].RemoteAllowed.load());
   Run(cmd::kRemoteAllowed, 3);
-  EXPECT_EQ(state.channels[3].RemoteAllowed.load(), 0);
+  EXPECT_FALSE(state.channels[3].RemoteAllowed.load());
   // The switch is a setting: it reaches QVRX.INI with the others.
   EXPECT_EQ(state.settings.Channel[3].RemoteAllowed, 0);
   EXPECT_EQ(state.settings.Channel[2].RemoteAllowed, 1);
   Run(cmd::kRemoteAllowed, 3);
-  EXPECT_EQ(state.channels[3].RemoteAllowed.load(), 1);
+  EXPECT_TRUE(state.channels[3].RemoteAllowed.load());
   EXPECT_EQ(state.settings.Channel[3].RemoteAllowed, 1);
 }
 
@@ -159,7 +159,7 @@ TEST_F(ChannelCommandsTest, SaveAndPrintBlockWriteTheSelectionWithCrLf) {
   Run(cmd::kBlockSave);
   EXPECT_EQ(ReadFile("BLOCK.TXT"), "erste\r\nzweite\r\ndritte\r\n");
   EXPECT_EQ(prompts.shown.back().title, "Textblock speichern");
-  EXPECT_EQ(state.channels[2].MenuOpen, 0);
+  EXPECT_FALSE(state.channels[2].MenuOpen);
 
   // Printing to a file name writes the file; to a printer name goes to the printer.
   std::vector<std::string> printed;
@@ -209,12 +209,12 @@ TEST_F(ChannelCommandsTest, ConnectFromTheList) {
   state.session.Dialogs.ConnectListOpen = true;
   Run(cmd::kConnect, 1);
   state.session.Dialogs.ConnectListOpen = false;
-  state.TncSynced = 0;
+  state.TncSynced = false;
   Run(cmd::kConnect, 1);
   EXPECT_EQ(opened, 1);
 
   // Cancelled: nothing sent, but the link status is asked again soon.
-  state.TncSynced = 1;
+  state.TncSynced = true;
   c.CntDisableCTEXT = 0;
   c.CntLinkPoll = 0;
   commands.connectList = [](int, std::string&, int&) { return false; };
@@ -242,7 +242,7 @@ TEST_F(ChannelCommandsTest, AsciiSendChecksAndItsDialogFlag) {
   EXPECT_EQ(prompts.shown[0].title, "ASCII-Datei versenden");
 
   // While a send runs: no new one, but its parameters.
-  state.channels[3].SendActive = 1;
+  state.channels[3].SendActive = true;
   prompts.files = {"TEXT.TXT"};
   Run(cmd::kSendAscii, 3);
   EXPECT_EQ(sends.size(), 1u);
@@ -250,7 +250,7 @@ TEST_F(ChannelCommandsTest, AsciiSendChecksAndItsDialogFlag) {
   state.session.Dialogs.AsciiDlgChannel = 1;
   Run(cmd::kSendParameters, 3);
   state.session.Dialogs.AsciiDlgChannel = 0;
-  state.channels[3].SendActive = 0;
+  state.channels[3].SendActive = false;
   Run(cmd::kSendParameters, 3);
   EXPECT_EQ(calls, std::vector<std::string>{"params 3 menu 0 ascii 3"});
 }
@@ -304,9 +304,9 @@ TEST(PopupMenus, SessionMenu31AndMonitorMenu32) {
 
 TEST(PopupMenus, DefaultItems) {
   ProgramState state;
-  state.MonitorOn = 1;
+  state.MonitorOn = true;
   EXPECT_EQ(DefaultPopupItem(state, 0, true), cmd::kMonitorOff);
-  state.MonitorOn = 0;
+  state.MonitorOn = false;
   EXPECT_EQ(DefaultPopupItem(state, 0, false), cmd::kMonitorOn);
   state.channels[2].LinkState = TncLinkState::kDisconnected;
   EXPECT_EQ(DefaultPopupItem(state, 2, true), cmd::kConnect);

@@ -24,21 +24,20 @@ class ScriptedDialogs : public InputDialogs {
   std::vector<std::string> ran;
   bool accept = true;
   std::string line;
-  int echo = 1;
+  bool echo = true;
   int inputActiveSeen = -1;
 
-  bool RunCommandDialog() override { return Run("command"); }
-  bool RunTextDialog() override { return Run(std::string("text:") + state_.session.InputKey); }
+  std::optional<AcceptedInput> RunCommandDialog() override { return Run("command"); }
+  std::optional<AcceptedInput> RunTextDialog(char key) override {
+    return Run(std::string("text:") + key);
+  }
 
  private:
-  bool Run(const std::string& what) {
+  std::optional<AcceptedInput> Run(const std::string& what) {
     ran.push_back(what);
     inputActiveSeen = state_.InputActive;
-    if (accept) {
-      state_.session.InputLine = line;
-      state_.session.InputEcho = echo;
-    }
-    return accept;
+    if (!accept) return std::nullopt;
+    return AcceptedInput{line, echo};
   }
   ProgramState& state_;
 };
@@ -46,7 +45,7 @@ class ScriptedDialogs : public InputDialogs {
 class ChannelInputTest : public ::testing::Test {
  protected:
   ChannelInputTest() : dialogs(state) {
-    state.TncSynced = 1;
+    state.TncSynced = true;
     state.CurrentChannel = 2;
     state.TxQueue.FullWaitMs = 1;
   }
@@ -101,7 +100,7 @@ TEST_F(ChannelInputTest, TheThreeRefusalsShowTheirBoxAndChangeNothing) {
 }
 
 TEST_F(ChannelInputTest, EscapeDuringAnAsciiSendStillOpensTheCommandDialog) {
-  state.channels[2].SendActive = 1;
+  state.channels[2].SendActive = true;
   dialogs.accept = false;
   EXPECT_EQ(Ask(27), InputOutcome::Cancelled);
   EXPECT_EQ(dialogs.ran, std::vector<std::string>{"command"});
@@ -115,8 +114,7 @@ TEST_F(ChannelInputTest, TheKeyChoosesTheDialogAndInputActiveCoversIt) {
   Ask(27);
   EXPECT_EQ(dialogs.ran, (std::vector<std::string>{"text:x", "text:\r", "command"}));
   EXPECT_EQ(dialogs.inputActiveSeen, 1);
-  EXPECT_EQ(state.InputActive, 0);
-  EXPECT_EQ(state.session.CommandMode, 1);
+  EXPECT_FALSE(state.InputActive);
 }
 
 TEST_F(ChannelInputTest, AcceptedTextGoesOutAsOneInfoFrameEndingInCrWithItsEcho) {
@@ -127,7 +125,7 @@ TEST_F(ChannelInputTest, AcceptedTextGoesOutAsOneInfoFrameEndingInCrWithItsEcho)
   EXPECT_EQ(state.channels[2].PollState.load(), PollLevel::kBusy);
   // Without echo nothing goes into the ring.
   dialogs.line = "leise";
-  dialogs.echo = 0;
+  dialogs.echo = false;
   state.CurrentChannel = 3;
   Ask('l', 3);
   EXPECT_EQ(Frames(), std::vector<std::string>{"3 0 leise\r"});
@@ -136,12 +134,31 @@ TEST_F(ChannelInputTest, AcceptedTextGoesOutAsOneInfoFrameEndingInCrWithItsEcho)
 
 TEST_F(ChannelInputTest, WithCrSendsAtOnceEnterSendsALoneCarriageReturnWithoutADialog) {
   state.settings.CrSendsAtOnce = 1;
-  state.session.InputEcho = 1;
+  state.session.InputEcho = true;
   EXPECT_EQ(Ask(13), InputOutcome::Sent);
   EXPECT_TRUE(dialogs.ran.empty());
   EXPECT_EQ(Frames(), std::vector<std::string>{"2 0 \r"});
   Ask('a');  // another key still opens the dialog
   EXPECT_EQ(dialogs.ran, std::vector<std::string>{"text:a"});
+}
+
+TEST_F(ChannelInputTest, EnterAtOnceTakesTheEchoOfTheDialogAcceptedLast) {
+  state.settings.CrSendsAtOnce = 1;
+  dialogs.line = "x";
+  dialogs.echo = false;
+  Ask('x');
+  Frames();
+  Ask(13);
+  EXPECT_EQ(Frames(), std::vector<std::string>{"2 0 \r"});
+  EXPECT_EQ(Ring(2), "");
+
+  dialogs.echo = true;
+  Ask('x');
+  Frames();
+  EXPECT_EQ(Ring(2), "x1\r1");
+  Ask(13);
+  EXPECT_EQ(Frames(), std::vector<std::string>{"2 0 \r"});
+  EXPECT_EQ(Ring(2), "x1\r1\r1");  // the ring keeps what the fetch has not taken
 }
 
 TEST_F(ChannelInputTest, CommandsSetTheirChannelFields) {
@@ -159,11 +176,11 @@ TEST_F(ChannelInputTest, CommandsSetTheirChannelFields) {
     SCOPED_TRACE(k.line);
     ChannelState& c = state.channels[2];
     c.CntDisableCTEXT = 0;
-    c.UserAskedStatus = 0;
+    c.UserAskedStatus = false;
     c.CntLinkPoll = 0;
     state.QrgText.Set("145.300");
     dialogs.line = k.line;
-    dialogs.echo = 0;
+    dialogs.echo = false;
     EXPECT_EQ(Ask(27), InputOutcome::Sent);
     EXPECT_EQ(Frames(), std::vector<std::string>{std::string("2 1 ") + k.line});
     EXPECT_EQ(c.CntDisableCTEXT, k.cntDisable);
@@ -175,19 +192,19 @@ TEST_F(ChannelInputTest, CommandsSetTheirChannelFields) {
 
 TEST_F(ChannelInputTest, ACommandWithEchoIsEchoedAsOwnText) {
   dialogs.line = "l";
-  dialogs.echo = 1;
+  dialogs.echo = true;
   Ask(27);
   EXPECT_EQ(Ring(2), "*1 1l1\n1");
 }
 
 TEST_F(ChannelInputTest, AnEmptyCommandIsNotSent) {
   ChannelState& c = state.channels[2];
-  c.UserAskedStatus = 1;
+  c.UserAskedStatus = true;
   c.CntLinkPoll = 12;
   dialogs.line = "";
   EXPECT_EQ(Ask(27), InputOutcome::Sent);
   EXPECT_TRUE(Frames().empty());
-  EXPECT_EQ(c.UserAskedStatus.load(), 1);
+  EXPECT_TRUE(c.UserAskedStatus.load());
   EXPECT_EQ(c.CntLinkPoll, 12);
   EXPECT_EQ(Ring(2), "");
 }
@@ -195,7 +212,7 @@ TEST_F(ChannelInputTest, AnEmptyCommandIsNotSent) {
 TEST_F(ChannelInputTest, TheResultGoesToCurrentChannel) {
   state.CurrentChannel = 4;
   dialogs.line = "fuer vier";
-  dialogs.echo = 0;
+  dialogs.echo = false;
   Ask('f', 1);
   EXPECT_EQ(Frames(), std::vector<std::string>{"4 0 fuer vier\r"});
 }

@@ -136,17 +136,17 @@ TEST_F(LinkStatusLineTest, RequestsOnlyWhenEnabledAndCountsDownCntDisableCtext) 
 
 TEST_F(LinkStatusLineTest, ADueTitleRestoreAsksForTheConnectStatusInsteadOfTheLinkStatus) {
   ChannelState& c = state.channels[3];
-  c.TitleRestoreDue = 1;
+  c.TitleRestoreDue = true;
   links.RequestRhythm(3, false);
-  EXPECT_EQ(c.TitleRestoreDue, 1) << "nothing is sent while the gate is closed";
+  EXPECT_TRUE(c.TitleRestoreDue) << "nothing is sent while the gate is closed";
   Request(3);
   TxFrame f;
   ASSERT_TRUE(state.TxQueue.Take(f));
   EXPECT_EQ(f.Channel, 3);
   EXPECT_EQ(f.FrameBytes(), "c");
   EXPECT_FALSE(state.TxQueue.Take(f)) << "no link-status request in the same turn";
-  EXPECT_EQ(c.ConnStatusRequested, 1);
-  EXPECT_EQ(c.TitleRestoreDue, 0);
+  EXPECT_TRUE(c.ConnStatusRequested);
+  EXPECT_FALSE(c.TitleRestoreDue);
   // The turns after it ask for the link status again.
   Request(3);
   EXPECT_EQ(QueuedL(3), 1);

@@ -90,12 +90,12 @@ TEST_F(LogfileTest, CreateAsksForTheFileAndOpensANewOneWithoutTheQuestion) {
   EXPECT_EQ(prompts.Summary(),
             (std::vector<std::string>{"SaveAsFile:Logfile anlegen für Kanal 2"}));
   EXPECT_EQ(during, (std::vector<std::string>{"SaveAsFile *.LOG menu 1 dlg 1 2"}));
-  EXPECT_EQ(C().LogActive, 1);
+  EXPECT_TRUE(C().LogActive);
   EXPECT_NE(C().LogFile, nullptr);
   EXPECT_EQ(C().LogName, name);
   EXPECT_EQ(C().LogBytes, 0);
   EXPECT_EQ(state.settings.LogFileMask, dir.Path() + "/*.LOG");  // the next dialog starts there
-  EXPECT_EQ(C().MenuOpen, 0);
+  EXPECT_FALSE(C().MenuOpen);
   EXPECT_FALSE(state.session.Dialogs.LogDlgOpen);
   EXPECT_TRUE(fs::exists(name));
   EXPECT_EQ(ReadBytes(name), "");
@@ -122,7 +122,7 @@ TEST_F(LogfileTest, AnExistingFileIsAppendedToOverwrittenOrLeftAlone) {
     Create(cmd::kLogCreate, name, k.answer);
     ASSERT_EQ(prompts.Summary().size(), 2u);
     EXPECT_EQ(prompts.Summary()[1], "FileExists:" + name);
-    EXPECT_EQ(C().LogActive, k.open ? 1 : 0);
+    EXPECT_EQ(C().LogActive, k.open);
     Receive("neu\n");
     EXPECT_EQ(C().LogBytes, k.open ? 4 : 0);  // only what this session wrote
     EXPECT_EQ(ReadBytes(name), k.afterText);
@@ -133,25 +133,25 @@ TEST_F(LogfileTest, AnExistingFileIsAppendedToOverwrittenOrLeftAlone) {
 TEST_F(LogfileTest, CancelledFileDialogOpensNothing) {
   prompts.files = {""};
   Run(cmd::kLogCreate);
-  EXPECT_EQ(C().LogActive, 0);
+  EXPECT_FALSE(C().LogActive);
   EXPECT_EQ(C().LogFile, nullptr);
-  EXPECT_EQ(C().MenuOpen, 0);
+  EXPECT_FALSE(C().MenuOpen);
   EXPECT_FALSE(state.session.Dialogs.LogDlgOpen);
   EXPECT_EQ(prompts.Summary(),
             (std::vector<std::string>{"SaveAsFile:Logfile anlegen für Kanal 2"}));
 }
 
 TEST_F(LogfileTest, NothingHappensWhileTheSlotIsTakenOrALogfileDialogIsOpen) {
-  C().LogActive = 1;  // e.g. a capture
+  C().LogActive = true;  // e.g. a capture
   Run(cmd::kLogCreate);
   Run(cmd::kLogCreateFromCursor);
-  C().LogActive = 0;
+  C().LogActive = false;
   state.session.Dialogs.LogDlgOpen = true;
   state.session.Dialogs.LogDlgChannel = 3;
   Run(cmd::kLogCreate);
   Run(cmd::kLogCreateFromCursor);
   EXPECT_TRUE(prompts.shown.empty());
-  EXPECT_EQ(C().MenuOpen, 0);
+  EXPECT_FALSE(C().MenuOpen);
   EXPECT_TRUE(state.session.Dialogs.LogDlgOpen);  // the other channel's dialog is still up
   EXPECT_EQ(state.session.Dialogs.LogDlgChannel, 3);
 }
@@ -168,7 +168,7 @@ TEST_F(LogfileTest, ANameThatIsNoRegularFileIsRefusedWithTheCreateError) {
     state.status.SetText("");
     // Whatever is already there is appended to, so nothing would be lost by a mistake.
     Create(cmd::kLogCreate, name, {kBtnAppend});
-    EXPECT_EQ(C().LogActive, 0);
+    EXPECT_FALSE(C().LogActive);
     EXPECT_EQ(C().LogFile, nullptr);
     ASSERT_FALSE(prompts.shown.empty());
     EXPECT_EQ(prompts.shown.back().kind, "Message");
@@ -186,7 +186,7 @@ TEST_F(LogfileTest, AnExistingFileTheUserCannotReadIsNotTruncatedWithoutTheQuest
   ASSERT_EQ(::chmod(name.c_str(), 0200), 0);
   Create(cmd::kLogCreate, name, {kBtnCancel});
   ::chmod(name.c_str(), 0600);
-  EXPECT_EQ(C().LogActive, 0);
+  EXPECT_FALSE(C().LogActive);
   ASSERT_EQ(prompts.Summary().size(), 2u);
   EXPECT_EQ(prompts.Summary()[1], "FileExists:" + name);
   EXPECT_EQ(ReadBytes(name), "alt\r\n");
@@ -217,7 +217,7 @@ TEST_F(LogfileTest, FromTheCursorWritesTheBufferTextFirstAndKeepsTheCursor) {
   view.SetSelection(2, cursor);
   const std::string name = Path("cursor.LOG");
   Create(cmd::kLogCreateFromCursor, name);
-  ASSERT_EQ(C().LogActive, 1);
+  ASSERT_TRUE(C().LogActive);
   const std::string fromCursor = "Zeile\nzweite Zeile\nletzte";
   EXPECT_EQ(C().LogBytes, static_cast<std::int32_t>(fromCursor.size()));
   EXPECT_EQ(ReadBytes(name), "Zeile\r\nzweite Zeile\r\nletzte");
@@ -235,7 +235,7 @@ TEST_F(LogfileTest, FromTheCursorAtTheEndWritesNothingAtOnce) {
   view.SetInsertionPoint(view.Length());
   const std::string name = Path("ende.LOG");
   Create(cmd::kLogCreateFromCursor, name);
-  ASSERT_EQ(C().LogActive, 1);
+  ASSERT_TRUE(C().LogActive);
   EXPECT_EQ(C().LogBytes, 0);
   EXPECT_EQ(ReadBytes(name), "");
 }
@@ -301,7 +301,7 @@ TEST_F(LogfileTest, CloseShowsTheNameAndTheByteCountAndFreesTheSlot) {
   EXPECT_EQ(
       prompts.shown[0].text,
       "Das Logfile für Session 2 wurde erfolgreich angelegt.\nEs wurden 12 Bytes gespeichert.");
-  EXPECT_EQ(C().LogActive, 0);
+  EXPECT_FALSE(C().LogActive);
   EXPECT_EQ(C().LogFile, nullptr);
   EXPECT_EQ(C().LogBytes, 0);
   Receive("danach\r");
@@ -316,7 +316,7 @@ TEST_F(LogfileTest, TheMonitorHasItsLogfileToo) {
   MemoryTextView monitor;
   prompts.files = {Path("mon.LOG")};
   RunChannelCommand(state, prompts, tones, &windows, commands, 0, cmd::kLogCreate, monitor);
-  ASSERT_EQ(state.channels[0].LogActive, 1);
+  ASSERT_TRUE(state.channels[0].LogActive);
   EXPECT_EQ(prompts.shown[0].title, "Logfile anlegen für Kanal 0");
   prompts.shown.clear();
   RunChannelCommand(state, prompts, tones, &windows, commands, 0, cmd::kLogClose, monitor);
@@ -336,14 +336,14 @@ TEST_F(LogfileTest, AnOpenLogfileTakesA7plusBlockAsTextAndSavesNoPart) {
   Receive(block);
   EXPECT_EQ(ReadBytes(name), block);
   EXPECT_EQ(C().LogBytes, static_cast<std::int32_t>(block.size()));
-  EXPECT_EQ(C().SevenPlusActive, 0);
+  EXPECT_FALSE(C().SevenPlusActive);
   EXPECT_TRUE(fs::is_empty("cap"));
 }
 
 TEST_F(LogfileTest, ClosingWhileA7plusBlockRunsClosesThePartAndCallsItALogfile) {
   state.settings.SevenPlusAutoSave = 1;
   Receive(SevenPlusHeader() + "\rzeile 1\r");
-  ASSERT_EQ(C().SevenPlusActive, 1);
+  ASSERT_TRUE(C().SevenPlusActive);
   const std::string part = "cap/ARCHIV.P03";
   const std::int32_t bytes = C().LogBytes;
   EXPECT_EQ(bytes, static_cast<std::int32_t>(SevenPlusHeader().size() + 7));
@@ -358,16 +358,16 @@ TEST_F(LogfileTest, ClosingWhileA7plusBlockRunsClosesThePartAndCallsItALogfile) 
   EXPECT_EQ(prompts.shown[0].text,
             "Das Logfile für Session 2 wurde erfolgreich angelegt.\nEs wurden " +
                 std::to_string(bytes) + " Bytes gespeichert.");
-  EXPECT_EQ(C().LogActive, 0);
-  EXPECT_EQ(C().SevenPlusActive, 0);
+  EXPECT_FALSE(C().LogActive);
+  EXPECT_FALSE(C().SevenPlusActive);
 
   // The rest of the block goes nowhere; the part stays as it was when it was closed.
   Receive("zeile 2\r stop_7+. (ARCHIV.P03/12)\r");
   EXPECT_EQ(ReadBytes(part), SevenPlusHeader() + "\r\nzeile 1\r\n");
-  EXPECT_EQ(C().LogActive, 0);
+  EXPECT_FALSE(C().LogActive);
   // And the slot takes a logfile again.
   Create(cmd::kLogCreate, Path("danach.LOG"));
-  EXPECT_EQ(C().LogActive, 1);
+  EXPECT_TRUE(C().LogActive);
 }
 
 TEST_F(LogfileTest, AFailedWriteIsReportedAndTheTextStillReachesTheView) {
@@ -375,7 +375,7 @@ TEST_F(LogfileTest, AFailedWriteIsReportedAndTheTextStillReachesTheView) {
   if (!full) GTEST_SKIP() << "no /dev/full";
   C().LogName = "/dev/full";
   C().LogFile = full;
-  C().LogActive = 1;
+  C().LogActive = true;
   std::string scanned;
   hooks.scanReceivedChar = [&](int, char b) { scanned += b; };
   EXPECT_EQ(Receive("verloren?\r"), 10);
@@ -396,14 +396,14 @@ TEST_F(LogfileTest, AFailedWriteIsReportedAndTheTextStillReachesTheView) {
   EXPECT_EQ(
       prompts.shown.back().text,
       "Das Logfile für Session 2 wurde erfolgreich angelegt.\nEs wurden 0 Bytes gespeichert.");
-  EXPECT_EQ(C().LogActive, 0);
+  EXPECT_FALSE(C().LogActive);
 }
 
 TEST_F(LogfileTest, AFailedWriteFromTheCursorIsReported) {
   std::FILE* full = std::fopen("/dev/full", "wb");
   if (!full) GTEST_SKIP() << "no /dev/full";
   C().LogFile = full;
-  C().LogActive = 1;
+  C().LogActive = true;
   view.SetText("Text\n");
   view.SetInsertionPoint(0);
   C().LogName = "/dev/full";

@@ -61,7 +61,7 @@ const std::set<int> kTncDown{cmd::kConnect,      cmd::kMonitorOn, cmd::kMonitorO
                              cmd::kCommandInput, cmd::kTextInput, cmd::kFileTransferMenu,
                              cmd::kSendAscii};
 
-void TncUp(ProgramState& s) { s.TncSynced = 1; }
+void TncUp(ProgramState& s) { s.TncSynced = true; }
 
 TEST(PopupMenuStates, EveryRowOfTheTable) {
   const std::vector<PopupRow> rows = {
@@ -133,7 +133,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
          s.channels[4].LinkState = TncLinkState::kInfoTransfer;
-         s.channels[4].SendActive = 1;
+         s.channels[4].SendActive = true;
        },
        false,
        {cmd::kConnect, cmd::kTextInput, cmd::kSendAscii, cmd::kLogClose, cmd::kBlockToClipboard,
@@ -144,7 +144,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
          s.channels[1].LinkState = TncLinkState::kInfoTransfer;
-         s.channels[2].SendActive = 1;
+         s.channels[2].SendActive = true;
        },
        false,
        {cmd::kConnect, cmd::kSendParameters, cmd::kLogClose, cmd::kBlockToClipboard,
@@ -155,7 +155,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        [](ProgramState& s, DialogFlags& d) {
          TncUp(s);
          s.channels[1].LinkState = TncLinkState::kInfoTransfer;
-         s.channels[1].SendActive = 1;
+         s.channels[1].SendActive = true;
          d.AsciiDlgChannel = 2;
        },
        false,
@@ -167,7 +167,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        2,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
-         s.InputActive = 1;
+         s.InputActive = true;
        },
        false,
        {cmd::kCommandInput, cmd::kTextInput, cmd::kFileTransferMenu, cmd::kSendAscii,
@@ -199,7 +199,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        2,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
-         s.channels[2].LogActive = 1;
+         s.channels[2].LogActive = true;
        },
        true,
        {cmd::kLogCreate, cmd::kLogCreateFromCursor, cmd::kFileTransferMenu, cmd::kSendAscii,
@@ -209,7 +209,7 @@ TEST(PopupMenuStates, EveryRowOfTheTable) {
        3,
        [](ProgramState& s, DialogFlags&) {
          TncUp(s);
-         s.channels[3].RemoteAllowed = 0;
+         s.channels[3].RemoteAllowed = false;
        },
        false,
        {cmd::kFileTransferMenu, cmd::kSendAscii, cmd::kSendParameters, cmd::kLogClose,
@@ -260,7 +260,7 @@ TEST(PopupMenuStates, TheChosenCharsetAloneIsChecked) {
 TEST(PopupMenuStates, TncDownLeavesOwnConditionsToTheOtherItems) {
   // Logfile, block, sounds, font and information items do not depend on the TNC.
   auto state = std::make_unique<ProgramState>();
-  state->channels[1].LogActive = 1;
+  state->channels[1].LogActive = true;
   DialogFlags dialogs;
   dialogs.FontDlgOpen = true;
   const std::set<int> disabled = Disabled(SetPopupMenuStates(*state, 1, dialogs, true));
@@ -308,7 +308,7 @@ TEST(PopupMenuStates, TheLogfileItemsFollowTheFileSlotThroughItsLife) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     step.run();
-    EXPECT_EQ(state->channels[1].LogActive != 0, step.slotTaken);
+    EXPECT_EQ(state->channels[1].LogActive, step.slotTaken);
     const MenuStates m = SetPopupMenuStates(*state, 1, {}, false);
     EXPECT_EQ(m.at(cmd::kLogCreate).enabled, !step.slotTaken);
     EXPECT_EQ(m.at(cmd::kLogCreateFromCursor).enabled, !step.slotTaken);
@@ -354,8 +354,8 @@ const std::set<int> kEditorAllOff{cmd::kEditorSave,
                                   cmd::kEditorPaste};
 
 void ReadyToSend(ProgramState& s) {
-  s.PortOpen = 1;
-  s.TncSynced = 1;
+  s.PortOpen = true;
+  s.TncSynced = true;
   s.CurrentChannel = 2;
 }
 
@@ -371,7 +371,7 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
        kEditorAllOff,
        {}},
       {"port open, TNC down",
-       [](ProgramState& s, DialogFlags&) { s.PortOpen = 1; },
+       [](ProgramState& s, DialogFlags&) { s.PortOpen = true; },
        {},
        {cmd::kMonitorOn, cmd::kMonitorOff, cmd::kTncAnswer},
        kDefaultChecks,
@@ -379,8 +379,8 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
        {}},
       {"TNC up with an answer waiting",
        [](ProgramState& s, DialogFlags&) {
-         s.PortOpen = 1;
-         s.TncSynced = 1;
+         s.PortOpen = true;
+         s.TncSynced = true;
          s.AnswerText.Set("INVALID COMMAND");
        },
        {},
@@ -400,11 +400,11 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
        {}},
       {"switches the other way round",
        [](ProgramState& s, DialogFlags&) {
-         s.PortOpen = 1;
+         s.PortOpen = true;
          s.settings.LinkStatusLine = 0;
          s.settings.NoScrollInMenu = 0;
          s.settings.KeepCursor = 1;
-         s.WriteAdif = 0;
+         s.WriteAdif = false;
        },
        {true, false, false, true},
        {cmd::kMonitorOn, cmd::kMonitorOff, cmd::kTncAnswer},
@@ -440,7 +440,7 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
       {"TNC down",
        [](ProgramState& s, DialogFlags&) {
          ReadyToSend(s);
-         s.TncSynced = 0;
+         s.TncSynced = false;
        },
        kTextAndSelection,
        {cmd::kMonitorOn, cmd::kMonitorOff, cmd::kTncAnswer},
@@ -460,7 +460,7 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
       {"a send runs on the current channel",
        [](ProgramState& s, DialogFlags&) {
          ReadyToSend(s);
-         s.channels[2].SendActive = 1;
+         s.channels[2].SendActive = true;
        },
        kTextAndSelection,
        {cmd::kTncAnswer},
@@ -470,7 +470,7 @@ TEST(MenuBarStates, EveryRowOfBothTables) {
       {"a send runs on another channel",
        [](ProgramState& s, DialogFlags&) {
          ReadyToSend(s);
-         s.channels[1].SendActive = 1;
+         s.channels[1].SendActive = true;
        },
        kTextAndSelection,
        {cmd::kTncAnswer},

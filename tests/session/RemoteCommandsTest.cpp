@@ -68,7 +68,7 @@ class RemoteCommandsTest : public ::testing::Test {
     s.startAsciiSend = [this](const std::string& name, int ch, int quiet) {
       EXPECT_EQ(ch, 1);
       done.push_back("file " + name + " quiet " + std::to_string(quiet));
-      if (startResult) state->channels[ch].SendActive = 1;
+      if (startResult) state->channels[ch].SendActive = true;
       return startResult;
     };
     s.ring = [this] { done.push_back("ring"); };
@@ -126,7 +126,7 @@ TEST_F(RemoteCommandsTest, EachLineGetsTheAnswersOfEveryCommandItHolds) {
   };
   for (const Case& c : cases) {
     state->status.SetText("");
-    state->channels[1].SendActive = 0;
+    state->channels[1].SendActive = false;
     EXPECT_EQ(Receive(c.line), c.answers) << c.line;
     EXPECT_EQ(state->status.Text(), c.notice) << c.line;
     EXPECT_TRUE(remote.Queued(1).empty());
@@ -139,7 +139,7 @@ TEST_F(RemoteCommandsTest, WhileAnAsciiSendRunsOnlyTheDisconnectAndTheUnknownAns
       {"//VER", {}},    {"//CS", {}},     {"//RI", {kRing}}, {"//X", {kUnknown}},
   };
   for (const auto& [line, answers] : cases) {
-    state->channels[1].SendActive = 1;
+    state->channels[1].SendActive = true;
     state->status.SetText("");
     EXPECT_EQ(Receive(line), answers) << line;
     // The notice is shown all the same.
@@ -153,14 +153,14 @@ TEST_F(RemoteCommandsTest, AMissingInfoFileLetsTheHelpOfTheSameLineGoOut) {
 }
 
 TEST_F(RemoteCommandsTest, SwitchedOffOrOnTheMonitorALineIsOnlyText) {
-  state->channels[1].RemoteAllowed = 0;
+  state->channels[1].RemoteAllowed = false;
   EXPECT_TRUE(Receive("//Q").empty());
   EXPECT_TRUE(state->status.Text().empty());
   // The monitor never takes remote commands, even with its switch set by hand.
-  state->channels[0].RemoteAllowed = 1;
+  state->channels[0].RemoteAllowed = true;
   EXPECT_TRUE(RecogniseRemoteCommand(*state, 0, "//Q").empty());
   EXPECT_TRUE(state->status.Text().empty());
-  state->channels[1].RemoteAllowed = 1;
+  state->channels[1].RemoteAllowed = true;
   EXPECT_EQ(Receive("//Q"), (std::vector<std::string>{kQuit, kDisc}));
 }
 
@@ -188,7 +188,7 @@ class ShownFrame : public FetchFrame {
 // echo shows at the next fetch.
 TEST(RemoteCommandsFetchTest, AnswersGoOutAfterTheDrainHasReleasedTheRing) {
   auto state = std::make_unique<ProgramState>();
-  state->LinkRunning = 1;
+  state->LinkRunning = true;
   RecordingTones tones;
   HostLink link(*state, tones);
   std::atomic<int> ringFreeAtSend{-1};

@@ -113,13 +113,13 @@ TEST_F(ChannelInfoTest, ABusySessionWithLogfileCaptureAndSend) {
   c.LinkStatusText.Set("1 0 2 0 0 4");
   c.PollState = PollLevel::kBusy;
   c.RxFrameLen = 256;
-  c.LogActive = 1;
+  c.LogActive = true;
   c.LogName = "DL1AAA.LOG";
   c.LogBytes = 4711;
-  c.SevenPlusActive = 1;
+  c.SevenPlusActive = true;
   c.SevenPlusPart = 2;
   c.SevenPlusParts = 5;
-  c.SendActive = 1;
+  c.SendActive = true;
   c.SendName = "bericht.txt";
   c.SentBytes = 1200;
   c.SendSize = 30000;
@@ -133,8 +133,8 @@ TEST_F(ChannelInfoTest, ABusySessionWithLogfileCaptureAndSend) {
   EXPECT_EQ(info.SendLine, "bericht.txt");
   EXPECT_EQ(info.SendTitle, "ASCII-Sendfile (1200 von 30000 Bytes)");
 
-  c.SevenPlusActive = 0;
-  c.GoTextActive = 1;
+  c.SevenPlusActive = false;
+  c.GoTextActive = true;
   c.PollState = PollLevel::kActive;
   EXPECT_EQ(ReadChannelInfo(*state, 1).CaptureLine, "GoText-Speicherung läuft.");
   EXPECT_EQ(ReadChannelInfo(*state, 1).PollState, "Aktiv");

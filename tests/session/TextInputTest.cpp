@@ -1,6 +1,7 @@
 // The input dialogs' rules: histories, echo switch, displayed lines, placement.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,7 @@ TEST(InputDialogTexts, StatusColumnsEchoAndControlCharacters) {
 class AcceptInputTest : public ::testing::Test {
  protected:
   AcceptInputTest() {
-    state.TncSynced = 1;
+    state.TncSynced = true;
     state.CurrentChannel = 3;
   }
   ProgramState state;
@@ -114,27 +115,28 @@ class AcceptInputTest : public ::testing::Test {
 };
 
 TEST_F(AcceptInputTest, NotSynchronisedKeepsTheDialogOpenWithItsBox) {
-  state.TncSynced = 0;
-  EXPECT_FALSE(AcceptCommandInput(state, prompts, "l", 1));
-  EXPECT_FALSE(AcceptTextInput(state, prompts, {"Hallo"}, 1));
+  state.TncSynced = false;
+  EXPECT_FALSE(AcceptCommandInput(state, prompts, "l", true).has_value());
+  EXPECT_FALSE(AcceptTextInput(state, prompts, {"Hallo"}, true).has_value());
   ASSERT_EQ(prompts.shown.size(), 2u);
   EXPECT_EQ(prompts.shown[0].title, "TNC ist nicht synchronisiert");
   EXPECT_EQ(prompts.shown[1].title, "TNC ist nicht synchronisiert");
   EXPECT_EQ(state.CmdHistory[1], "");
   EXPECT_EQ(state.TextHistory[3], "");
-  EXPECT_EQ(state.session.InputLine, "");
 }
 
 TEST_F(AcceptInputTest, AcceptedInputSetsLineEchoMemoryAndHistory) {
-  EXPECT_TRUE(AcceptCommandInput(state, prompts, "c DB0ABC", 1));
-  EXPECT_EQ(state.session.InputLine, "c DB0ABC");
-  EXPECT_EQ(state.session.InputEcho, 1);
+  const std::optional<AcceptedInput> command = AcceptCommandInput(state, prompts, "c DB0ABC", true);
+  ASSERT_TRUE(command.has_value());
+  EXPECT_EQ(command->line, "c DB0ABC");
+  EXPECT_TRUE(command->echo);
   EXPECT_EQ(state.session.EchoMemoryCmd, 1);
   EXPECT_EQ(state.CmdHistory[1], "c DB0ABC");
 
-  EXPECT_TRUE(AcceptTextInput(state, prompts, {"abc", "def"}, 0));
-  EXPECT_EQ(state.session.InputLine, "abc\rdef");
-  EXPECT_EQ(state.session.InputEcho, 0);
+  const std::optional<AcceptedInput> text = AcceptTextInput(state, prompts, {"abc", "def"}, false);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(text->line, "abc\rdef");
+  EXPECT_FALSE(text->echo);
   EXPECT_EQ(state.session.EchoMemoryText, 0);
   EXPECT_EQ(state.TextHistory[3], "\nabc\rdef");
   EXPECT_TRUE(prompts.shown.empty());
@@ -182,8 +184,9 @@ TEST_F(AcceptInputTest, TypedUmlautsGoOutInTheChannelsCharset) {
     c.UnencodedChars = 0;
     state.TextHistory[3].clear();
     state.status.SetText("");
-    EXPECT_TRUE(AcceptTextInput(state, prompts, typed, 1));
-    EXPECT_EQ(state.session.InputLine, k.wire);
+    const std::optional<AcceptedInput> text = AcceptTextInput(state, prompts, typed, true);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->line, k.wire);
     EXPECT_EQ(c.UnencodedChars, k.unencodable);
     // The history is shown as code page 850 whatever went out.
     EXPECT_EQ(state.TextHistory[3],
@@ -201,9 +204,10 @@ TEST_F(AcceptInputTest, TheLengthLimitCutsNoUtf8CharacterInTwo) {
   state.channels[3].StationCharset = Charset::Utf8;
   std::string typed;
   while (typed.size() < kInputLineMax + 10) typed += "ä";  // two bytes each, 1999 is odd
-  EXPECT_TRUE(AcceptTextInput(state, prompts, {typed}, 0));
-  EXPECT_EQ(state.session.InputLine.size(), kInputLineMax - 1);
-  EXPECT_EQ(state.session.InputLine, typed.substr(0, kInputLineMax - 1));
+  const std::optional<AcceptedInput> text = AcceptTextInput(state, prompts, {typed}, false);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(text->line.size(), kInputLineMax - 1);
+  EXPECT_EQ(text->line, typed.substr(0, kInputLineMax - 1));
 }
 
 // --- Placement -------------------------------------------------------------------------------

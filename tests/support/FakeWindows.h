@@ -89,7 +89,7 @@ class RecordingHost : public FrameHost {
     steps.push_back("CreateMonitorWindow");
     windows.exists[0] = true;
     windows.visible[0] = state_.settings.Channel[0].FrameShown != 0;
-    state_.MonitorAlive = 1;
+    state_.MonitorAlive = true;
     return true;
   }
   bool CreateSessionWindows() override {
@@ -98,7 +98,7 @@ class RecordingHost : public FrameHost {
       windows.exists[ch] = true;
       windows.visible[ch] = state_.settings.Channel[ch].FrameShown != 0;
     }
-    state_.SessionsAlive = 1;
+    state_.SessionsAlive = true;
     return true;
   }
   void StartTncInitialisation() override { steps.push_back("StartTncInitialisation"); }
@@ -111,13 +111,13 @@ class RecordingHost : public FrameHost {
     if (loop) {
       loop();
     } else {
-      state_.KeepRunning = 0;
+      state_.KeepRunning = false;
     }
   }
   void CloseChannelWindows() override {
     steps.push_back("CloseChannelWindows");
-    if (!monitorHangs) state_.MonitorAlive = 0;
-    state_.SessionsAlive = 0;
+    if (!monitorHangs) state_.MonitorAlive = false;
+    state_.SessionsAlive = false;
   }
   void DestroyControlWindow() override { steps.push_back("DestroyControlWindow"); }
 

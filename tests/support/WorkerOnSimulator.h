@@ -28,8 +28,8 @@ namespace qvrx::test {
 // that is up and ready.
 inline void PrepareForWorker(ProgramState& state) {
   state.settings.PortButton = 510;
-  state.InitDlgReady = 1;
-  state.InitDlgShowing = 1;
+  state.InitDlgReady = true;
+  state.InitDlgShowing = true;
 }
 
 // Queues a synchronisation of `kind` (kKindHostModeOn, kKindResync, ...) for the running worker
@@ -42,7 +42,7 @@ inline bool Synchronise(ProgramState& state, const RecordingLinkEvents& events, 
   f.Kind = static_cast<std::uint8_t>(kind);
   if (!state.TxQueue.TryStore(f)) return false;
   if (!WaitFor([&] { return ends() > done; }, 30s)) return false;
-  return state.TncSynced == 1 && state.HostLinkUp == 1 && state.SyncBusy == 0;
+  return state.TncSynced.load() && state.HostLinkUp && !state.SyncBusy;
 }
 
 // The serial worker on its own thread, started on COM2 and ended in order. A fixture that
@@ -60,7 +60,7 @@ class WorkerThread {
       return false;
     }
     state_ = &state;
-    state.LinkRunning = 1;
+    state.LinkRunning = true;
     thread_ = std::thread(V24thread, std::ref(state), std::ref(port), std::ref(tones),
                           std::ref(events), std::ref(sleeper));
     return true;
@@ -70,8 +70,8 @@ class WorkerThread {
   // an idle worker, which waits on the queue, is woken.
   void RequestStop() {
     if (!thread_.joinable()) return;
-    state_->InitAbort = 1;
-    state_->LinkRunning = 0;
+    state_->InitAbort = true;
+    state_->LinkRunning = false;
     state_->TxQueue.StopConsumer();
   }
   void Join() {
@@ -105,7 +105,7 @@ class WorkerOnSimulator {
       error = "queue full";
       return false;
     }
-    if (!WaitFor([&] { return state.TncSynced == 1 && state.SyncBusy == 0; },
+    if (!WaitFor([&] { return state.TncSynced.load() && !state.SyncBusy; },
                  std::chrono::seconds(20))) {
       error = "no sync: " + state.status.Text();
       return false;

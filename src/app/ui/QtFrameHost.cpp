@@ -50,7 +50,7 @@ bool QtFrameHost::CreateControlWindow() {
 }
 
 void QtFrameHost::ConfirmExit() {
-  state_.KeepRunning = 0;
+  state_.KeepRunning = false;
   // exit() rather than quit(): quit() first asks every window to close, and the channel
   // windows only hide.
   QCoreApplication::exit(0);
@@ -88,22 +88,22 @@ bool QtFrameHost::CreateSessionWindows() {
   for (int ch = 4; ch >= 1; --ch) {
     ChannelWindow* w = CreateChannelWindow(ch);
     QObject::connect(w, &QObject::destroyed, [this] {
-      if (--sessionsLeft_ == 0) state_.SessionsAlive = 0;
+      if (--sessionsLeft_ == 0) state_.SessionsAlive = false;
     });
     w->raise();
   }
   sessionsLeft_ = 4;
   if (control_) control_->raise();
-  state_.SessionsAlive = 1;
+  state_.SessionsAlive = true;
   return true;
 }
 
 bool QtFrameHost::CreateMonitorWindow() {
   ChannelWindow* w = CreateChannelWindow(0);
-  QObject::connect(w, &QObject::destroyed, [this] { state_.MonitorAlive = 0; });
+  QObject::connect(w, &QObject::destroyed, [this] { state_.MonitorAlive = false; });
   w->raise();
   if (control_) control_->raise();
-  state_.MonitorAlive = 1;
+  state_.MonitorAlive = true;
   return true;
 }
 
@@ -146,9 +146,9 @@ void QtFrameHost::ShowWindowCommand(int command) {
 }
 
 void QtFrameHost::RunMessageLoop() {
-  const bool ranLoop = state_.KeepRunning != 0;
+  const bool ranLoop = state_.KeepRunning;
   // A quit that arrives before the exit was confirmed does not end the program.
-  while (state_.KeepRunning != 0) QApplication::exec();
+  while (state_.KeepRunning) QApplication::exec();
   if (!ranLoop) {
     // The exit was confirmed before the loop ran (a signal during start-up): one short run
     // delivers what is pending and clears the quit state, so that the boxes of the shutdown can

@@ -24,21 +24,19 @@ Station::Station(ComNames& names, Prompts& userPrompts, Tones& tones,
       tncInit(state, tones, prompts),
       tncInitUi(state, tncInit, linkEvents),
       commands(state, prompts, host, port, tncInit, tones,
-               ControlWindows{dialogs, windows, dialogs, windows}),
+               ControlWindows{dialogs, windows, dialogs, windows}, {&ext, &names}),
       channelContext{state, tones, prompts, &host.Windows(), dialogs, {}},
-      frame(
-          state, prompts, host, port,
-          [this, &sleeper] { V24thread(state, port, tones_, linkEvents, sleeper); }, sleeper),
+      frame(state, prompts, host, port,
+            [this, &sleeper] { V24thread(state, port, tones_, linkEvents, sleeper); }, sleeper,
+            {&ext, &names}),
       prompts_(prompts),
       tones_(tones) {
   Wire(std::move(setPromptsParent));
-  UseExtSettings(&ext, &names);
 }
 
 Station::~Station() {
   // The control window may outlive the clock it drives (commands goes before host).
   if (ControlWindow* control = host.Control()) control->StopTimer();
-  UseExtSettings(nullptr, nullptr);
 }
 
 void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
@@ -46,7 +44,7 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
     // Once the exit is confirmed the worker's requests open nothing: a lost sync as the port
     // closes would otherwise start a resynchronisation whose dialog waits for a worker that
     // is ending, and the program would never end.
-    if (state.KeepRunning == 0) return;
+    if (!state.KeepRunning) return;
     if (!tncInitUi.HandleCommand(command)) commands.Dispatch(command);
   };
   linkEvents.onQrvMatch = [this](int entry) {
@@ -87,7 +85,7 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
     tncInitUi.SetOwner(host.Control());
     // QVRX.EXT is read by now: the initialisation asks the TNC for the extended poll.
     commands.Clock().ExtendedPoll = ExtPollOn(ext);
-    state.ExtPollWanted = commands.Clock().ExtendedPoll ? 1 : 0;
+    state.ExtPollWanted = commands.Clock().ExtendedPoll;
     tncInitUi.Initialize_TNC(kInitModeHostModeOn);
   };
   // Closing the control window runs the exit sequence.
@@ -112,7 +110,7 @@ void Station::EndOnSignal() {
   prompts.SetUnattended();
   // A synchronisation still searching for the TNC is aborted, so that the worker ends with the
   // program instead of keeping the shutdown waiting.
-  state.InitAbort = 1;
+  state.InitAbort = true;
   // While start-up still asks (first-run dialogs) the settings are not complete: nothing is
   // kept. Afterwards the exit runs with the exit dialog's defaults.
   if (started_) {

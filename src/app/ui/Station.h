@@ -47,6 +47,7 @@ class Station {
   void EndOnSignal();
 
   ProgramState state;
+  ExtSettings ext;            // QVRX.EXT, read and written with QVRX.INI
   UnattendedPrompts prompts;  // every part of the program asks through these
   QtFrameHost host;
   Port port;
@@ -62,7 +63,6 @@ class Station {
   ControlCommands commands;
   ChannelContext channelContext;
   ProgramFrame frame;
-  ExtSettings ext;      // QVRX.EXT, read and written with QVRX.INI
   AdifLog adif{state};  // QVRX.ADI, a record for each link
 
  private:

@@ -73,7 +73,7 @@ void StationDialogs::OpenSessionTiming() {
   StoreFetchNow(s_.ext, fetchNow);
   // Switched on, it is used from the next synchronisation on, which asks the TNC.
   clock.ExtendedPoll = extPoll;
-  s_.state.ExtPollWanted = extPoll ? 1 : 0;
+  s_.state.ExtPollWanted = extPoll;
   StoreExtPoll(s_.ext, extPoll);
 }
 
@@ -107,13 +107,13 @@ void StationDialogs::OpenCaptureSettings() {
   dialog.exec();
 }
 
-void StationDialogs::OpenCallsignList() {
-  RunCallsignList(s_.state, s_.prompts, s_.host.Control());
-}
+void StationDialogs::OpenCallsignList() { RunCallsignList(s_.prompts, s_.host.Control()); }
 
 void StationDialogs::OpenLogExtract() { RunLogExtract(s_.state, s_.prompts, s_.host.Control()); }
 
-void StationDialogs::OpenStandardFont() { StandardFontDlg(s_.state.settings, s_.host.Control()); }
+void StationDialogs::OpenStandardFont() {
+  StandardFontDlg(s_.state.settings, s_.state.session.FontPointSize, s_.host.Control());
+}
 
 void StationDialogs::OpenHostModeHelp() {
   HelpDialog dialog(s_.state.settings, s_.prompts, s_.host.Control());
@@ -157,7 +157,7 @@ bool StationDialogs::ConnectList(int channel, std::string& command, int& echo) {
 
 void StationDialogs::OpenTextFont(int channel) {
   if (ChannelWindow* w = s_.host.ChannelWin(channel))
-    TextFontCommand(s_.state.session.Dialogs, w->View(), w);
+    TextFontCommand(s_.state.session, w->View(), w);
 }
 
 void StationDialogs::OpenSounds(int channel) {

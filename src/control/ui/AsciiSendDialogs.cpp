@@ -126,7 +126,7 @@ AsciiParameterDialog::AsciiParameterDialog(ProgramState& state, int channel, QWi
   cancel_->setDefault(true);
   connect(enter_, &QPushButton::clicked, this, &AsciiParameterDialog::accept);
   connect(abort_, &QPushButton::clicked, this, [this] {
-    state_.channels[channel_].SendAbort = 1;
+    state_.channels[channel_].SendAbort = true;
     done(1);
   });
   connect(cancel_, &QPushButton::clicked, this, &AsciiParameterDialog::reject);

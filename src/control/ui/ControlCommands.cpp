@@ -14,13 +14,15 @@
 namespace qvrx {
 
 ControlCommands::ControlCommands(ProgramState& state, Prompts& prompts, ControlFrame& frame,
-                                 Port& port, TncInit& tncInit, Tones& tones, ControlWindows windows)
+                                 Port& port, TncInit& tncInit, Tones& tones, ControlWindows windows,
+                                 ExtSettingsRef ext)
     : state_(state),
       prompts_(prompts),
       frame_(frame),
       port_(port),
       tncInit_(tncInit),
       tones_(tones),
+      ext_(ext),
       dialogs_(windows.dialogs),
       links_(state, tones, windows.sessions),
       // Its completion notice comes after the tick, so that polling goes on meanwhile.
@@ -29,7 +31,7 @@ ControlCommands::ControlCommands(ProgramState& state, Prompts& prompts, ControlF
                QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
              }),
       clock_(state, tones, prompts, links_, windows.clock),
-      exit_(state, prompts, frame.Windows(), tncInit, windows.exit) {}
+      exit_(state, prompts, frame.Windows(), tncInit, windows.exit, ext_) {}
 
 ControlCommands::~ControlCommands() = default;
 
@@ -76,8 +78,8 @@ void ControlCommands::RefreshMenuStates() {
 
 void ControlCommands::Dispatch(int command) {
   RunControlCommand(
-      ControlParts{state_, prompts_, tones_, frame_.Windows(), port_, tncInit_, links_}, dialogs_,
-      command);
+      ControlParts{state_, prompts_, tones_, frame_.Windows(), port_, tncInit_, links_, ext_},
+      dialogs_, command);
 }
 
 }  // namespace qvrx

@@ -51,7 +51,7 @@ class ControlCommands : public QObject {
   Q_OBJECT
  public:
   ControlCommands(ProgramState& state, Prompts& prompts, ControlFrame& frame, Port& port,
-                  TncInit& tncInit, Tones& tones, ControlWindows windows);
+                  TncInit& tncInit, Tones& tones, ControlWindows windows, ExtSettingsRef ext = {});
   ~ControlCommands() override;
 
   // Gives the control window its menu and its keys; called once it exists. The caller hands
@@ -84,6 +84,7 @@ class ControlCommands : public QObject {
   Port& port_;
   TncInit& tncInit_;
   Tones& tones_;
+  ExtSettingsRef ext_;
   ControlDialogs& dialogs_;
   LinkStatusLine links_;
   AsciiSend ascii_;

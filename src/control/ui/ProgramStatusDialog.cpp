@@ -126,7 +126,7 @@ void ProgramStatusDialog::Refresh() {
   const EditorStatus editor = editor_ ? editor_() : EditorStatus{};
   if (!editor.fileName.empty()) SetText(Line(kEditorLine), QString::fromStdString(editor.fileName));
   Box(kChangedBox)->setChecked(editor.changed);
-  Box(kHostModeBox)->setChecked(state_.TncSynced.load() != 0);
+  Box(kHostModeBox)->setChecked(state_.TncSynced.load());
 }
 
 void ProgramStatusDialog::done(int result) {

@@ -13,6 +13,7 @@
 
 #include "core/Fonts.h"
 #include "core/SessionState.h"
+#include "core/Settings.h"
 #include "core/TextView.h"
 #include "core/ui/QtTextView.h"
 #include "core/ui/TitleWidth.h"
@@ -21,9 +22,6 @@
 namespace qvrx {
 
 namespace {
-
-// Written and read on the GUI thread only, where every font dialog runs.
-std::int32_t fontPointSize = 0;
 
 // Sets and clears FontDlgOpen around a font dialog.
 class FontDialogOpen {
@@ -62,12 +60,8 @@ void PointSizeToCell(std::int32_t pointSize, FontAttrs& font) {
   CellFromPointSize(pointSize, dpiX, dpiY, font);
 }
 
-std::int32_t FontPointSize() { return fontPointSize; }
-
-void SetFontPointSize(std::int32_t pointSize) { fontPointSize = pointSize; }
-
 bool ChooseFont(TextView& control, QWidget* owner, const QColor& textColour,
-                const QColor& backColour) {
+                const QColor& backColour, std::int32_t& pointSize) {
   const FontAttrs current = control.Font();
   // The dialog lists real families and point sizes: the face this system uses for the record
   // (a fallback for a face it lacks) at the size last confirmed, or at the record's own size.
@@ -76,7 +70,7 @@ bool ChooseFont(TextView& control, QWidget* owner, const QColor& textColour,
   QFont initial = shown;
   initial.setFamily(info.family());
   initial.setStyleName(info.styleName());
-  initial.setPointSizeF(fontPointSize > 0 ? fontPointSize / 65536.0 : info.pointSizeF());
+  initial.setPointSizeF(pointSize > 0 ? pointSize / 65536.0 : info.pointSizeF());
 
   QFontDialog dialog(initial, owner);
   dialog.setOption(QFontDialog::DontUseNativeDialog);
@@ -86,31 +80,31 @@ bool ChooseFont(TextView& control, QWidget* owner, const QColor& textColour,
   if (dialog.exec() != QDialog::Accepted) return false;
 
   const QFont chosen = dialog.selectedFont();
-  fontPointSize = static_cast<std::int32_t>(std::lround(chosen.pointSizeF() * 65536.0));
+  pointSize = static_cast<std::int32_t>(std::lround(chosen.pointSizeF() * 65536.0));
   FontAttrs record = AttrsFromFont(chosen, current);
-  if (IsOutlineFont(record) && fontPointSize > 0) PointSizeToCell(fontPointSize, record);
+  if (IsOutlineFont(record) && pointSize > 0) PointSizeToCell(pointSize, record);
   SetFont(control, record);
   return true;
 }
 
-bool ChooseTextFont(TextView& control, QWidget* owner) {
+bool ChooseTextFont(TextView& control, QWidget* owner, std::int32_t& pointSize) {
   return ChooseFont(control, owner, ColorForIndex(control.TextColor(), false, Qt::black),
-                    ColorForIndex(control.BackColor(), true, Qt::white));
+                    ColorForIndex(control.BackColor(), true, Qt::white), pointSize);
 }
 
-void TextFontCommand(DialogFlags& dialogs, TextView& control, QWidget* owner) {
-  if (dialogs.FontDlgOpen) return;
-  FontDialogOpen open(dialogs);
-  ChooseTextFont(control, owner);
+void TextFontCommand(SessionState& session, TextView& control, QWidget* owner) {
+  if (session.Dialogs.FontDlgOpen) return;
+  FontDialogOpen open(session.Dialogs);
+  ChooseTextFont(control, owner, session.FontPointSize);
 }
 
-void StandardFontDlg(Settings& settings, QWidget* owner) {
+void StandardFontDlg(Settings& settings, std::int32_t& pointSize, QWidget* owner) {
   // Dialog 529 only holds the text field 588 that carries the font; the user sees the font
   // dialog alone.
   const std::unique_ptr<QtTextView> field = QtTextView::Create();
   SetControlId(field->Edit(), 588);
   SetFont(*field, settings.DialogFont);
-  ChooseFont(*field, owner, Qt::black, Qt::white);
+  ChooseFont(*field, owner, Qt::black, Qt::white, pointSize);
   settings.DialogFont = field->Font();
 }
 

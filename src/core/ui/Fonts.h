@@ -7,14 +7,15 @@
 #include <QColor>
 #include <cstdint>
 
-#include "core/Settings.h"
+#include "core/FontAttrs.h"
 
 class QWidget;
 
 namespace qvrx {
 
+struct Settings;
 class TextView;
-struct DialogFlags;
+struct SessionState;
 
 inline constexpr const char* kFontDialogTitle = "Textfont wählen";
 
@@ -27,26 +28,23 @@ void CopyFont(const TextView& from, TextView& to);
 // screen, from its font resolution.
 void PointSizeToCell(std::int32_t pointSize, FontAttrs& font);
 
-// The point size (16.16) last confirmed in the font dialog this run; 0 until then.
-std::int32_t FontPointSize();
-void SetFontPointSize(std::int32_t pointSize);
-
 // The font dialog for `control`, owned by `owner`, its sample in `textColour` on `backColour`.
-// On confirmation the control gets the chosen font and true comes back; cancelled, nothing
-// changes.
+// It starts at `pointSize` (16.16; 0: the control's own size), the size confirmed last
+// (SessionState::FontPointSize). On confirmation the control gets the chosen font,
+// `pointSize` the chosen size, and true comes back; cancelled, nothing changes.
 bool ChooseFont(TextView& control, QWidget* owner, const QColor& textColour,
-                const QColor& backColour);
+                const QColor& backColour, std::int32_t& pointSize);
 
 // The font dialog for `control`, its sample in the colours of the control's text and
 // background. For a caller that keeps FontDlgOpen itself.
-bool ChooseTextFont(TextView& control, QWidget* owner);
+bool ChooseTextFont(TextView& control, QWidget* owner, std::int32_t& pointSize);
 
 // A "~Textfont" command: unless a font dialog is open (FontDlgOpen), ChooseTextFont with
-// FontDlgOpen set meanwhile.
-void TextFontCommand(DialogFlags& dialogs, TextView& control, QWidget* owner);
+// FontDlgOpen set meanwhile, starting at the session's FontPointSize.
+void TextFontCommand(SessionState& session, TextView& control, QWidget* owner);
 
 // Dialog 529 of "MLE-Standard~font": the font dialog for a text field in DialogFont; a confirmed
 // font becomes the new DialogFont (the command sets FontDlgOpen around it).
-void StandardFontDlg(Settings& settings, QWidget* owner);
+void StandardFontDlg(Settings& settings, std::int32_t& pointSize, QWidget* owner);
 
 }  // namespace qvrx

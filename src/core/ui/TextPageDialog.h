@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-#include "core/Settings.h"
+#include "core/FontAttrs.h"
 
 class QPlainTextEdit;
 class QPushButton;

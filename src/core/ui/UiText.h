@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Settings.h"
+#include "core/FontAttrs.h"
 
 namespace qvrx {
 

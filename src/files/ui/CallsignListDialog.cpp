@@ -15,7 +15,6 @@
 
 #include "control/ControlCommands.h"
 #include "core/FileHelpers.h"
-#include "core/ProgramState.h"
 #include "core/Prompts.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
@@ -80,9 +79,8 @@ QPushButton* MakeButton(QWidget* parent, int id, const char* text) {
 
 }  // namespace
 
-CallsignListDialog::CallsignListDialog(ProgramState& state, Prompts& prompts, QWidget* parent,
-                                       int shownLimit)
-    : QDialog(parent), state_(state), prompts_(prompts), shownLimit_(std::max(1, shownLimit)) {
+CallsignListDialog::CallsignListDialog(Prompts& prompts, QWidget* parent, int shownLimit)
+    : QDialog(parent), prompts_(prompts), shownLimit_(std::max(1, shownLimit)) {
   setWindowTitle(QStringLiteral("Rufzeichenliste"));
   KeepTitleVisible(this);
   SetControlId(this, kId);
@@ -239,18 +237,17 @@ void CallsignListDialog::Copy() {
 
 void CallsignListDialog::Search() {
   if (newEntry_) return;
-  state_.lineInputText.clear();
-  if (!prompts_.LineInput("Rufzeichen suchen", state_.lineInputText)) return;
-  const std::optional<int> found = index_.Find(Utf8ToCp850(state_.lineInputText));
+  std::string call;
+  if (!prompts_.LineInput("Rufzeichen suchen", call)) return;
+  const std::optional<int> found = index_.Find(Utf8ToCp850(call));
   if (!found) ShowReadError(prompts_, kCallsignFile);
   const int index = found.value_or(-1);
   if (index < 0) {
-    ShowError(prompts_, state_.lineInputText,
-              "Sorry - dieses Rufzeichen konnte nicht gefunden werden.");
+    ShowError(prompts_, call, "Sorry - dieses Rufzeichen konnte nicht gefunden werden.");
     return;
   }
   if (index >= Count()) {
-    ShowError(prompts_, state_.lineInputText,
+    ShowError(prompts_, call,
               "Das Rufzeichen steht als Eintrag " + std::to_string(index + 1) +
                   " hinter den angezeigten Einträgen der Liste.\n\n");
     return;
@@ -283,12 +280,12 @@ void CallsignListDialog::NewOrEnter() {
 
 void CallsignListDialog::reject() { done(0); }
 
-int RunCallsignList(ProgramState& state, Prompts& prompts, QWidget* parent) {
+int RunCallsignList(Prompts& prompts, QWidget* parent) {
   if (!FileExists(kCallsignFile)) {
     ShowError(prompts, kCallsignFile, kNoCallsignFileText);
     return 0;
   }
-  CallsignListDialog dialog(state, prompts, parent);
+  CallsignListDialog dialog(prompts, parent);
   return dialog.exec();
 }
 

@@ -19,7 +19,6 @@ namespace qvrx {
 
 class CallsignListModel;
 class Prompts;
-struct ProgramState;
 
 class CallsignListDialog : public QDialog {
   Q_OBJECT
@@ -51,9 +50,8 @@ class CallsignListDialog : public QDialog {
   // list of stations comes near this. A longer list shows its first entries and says so.
   static constexpr int kShownLimit = 1000000;
 
-  // `state` (lineInputText) and `prompts` must outlive the dialog.
-  CallsignListDialog(ProgramState& state, Prompts& prompts, QWidget* parent = nullptr,
-                     int shownLimit = kShownLimit);
+  // `prompts` must outlive the dialog.
+  CallsignListDialog(Prompts& prompts, QWidget* parent = nullptr, int shownLimit = kShownLimit);
   ~CallsignListDialog() override;
 
   bool NewEntryMode() const { return newEntry_; }
@@ -83,7 +81,6 @@ class CallsignListDialog : public QDialog {
   void ShowRecord(int index);
   void UpdateButtons();
 
-  ProgramState& state_;
   Prompts& prompts_;
   QStackedLayout* listPlace_;  // the list box or, in new-entry mode, the notice
   CallsignIndex index_;
@@ -102,6 +99,6 @@ class CallsignListDialog : public QDialog {
 
 // cmd::kCallsignList "~Rufzeichenliste": the dialog when QVRX.USR can be read, otherwise the box
 // that says the list is not there. Returns the dialog's result (1 after "~Kopieren"), or 0.
-int RunCallsignList(ProgramState& state, Prompts& prompts, QWidget* parent);
+int RunCallsignList(Prompts& prompts, QWidget* parent);
 
 }  // namespace qvrx

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/ProgramState.h"
+#include "core/GuiState.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
 #include "files/ConnectList.h"
@@ -77,7 +77,7 @@ void ConnectListDialog::Connect() {
   done(1);
 }
 
-bool RunConnectList(ProgramState& state, int channel, std::string& command, int& echo,
+bool RunConnectList(GuiState& state, int channel, std::string& command, int& echo,
                     QWidget* parent) {
   ConnectListDialog dialog(channel, state.ConnectEcho, kConnectFile, parent);
   if (dialog.exec() != 1) return false;

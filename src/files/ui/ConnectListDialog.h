@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace qvrx {
 
-struct ProgramState;
+struct GuiState;
 
 class ConnectListDialog : public QDialog {
   Q_OBJECT
@@ -55,7 +55,6 @@ class ConnectListDialog : public QDialog {
 // The connect-list dialog for `channel` on QVRX.CON with the run's "~Echo" state. On a pick it
 // keeps "~Echo" for the next time, takes the entry's QRG into QrgText (an entry without one
 // leaves it), and returns true with the command and the echo flag.
-bool RunConnectList(ProgramState& state, int channel, std::string& command, int& echo,
-                    QWidget* parent);
+bool RunConnectList(GuiState& state, int channel, std::string& command, int& echo, QWidget* parent);
 
 }  // namespace qvrx

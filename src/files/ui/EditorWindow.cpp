@@ -101,7 +101,7 @@ void EditorWindow::BlockToClipboard() { ::qvrx::BlockToClipboard(*view_, *prompt
 void EditorWindow::PasteFromClipboard() { ::qvrx::PasteFromClipboard(*view_, *prompts_); }
 
 // The editor's command keeps FontDlgOpen itself.
-void EditorWindow::OpenTextFont() { ChooseTextFont(*view_, this); }
+void EditorWindow::OpenTextFont() { ChooseTextFont(*view_, this, state_.session.FontPointSize); }
 
 void EditorWindow::ApplyWordWrap(bool on) {
   edit_->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);

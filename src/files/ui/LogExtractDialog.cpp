@@ -2,13 +2,13 @@
 
 #include "control/ControlCommands.h"
 #include "core/FileHelpers.h"
-#include "core/ProgramState.h"
+#include "core/LinkShared.h"
 #include "core/ui/QtTextView.h"
 #include "files/Logbook.h"
 
 namespace qvrx {
 
-LogExtractDialog::LogExtractDialog(ProgramState& state, Prompts& prompts, QWidget* parent)
+LogExtractDialog::LogExtractDialog(LinkShared& state, Prompts& prompts, QWidget* parent)
     : TextPageDialog(QStringLiteral("Logbuchauszug lesen (letzte 100 Zeilen)"),
                      state.settings.DialogFont, 82, 20, parent) {
   const auto extract = ReadLogExtract(kLogbookFile);
@@ -16,7 +16,7 @@ LogExtractDialog::LogExtractDialog(ProgramState& state, Prompts& prompts, QWidge
   ShowText(extract.has_value(), prompts, kLogbookFile, kCannotOpenText);
 }
 
-void RunLogExtract(ProgramState& state, Prompts& prompts, QWidget* parent) {
+void RunLogExtract(LinkShared& state, Prompts& prompts, QWidget* parent) {
   if (!FileExists(kLogbookFile)) {
     ShowError(prompts, kLogbookFile, kCannotOpenText);
     return;

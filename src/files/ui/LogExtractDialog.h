@@ -7,17 +7,17 @@
 namespace qvrx {
 
 class Prompts;
-struct ProgramState;
+struct LinkShared;
 
 class LogExtractDialog : public TextPageDialog {
   Q_OBJECT
  public:
   // `state` (DialogFont) and `prompts` must outlive the constructor.
-  LogExtractDialog(ProgramState& state, Prompts& prompts, QWidget* parent = nullptr);
+  LogExtractDialog(LinkShared& state, Prompts& prompts, QWidget* parent = nullptr);
 };
 
 // cmd::kLogExtract "Logbuch~auszug lesen": the dialog when QVRX.LOG can be opened, otherwise the
 // box that says it cannot.
-void RunLogExtract(ProgramState& state, Prompts& prompts, QWidget* parent);
+void RunLogExtract(LinkShared& state, Prompts& prompts, QWidget* parent);
 
 }  // namespace qvrx

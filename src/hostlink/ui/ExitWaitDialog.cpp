@@ -3,13 +3,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/ProgramState.h"
+#include "core/LinkShared.h"
 #include "core/Texts.h"
 #include "core/ui/TitleWidth.h"
 
 namespace qvrx {
 
-ExitWaitDialog::ExitWaitDialog(ProgramState& state, QWidget* parent)
+ExitWaitDialog::ExitWaitDialog(LinkShared& state, QWidget* parent)
     : QDialog(parent), state_(state) {
   setObjectName("ExitWaitDialog");
   setWindowTitle(QString::fromUtf8(kInformationTitle));
@@ -24,7 +24,7 @@ ExitWaitDialog::ExitWaitDialog(ProgramState& state, QWidget* parent)
 
 void ExitWaitDialog::Tick() {
   ++ticks_;
-  if (ticks_ > kMaxTicks || state_.HostModeLeft != 0) {
+  if (ticks_ > kMaxTicks || state_.HostModeLeft) {
     timer_.stop();
     accept();
   }

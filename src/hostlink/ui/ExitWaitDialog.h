@@ -10,7 +10,7 @@ class QLabel;
 
 namespace qvrx {
 
-struct ProgramState;
+struct LinkShared;
 
 class ExitWaitDialog : public QDialog {
   Q_OBJECT
@@ -19,7 +19,7 @@ class ExitWaitDialog : public QDialog {
   static constexpr int kTickMs = 1000;
   static constexpr int kMaxTicks = 10;  // closes at the tick that passes this
 
-  explicit ExitWaitDialog(ProgramState& state, QWidget* parent = nullptr);
+  explicit ExitWaitDialog(LinkShared& state, QWidget* parent = nullptr);
 
   int Ticks() const { return ticks_; }
   QTimer& Timer() { return timer_; }
@@ -33,7 +33,7 @@ class ExitWaitDialog : public QDialog {
   void Tick();
 
  private:
-  ProgramState& state_;
+  LinkShared& state_;
   QLabel* text_;
   QTimer timer_;
   int ticks_ = 0;

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/DialogText.h"
-#include "core/ProgramState.h"
+#include "core/LinkShared.h"
 #include "core/ui/QtTextView.h"
 #include "core/ui/TitleWidth.h"
 #include "core/ui/UiText.h"
@@ -16,11 +16,11 @@
 
 namespace qvrx {
 
-InitDialog::InitDialog(ProgramState& state, TncInit& init, QWidget* owner)
+InitDialog::InitDialog(LinkShared& state, TncInit& init, QWidget* owner)
     : QDialog(owner), state_(state), init_(init) {
   setObjectName("InitDialog");
-  setWindowTitle(state_.ResyncOnly == 1 ? QStringLiteral("TNC resynchronisieren")
-                                        : QStringLiteral("TNC initialisieren"));
+  setWindowTitle(state_.ResyncOnly ? QStringLiteral("TNC resynchronisieren")
+                                   : QStringLiteral("TNC initialisieren"));
   KeepTitleVisible(this);
   auto* layout = new QVBoxLayout(this);
 
@@ -51,14 +51,14 @@ InitDialog::InitDialog(ProgramState& state, TncInit& init, QWidget* owner)
 InitDialog::~InitDialog() = default;
 
 void InitDialog::paintEvent(QPaintEvent* event) {
-  state_.InitDlgReady = 1;
+  state_.InitDlgReady = true;
   QDialog::paintEvent(event);
 }
 
 void InitDialog::reject() { Post(kCloseEvent); }
 
 void InitDialog::Abort() {
-  state_.InitAbort = 1;
+  state_.InitAbort = true;
   abort_->setEnabled(false);
 }
 
@@ -82,7 +82,7 @@ void InitDialog::Pump() {
 
 void InitDialog::Handle(int event) {
   if (event == kCloseEvent) {
-    state_.InitDlgReady = 0;
+    state_.InitDlgReady = false;
     closed_ = true;
     pending_.clear();
     QDialog::done(kBackground);
@@ -91,7 +91,7 @@ void InitDialog::Handle(int event) {
   AppendToDialogText(*text_, ProgressLineText(event));
   if (event != kProgressSynced && event != kProgressAborted) return;
   // The worker found a fresh TNC: this resynchronisation initialises it.
-  if (event == kProgressSynced && state_.ResyncOnly == 0)
+  if (event == kProgressSynced && !state_.ResyncOnly)
     setWindowTitle(QStringLiteral("TNC initialisieren"));
 
   // Set first: a message box inside the steps lets further events in, and they must wait.

@@ -17,7 +17,7 @@ namespace qvrx {
 
 class QtTextView;
 class TncInit;
-struct ProgramState;
+struct LinkShared;
 
 class InitDialog : public QDialog, private InitSteps {
   Q_OBJECT
@@ -28,7 +28,7 @@ class InitDialog : public QDialog, private InitSteps {
   static constexpr int kAbort = 513;       // "Init ~abbrechen"
 
   // `owner` is the control window; its title is set when the TNC is synchronised.
-  InitDialog(ProgramState& state, TncInit& init, QWidget* owner);
+  InitDialog(LinkShared& state, TncInit& init, QWidget* owner);
   ~InitDialog() override;
 
   // UM_INITPROGRESS: progress line 1..7 of the serial worker.
@@ -58,7 +58,7 @@ class InitDialog : public QDialog, private InitSteps {
   void SetControlTitle(const std::string& title) override;
   void Done() override;
 
-  ProgramState& state_;
+  LinkShared& state_;
   TncInit& init_;
   std::unique_ptr<QtTextView> text_;
   QPushButton* background_;

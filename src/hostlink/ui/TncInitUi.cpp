@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "core/Commands.h"
-#include "core/ProgramState.h"
+#include "core/LinkShared.h"
 #include "hostlink/TncInit.h"
 #include "hostlink/ui/ExitWaitDialog.h"
 #include "hostlink/ui/InitDialog.h"
@@ -11,13 +11,13 @@
 
 namespace qvrx {
 
-TncInitUi::TncInitUi(ProgramState& state, TncInit& init, QtLinkEvents& events)
+TncInitUi::TncInitUi(LinkShared& state, TncInit& init, QtLinkEvents& events)
     : state_(state), init_(init), events_(events) {}
 
 void TncInitUi::Initialize_TNC(int mode) {
   init_.QueueSyncRequest(mode);
-  if (state_.InitDlgShowing != 0) return;
-  state_.InitDlgShowing = 1;
+  if (state_.InitDlgShowing) return;
+  state_.InitDlgShowing = true;
   {
     InitDialog dialog(state_, init_, owner_.data());
     // Registered before the event loop runs again, so no progress line of this request can
@@ -26,14 +26,14 @@ void TncInitUi::Initialize_TNC(int mode) {
     dialog.exec();
     events_.SetInitDialog(nullptr);
   }
-  state_.InitDlgShowing = 0;
+  state_.InitDlgShowing = false;
 }
 
 bool TncInitUi::HandleCommand(int command) {
   switch (command) {
     case cmd::kResynchronise: {
       QPointer<QWidget> focus = QApplication::focusWidget();
-      state_.ResyncOnly = 1;
+      state_.ResyncOnly = true;
       Initialize_TNC(kInitModeResync);
       if (focus) {
         focus->activateWindow();
@@ -42,7 +42,7 @@ bool TncInitUi::HandleCommand(int command) {
       return true;
     }
     case cmd::kInitialiseTnc:
-      state_.ResyncOnly = 0;
+      state_.ResyncOnly = false;
       Initialize_TNC(kInitModeHostModeOn);
       return true;
     case cmd::kFinishInit:

@@ -16,13 +16,13 @@ namespace qvrx {
 
 class QtLinkEvents;
 class TncInit;
-struct ProgramState;
+struct LinkShared;
 
 // The commands handled here: cmd::kInitialiseTnc ("~Initialisieren"), cmd::kResynchronise
 // ("~Resynchronisieren", also posted by the worker) and cmd::kFinishInit (posted by it).
 class TncInitUi {
  public:
-  TncInitUi(ProgramState& state, TncInit& init, QtLinkEvents& events);
+  TncInitUi(LinkShared& state, TncInit& init, QtLinkEvents& events);
 
   // The control window: owner of the dialogs and the window whose title the steps set.
   void SetOwner(QWidget* owner) { owner_ = owner; }
@@ -37,7 +37,7 @@ class TncInitUi {
   void RunExitWait();
 
  private:
-  ProgramState& state_;
+  LinkShared& state_;
   TncInit& init_;
   QtLinkEvents& events_;
   QPointer<QWidget> owner_;

@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "core/ProgramState.h"
+#include "core/LinkShared.h"
 #include "core/Settings.h"
 #include "core/SharedText.h"
 #include "core/ui/DialogParts.h"

@@ -22,7 +22,7 @@ namespace qvrx {
 
 class QtTextView;
 class SharedText;
-struct ProgramState;
+struct LinkShared;
 struct Settings;
 
 class AnswerDialog : public QDialog {
@@ -71,7 +71,7 @@ class AnswerDialog : public QDialog {
 
 class AnswerWindow {
  public:
-  AnswerWindow(ProgramState& state, QWidget* parent) : state_(state), parent_(parent) {}
+  AnswerWindow(LinkShared& state, QWidget* parent) : state_(state), parent_(parent) {}
 
   // cmd::kTncAnswer: refreshes the open dialog and gives it the focus; otherwise opens it
   // modally and returns when it has closed.
@@ -81,7 +81,7 @@ class AnswerWindow {
   AnswerDialog* Dialog() const { return dialog_.data(); }
 
  private:
-  ProgramState& state_;
+  LinkShared& state_;
   QWidget* parent_;
   QPointer<AnswerDialog> dialog_;
 };

@@ -151,8 +151,9 @@ void ChannelWindow::BuildPopupMenu() {
   window->addSeparator();
   window->addAction(MenuText("~Steuerfenster"))->setData(cmd::kControlWindow);
 
-  connect(popup_, &QMenu::aboutToShow, this, [this] { state_.channels[channel_].MenuOpen = 1; });
-  connect(popup_, &QMenu::aboutToHide, this, [this] { state_.channels[channel_].MenuOpen = 0; });
+  connect(popup_, &QMenu::aboutToShow, this, [this] { state_.channels[channel_].MenuOpen = true; });
+  connect(popup_, &QMenu::aboutToHide, this,
+          [this] { state_.channels[channel_].MenuOpen = false; });
   connect(popup_, &QMenu::triggered, this, [this](QAction* action) {
     const int id = action->data().toInt();
     switch (id) {
@@ -222,7 +223,7 @@ void ChannelWindow::showEvent(QShowEvent* event) {
 void ChannelWindow::FirstPaint() {
   ChannelState& c = state_.channels[channel_];
   if (!c.FirstPaint) return;
-  c.FirstPaint = 0;
+  c.FirstPaint = false;
   SetCursorToEnd(*view_);
   if (channel_ != 0 && state_.settings.LinkStatusLine && context_)
     context_->dialogs.AttachStatusLine(channel_);
@@ -262,15 +263,17 @@ void ChannelWindow::AskForInput(char key) {
   update();
 }
 
-bool ChannelWindow::RunCommandDialog() {
+std::optional<AcceptedInput> ChannelWindow::RunCommandDialog() {
   CommandInputDialog dialog(state_, context_->prompts, this);
-  return dialog.exec() == QDialog::Accepted;
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Accepted();
 }
 
-bool ChannelWindow::RunTextDialog() {
-  TextInputDialog dialog(state_, context_->prompts, this, view_->font(),
+std::optional<AcceptedInput> ChannelWindow::RunTextDialog(char key) {
+  TextInputDialog dialog(state_, context_->prompts, this, view_->font(), key,
                          [this](int command) { context_->dialogs.PostToControl(command); });
-  return dialog.exec() == QDialog::Accepted;
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Accepted();
 }
 
 QMenu* ChannelWindow::OpenPopupMenu() {

@@ -87,8 +87,8 @@ class ChannelWindow : public FrameWindow, public FetchFrame, private InputDialog
 
  private:
   // InputDialogs.
-  bool RunCommandDialog() override;
-  bool RunTextDialog() override;
+  std::optional<AcceptedInput> RunCommandDialog() override;
+  std::optional<AcceptedInput> RunTextDialog(char key) override;
 
   void BuildPopupMenu();
   void AddAccelerators();

@@ -188,7 +188,11 @@ void CommandInputDialog::Relayout(bool) {
 }
 
 void CommandInputDialog::Enter() {
-  if (AcceptCommandInput(state_, prompts_, ToCp850(entry_->text()), echo_->isChecked())) accept();
+  if (auto input =
+          AcceptCommandInput(state_, prompts_, ToCp850(entry_->text()), echo_->isChecked())) {
+    accepted_ = std::move(*input);
+    accept();
+  }
 }
 
 // --- Text dialog 552 --------------------------------------------------------------------------
@@ -210,7 +214,8 @@ const std::vector<TextAccelerator>& TextAccelerators() {
 }
 
 TextInputDialog::TextInputDialog(ProgramState& state, Prompts& prompts, QWidget* channelFrame,
-                                 const QFont& font, std::function<void(int)> controlCommand)
+                                 const QFont& font, char key,
+                                 std::function<void(int)> controlCommand)
     : InputDialogBase(state, prompts, channelFrame, false),
       controlCommand_(std::move(controlCommand)),
       table_(state.settings.MleAccelFlag ? 29 : 28),
@@ -240,7 +245,6 @@ TextInputDialog::TextInputDialog(ProgramState& state, Prompts& prompts, QWidget*
   input_->installEventFilter(this);
   input_->viewport()->installEventFilter(this);
   echo_->setChecked(EchoAtOpen(state_.settings, state_.session, false));
-  const char key = state_.session.InputKey;
   if (key != kKeyEnter && key != 0) {
     input_->setPlainText(FromCp850(std::string_view(&key, 1)));
     input_->moveCursor(QTextCursor::End);
@@ -390,7 +394,10 @@ void TextInputDialog::TakeHistoryPick() {
 }
 
 void TextInputDialog::Enter() {
-  if (AcceptTextInput(state_, prompts_, DisplayedLines(), echo_->isChecked())) accept();
+  if (auto input = AcceptTextInput(state_, prompts_, DisplayedLines(), echo_->isChecked())) {
+    accepted_ = std::move(*input);
+    accept();
+  }
 }
 
 // --- Settings dialog 750 ----------------------------------------------------------------------

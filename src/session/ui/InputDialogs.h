@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "session/InputLayout.h"
+#include "session/TextInput.h"
 
 namespace qvrx {
 
@@ -39,6 +40,8 @@ class InputDialogBase : public QDialog {
   QPushButton* CancelButton() const { return cancel_; }
   QCheckBox* EchoBox() const { return echo_; }
   QLabel* StatusText() const { return status_; }
+  // What "E~ingabe" accepted, once the dialog was accepted.
+  const AcceptedInput& Accepted() const { return accepted_; }
 
  protected:
   // The frame's area below its title bar and its height, in screen pixels.
@@ -59,6 +62,7 @@ class InputDialogBase : public QDialog {
   QPushButton* cancel_;
   QCheckBox* echo_;
   QLabel* status_;
+  AcceptedInput accepted_;
   bool placing_ = false;
 };
 
@@ -92,12 +96,13 @@ struct TextAccelerator {
 const std::vector<TextAccelerator>& TextAccelerators();
 
 // Dialog 552: input field 588, history field 725, column count 556. `font`: that of the
-// channel's text view; `controlCommand`: runs a command of the control window (Alt+R).
+// channel's text view; `key`: the key that asked for input, the field's first character unless
+// it is Enter; `controlCommand`: runs a command of the control window (Alt+R).
 class TextInputDialog : public InputDialogBase {
   Q_OBJECT
  public:
   TextInputDialog(ProgramState& state, Prompts& prompts, QWidget* channelFrame, const QFont& font,
-                  std::function<void(int)> controlCommand = {});
+                  char key, std::function<void(int)> controlCommand = {});
   ~TextInputDialog() override;
 
   QPlainTextEdit* Input() const { return input_; }

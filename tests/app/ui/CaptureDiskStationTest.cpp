@@ -34,7 +34,7 @@ TEST_F(CaptureDiskStationTest, ABlockOnAFullDiskEndsWithTheAbortNoticeAndABox) {
   }));
   MakeStation();
   ASSERT_TRUE(station->Startup()) << testing::PrintToString(prompts.Summary());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return station->state.TncSynced == 1; }, kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return station->state.TncSynced.load(); }, kDeadlineMs));
   ProgramState& state = station->state;
   ASSERT_EQ(sim.Control("connect 1 DL4DDD"), "");
   ASSERT_TRUE(QTest::qWaitFor(
@@ -68,7 +68,7 @@ TEST_F(CaptureDiskStationTest, ABlockOnAFullDiskEndsWithTheAbortNoticeAndABox) {
   }
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(state.status.Text(), "GoTextSave abgebrochen (1)");
-  EXPECT_EQ(state.channels[1].LogActive, 0);
+  EXPECT_FALSE(state.channels[1].LogActive);
   EXPECT_EQ(test::ReadBytes(file),
             std::string(" go_text. REPORT.TXT\r\nzeile 1\r\n").substr(0, 30));
 

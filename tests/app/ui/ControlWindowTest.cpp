@@ -41,9 +41,9 @@ class ControlWindowTest : public ::testing::Test {
   }
 
   void Worker() {
-    state.V24Alive = 1;
+    state.V24Alive = true;
     while (state.LinkRunning) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    state.V24Alive = 0;
+    state.V24Alive = false;
   }
   // Start-up, then the exit through the control window's close.
   void StartAndEnd(QtFrameHost& host) {

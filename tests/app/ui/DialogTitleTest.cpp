@@ -48,7 +48,7 @@ namespace {
 // a title bar, or the window manager cuts the caption.
 class DialogTitleTest : public ::testing::Test {
  protected:
-  void SetUp() override { state.TncSynced = 1; }
+  void SetUp() override { state.TncSynced = true; }
 
   void ExpectWholeTitle(QDialog& dialog, const std::string& name) {
     dialog.show();
@@ -80,12 +80,12 @@ TEST_F(DialogTitleTest, EveryDialogShowsItsWholeTitle) {
       {"exit wait", [this] { return std::make_unique<ExitWaitDialog>(state); }},
       {"init",
        [this] {
-         state.ResyncOnly = 0;
+         state.ResyncOnly = false;
          return std::make_unique<InitDialog>(state, init, &owner);
        }},
       {"resync",
        [this] {
-         state.ResyncOnly = 1;
+         state.ResyncOnly = true;
          return std::make_unique<InitDialog>(state, init, &owner);
        }},
       {"port", [this] { return std::make_unique<PortDialog>(state.settings); }},
@@ -111,7 +111,7 @@ TEST_F(DialogTitleTest, EveryDialogShowsItsWholeTitle) {
       {"poll timing", [this] { return std::make_unique<PollTimingDialog>(state.settings); }},
       {"product info", [] { return std::make_unique<ProductInfoDialog>(); }},
       {"program status", [this] { return std::make_unique<ProgramStatusDialog>(state, nullptr); }},
-      {"callsign list", [this] { return std::make_unique<CallsignListDialog>(state, prompts); }},
+      {"callsign list", [this] { return std::make_unique<CallsignListDialog>(prompts); }},
       {"log extract", [this] { return std::make_unique<LogExtractDialog>(state, prompts); }},
       {"file exists", [] { return std::make_unique<FileExistsDialog>("QVRX.LOG"); }},
       {"file name", [] { return std::make_unique<FileNameDialog>("", "x.txt", true, 0); }},
@@ -134,7 +134,8 @@ TEST_F(DialogTitleTest, FontDialogShowsItsWholeTitle) {
     EXPECT_GE(w->width(), TitleBarWidth(w->windowTitle(), TitleFont(w)));
     if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
   });
-  ChooseFont(*view, &owner, Qt::black, Qt::white);
+  std::int32_t pointSize = 0;
+  ChooseFont(*view, &owner, Qt::black, Qt::white, pointSize);
   EXPECT_TRUE(seen);
 }
 

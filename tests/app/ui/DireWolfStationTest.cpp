@@ -53,7 +53,7 @@ TEST_F(DireWolfStationTest, AStationOnTheOtherModemConnectsTalksAsksAndLeaves) {
   MakeStation();
   ASSERT_TRUE(station->Startup()) << testing::PrintToString(prompts.Summary());
   Station& st = *station;
-  ASSERT_EQ(st.state.TncSynced, 1);
+  ASSERT_TRUE(st.state.TncSynced);
 
   // The connect text goes to a station whose connect the link-status line saw happen: the
   // program must have seen session 1 without a link first.
@@ -91,7 +91,7 @@ TEST_F(DireWolfStationTest, AStationOnTheOtherModemConnectsTalksAsksAndLeaves) {
   ASSERT_FALSE(firstLine.empty());
   EXPECT_TRUE(BobGets(firstLine + "\r")) << bob.Received();
   // A remote command waits for no text being sent: the whole connect text goes out first.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return c1.SendActive == 0; }, kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !c1.SendActive; }, kDeadlineMs));
 
   // Text both ways.
   ASSERT_TRUE(bob.Put('D', "DL2BBB", "DL1ABC", "Hallo Quorvex, hier Bob.\r", 0xF0));

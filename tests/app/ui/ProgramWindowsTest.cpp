@@ -40,9 +40,9 @@ class ProgramWindowsTest : public ::testing::Test {
   }
 
   void Worker() {
-    state.V24Alive = 1;
+    state.V24Alive = true;
     while (state.LinkRunning) QThreadSleep();
-    state.V24Alive = 0;
+    state.V24Alive = false;
   }
   static void QThreadSleep() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
 
@@ -81,8 +81,8 @@ TEST_F(ProgramWindowsTest, StartsWithItsSevenWindowsAndEndsCleanly) {
   EXPECT_FALSE(host.ChannelWin(3)->isVisible());
   EXPECT_TRUE(host.ChannelWin(2)->isVisible());
   EXPECT_EQ(state.CurrentChannel, 2);  // the lowest visible session
-  EXPECT_EQ(state.MonitorAlive, 1);
-  EXPECT_EQ(state.SessionsAlive, 1);
+  EXPECT_TRUE(state.MonitorAlive);
+  EXPECT_TRUE(state.SessionsAlive);
   // The geometry of the file, converted at the edge: top = screen height - (150 + 300).
   const int h = host.QtWindows().ScreenHeight();
   EXPECT_EQ(host.ChannelWin(2)->frameGeometry(), QRect(200, h - 450, 500, 300));
@@ -95,11 +95,11 @@ TEST_F(ProgramWindowsTest, StartsWithItsSevenWindowsAndEndsCleanly) {
   // Closing the control window ends the loop; the windows go, the flags drop.
   QTimer::singleShot(0, [&] { host.Control()->close(); });
   frame.Run();
-  EXPECT_EQ(state.KeepRunning, 0);
+  EXPECT_FALSE(state.KeepRunning);
   EXPECT_EQ(frame.Shutdown(), 0);
-  EXPECT_EQ(state.MonitorAlive, 0);
-  EXPECT_EQ(state.SessionsAlive, 0);
-  EXPECT_EQ(state.V24Alive, 0);
+  EXPECT_FALSE(state.MonitorAlive);
+  EXPECT_FALSE(state.SessionsAlive);
+  EXPECT_FALSE(state.V24Alive);
   EXPECT_EQ(host.Control(), nullptr);
   EXPECT_TRUE(prompts.shown.empty());
 }

@@ -77,7 +77,7 @@ class RemoteCommandsStationTest : public test::StationFixture {
     });
     if (!written) return false;
     MakeStation();
-    return station->Startup() && station->state.TncSynced == 1;
+    return station->Startup() && station->state.TncSynced;
   }
 
   // The station sends `line`; waits until the session shows it and the station has got
@@ -168,7 +168,7 @@ TEST_F(RemoteCommandsStationTest, AStationsCommandsAreAnsweredFrameByFrame) {
        {std::pair<std::string, std::string>{"//I", "QVRX.RMI"}, {"//h", "QVRX.RMH"}}) {
     prompts.shown.clear();
     expect(line, FileFrames(file, frameMax));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return c1.SendActive == 0; }, kDeadlineMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !c1.SendActive; }, kDeadlineMs));
     // Quiet: no notice of the send's end, whose title would be the file.
     EXPECT_TRUE(std::none_of(prompts.shown.begin(), prompts.shown.end(), [&](const auto& shown) {
       return shown.title == file;

@@ -53,7 +53,7 @@ class StationOnAirTest : public test::StationFixture {
     });
     if (!written) return false;
     MakeStation();
-    return station->Startup() && station->state.TncSynced == 1;
+    return station->Startup() && station->state.TncSynced;
   }
 
   // A station connects on `channel` and its first frame follows at once: the link status
@@ -90,8 +90,7 @@ TEST_F(StationOnAirTest, ASevenPlusPartAsTheFirstLineAfterTheConnectIsSaved) {
   const std::string stop = " stop_7+. (ERSTE.P01/01) 1234 5678";
   ConnectAndSend(2, "DL3CCC", header + "\r" + body + stop + "\r");
   ASSERT_TRUE(WaitShown(2, "stop_7+."));
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return station->state.channels[2].LogActive == 0; }, kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !station->state.channels[2].LogActive; }, kDeadlineMs));
   EXPECT_EQ(test::ReadBytes("ERSTE.P01"), header + "\r\n0123456789ABCDEF\r\n" + stop + "\r\n");
   EXPECT_EQ(station->state.status.Text(), "7+Save Ende (2)");
 }
@@ -138,7 +137,7 @@ TEST_F(StationOnAirTest, GoTextBlocksNamedAfterTheStationsFilesLeaveThemUnchange
   ASSERT_TRUE(WaitShown(1, "Ende der Vorstellung")) << ViewText(1).size();
 
   EXPECT_EQ(StationFiles(), before);
-  EXPECT_EQ(st.state.channels[1].LogActive, 0);
+  EXPECT_FALSE(st.state.channels[1].LogActive);
   EXPECT_EQ(st.state.status.Text(), std::string(kGoTextRefusedNotice) + "edtx1.$$$ (1)");
 }
 

@@ -81,11 +81,11 @@ TEST_F(StationStartupTest, StartUpSwitchesIntoHostModeAndInitialisesTheTncInOrde
   // The initialisation dialog runs modally inside the start-up and closes itself when done.
   QTimer guard;
   guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [&] { station.state.InitAbort = 1; });
+  QObject::connect(&guard, &QTimer::timeout, [&] { station.state.InitAbort = true; });
   guard.start(20000);
   ASSERT_TRUE(station.Startup());
   guard.stop();
-  ASSERT_EQ(station.state.TncSynced, 1) << station.state.status.Text();
+  ASSERT_TRUE(station.state.TncSynced) << station.state.status.Text();
   EXPECT_EQ(station.state.status.Text(), "TNC Sync i.O. (0)");
 
   // Terminal mode first: the escape byte, then the switch command.
@@ -144,7 +144,7 @@ TEST_F(StationStartupTest, ASilentTncIsResynchronisedAndPollingResumes) {
   Station station(names, prompts, tones, nullptr, sleeper);
   test::UseShortTimeouts(station.port);
   ASSERT_TRUE(station.Startup());
-  ASSERT_EQ(station.state.TncSynced, 1)
+  ASSERT_TRUE(station.state.TncSynced)
       << station.state.status.Text() << " / " << testing::PrintToString(prompts.Summary());
 
   // Watch for the lost sync and the resynchronisation dialog while it is up: both are
@@ -154,7 +154,7 @@ TEST_F(StationStartupTest, ASilentTncIsResynchronisedAndPollingResumes) {
   std::string statusAtLoss;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (!lost && station.state.TncSynced == 0) {
+    if (!lost && !station.state.TncSynced) {
       lost = true;
       statusAtLoss = station.state.status.Text();
     }
@@ -166,7 +166,7 @@ TEST_F(StationStartupTest, ASilentTncIsResynchronisedAndPollingResumes) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return lost; }, 15000));
   EXPECT_EQ(statusAtLoss.rfind("TNC no", 0), 0u) << statusAtLoss;
   const std::size_t framesAtLoss = sim.Frames().size();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return station.state.TncSynced == 1; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return station.state.TncSynced.load(); }, 30000));
   EXPECT_TRUE(titles.count("TNC resynchronisieren")) << "the resync dialog was not shown";
 
   // The 400/200 Hz warning sounded when the sync was lost.

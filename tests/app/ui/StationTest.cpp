@@ -122,7 +122,7 @@ class StationTest : public test::StationFixture {
     MakeStation();
     QTimer guard;
     guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [this] { station->state.InitAbort = 1; });
+    QObject::connect(&guard, &QTimer::timeout, [this] { station->state.InitAbort = true; });
     guard.start(kDeadlineMs);
     if (!station->Startup()) return false;
     guard.stop();
@@ -141,7 +141,7 @@ class StationTest : public test::StationFixture {
   bool StartOnSimulator() {
     if (!StartSimulator()) return false;
     WriteSettings(sim.SlavePath());
-    return Start() && station->state.TncSynced == 1;
+    return Start() && station->state.TncSynced;
   }
 
   std::vector<TranscriptEntry> FramesFrom(std::size_t from) const {
@@ -311,7 +311,7 @@ TEST_F(StationTest, MonitorConnectTypedTextAndCommandsGoThroughTheWholeProgram) 
   // end. Typed text waits until it is through.
   const std::string ctx = ConnectTextAsSent();
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return sim.StationReceived(2) == ctx && st.state.channels[2].SendActive == 0; },
+      [&] { return sim.StationReceived(2) == ctx && !st.state.channels[2].SendActive; },
       3 * kDeadlineMs))
       << tncsim::QuoteBytes(sim.StationReceived(2));
   EXPECT_EQ(std::count_if(prompts.shown.begin(), prompts.shown.end(),
@@ -519,7 +519,7 @@ TEST_F(StationTest, ConnectFromTheListCarriesItsQrgIntoTheLogbookAndStationsThat
   ASSERT_TRUE(QTest::qWaitFor([&] { return sim.StationReceived(3) == ctx; }, 3 * kDeadlineMs))
       << tncsim::QuoteBytes(sim.StationReceived(3));
   EXPECT_TRUE(sendSeen[3]);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return st.state.channels[3].SendActive == 0; }, kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !st.state.channels[3].SendActive; }, kDeadlineMs));
   // The passive-connect notice and no notice about the send's end.
   ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.shown.size() > shownBefore; }, kDeadlineMs));
   for (std::size_t i = shownBefore; i < prompts.shown.size(); ++i)
@@ -633,7 +633,7 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
       QTest::qWaitFor([&] { return c.LinkState == TncLinkState::kInfoTransfer; }, kDeadlineMs));
   // The station connected to us: first the connect text goes out.
   const std::string ctx = ConnectTextAsSent();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.StationReceived(2) == ctx && c.SendActive == 0; },
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.StationReceived(2) == ctx && !c.SendActive; },
                               3 * kDeadlineMs))
       << tncsim::QuoteBytes(sim.StationReceived(2));
   std::string file;
@@ -677,7 +677,7 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
   EXPECT_EQ(prompts.shown.back().text, "Der ASCII-Filetransfer wurde beendet.\nEs wurden " +
                                            std::to_string(sent.size()) +
                                            " Bytes an Kanal 2 verschickt.");
-  EXPECT_EQ(c.SendActive, 0);
+  EXPECT_FALSE(c.SendActive);
 
   // A slow send: the popup follows it, cmd::kSendParameters opens its dialog and "Versand
   // abbrechen" ends it after the frame that is due.
@@ -692,7 +692,7 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
     d->SendButton()->click();
   });
   session->RunCommand(cmd::kSendAscii);
-  ASSERT_EQ(c.SendActive, 1);
+  ASSERT_TRUE(c.SendActive);
   EXPECT_EQ(
       PopupStates(2, {cmd::kSendAscii, cmd::kSendParameters, cmd::kTextInput, cmd::kCommandInput}),
       (std::map<int, bool>{{cmd::kSendAscii, false},
@@ -707,9 +707,9 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
     d->AbortSendButton()->click();
   });
   session->RunCommand(cmd::kSendParameters);
-  EXPECT_EQ(c.SendAbort, 1);
+  EXPECT_TRUE(c.SendAbort);
   // The abort acts at the next frame time, 401 ticks after the first frame.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return c.SendActive == 0; }, 3 * kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !c.SendActive; }, 3 * kDeadlineMs));
   EXPECT_EQ(c.SentBytes, 404);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return sim.StationReceived(2).size() == ctx.size() + sent.size() + 404; },
@@ -726,7 +726,7 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
   test::WhenModal(
       [&](QWidget* modal) { qobject_cast<AsciiSendDialog*>(modal)->SendButton()->click(); });
   session->RunCommand(cmd::kSendAscii);
-  ASSERT_EQ(c.SendActive, 1);
+  ASSERT_TRUE(c.SendActive);
   prompts.yesNo = {true};
   test::WhenModal([&](QWidget* modal) {
     auto* d = qobject_cast<ExitDialog*>(modal);
@@ -734,8 +734,8 @@ TEST_F(StationTest, AsciiFileSentFromTheSessionPopupItsParametersAndTheExitQuest
     d->reject();
   });
   st.commands.RequestExit(false);
-  EXPECT_EQ(c.SendAbort, 1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return c.SendActive == 0; }, kDeadlineMs));
+  EXPECT_TRUE(c.SendAbort);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !c.SendActive; }, kDeadlineMs));
   EXPECT_EQ(c.SentBytes, 202);  // the one frame that was due at the first frame time
 
   station->host.ConfirmExit();
@@ -766,7 +766,7 @@ TEST_F(StationTest, AStationsTextLandsInTheSessionLogfileUntilItIsClosed) {
   const std::string ctx = ConnectTextAsSent();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        return sim.StationReceived(2) == ctx && st.state.channels[2].SendActive == 0 &&
+        return sim.StationReceived(2) == ctx && !st.state.channels[2].SendActive &&
                Contains(ViewText(2), AsShown(ctx));
       },
       3 * kDeadlineMs))
@@ -780,7 +780,7 @@ TEST_F(StationTest, AStationsTextLandsInTheSessionLogfileUntilItIsClosed) {
   const std::string name = dir.File("DL2BBB.LOG");
   prompts.files = {name};
   session->RunCommand(cmd::kLogCreate);
-  ASSERT_EQ(st.state.channels[2].LogActive, 1) << testing::PrintToString(prompts.Summary());
+  ASSERT_TRUE(st.state.channels[2].LogActive) << testing::PrintToString(prompts.Summary());
   EXPECT_EQ(prompts.shown.back().kind, "SaveAsFile");
   EXPECT_EQ(prompts.shown.back().title, "Logfile anlegen für Kanal 2");
   const std::size_t viewBefore = ViewText(2).size();
@@ -810,7 +810,7 @@ TEST_F(StationTest, AStationsTextLandsInTheSessionLogfileUntilItIsClosed) {
   EXPECT_EQ(prompts.shown[0].text,
             "Das Logfile für Session 2 wurde erfolgreich angelegt.\nEs wurden " +
                 std::to_string(bytes) + " Bytes gespeichert.");
-  EXPECT_EQ(st.state.channels[2].LogActive, 0);
+  EXPECT_FALSE(st.state.channels[2].LogActive);
   EXPECT_EQ(
       PopupStates(2, {cmd::kLogCreate, cmd::kLogCreateFromCursor, cmd::kLogClose}),
       (std::map<int, bool>{
@@ -864,7 +864,7 @@ TEST_F(StationTest, MyCallFromTheMenuThenExitWithTncResetAgainstTheSimulator) {
       w->Timer().setInterval(100);
       // Connected after the dialog's own tick: what that tick saw, or a moment later.
       QObject::connect(&w->Timer(), &QTimer::timeout, w, [&st, w, &waitTicks] {
-        waitTicks.push_back({w->Ticks(), st.state.HostModeLeft != 0, w->isVisible()});
+        waitTicks.push_back({w->Ticks(), st.state.HostModeLeft, w->isVisible()});
       });
     }
   });
@@ -933,7 +933,7 @@ TEST_F(StationTest, ExitWithoutASynchronisedTncSendsNoTncExiAndShowsNoWait) {
   ASSERT_TRUE(Start());
   EXPECT_TRUE(aborted);
   Station& st = *station;
-  ASSERT_EQ(st.state.TncSynced, 0);
+  ASSERT_FALSE(st.state.TncSynced);
 
   // Menus with the TNC down.
   OpenMenu(cmd::kMenuTnc, "TNC");
@@ -960,7 +960,7 @@ TEST_F(StationTest, ExitWithoutASynchronisedTncSendsNoTncExiAndShowsNoWait) {
   QTimer::singleShot(0, [this] { PressAltX(); });
   EXPECT_EQ(RunAndShutdown(), 0);
   EXPECT_EQ(modals, std::vector<std::string>{"qvrx::ExitDialog"});
-  EXPECT_EQ(st.state.HostModeLeft, 1);
+  EXPECT_TRUE(st.state.HostModeLeft);
 
   std::string wire;
   char buf[4096];
@@ -1042,7 +1042,7 @@ TEST_F(StationTest, AChangedEditorRetitlesItselfAndIsAskedAboutAtTheExit) {
   prompts.yesNo = {true};
   prompts.files = {""};
   st.commands.RequestExit(false);
-  EXPECT_EQ(st.state.KeepRunning, 1);
+  EXPECT_TRUE(st.state.KeepRunning);
   ASSERT_GE(prompts.shown.size(), 2u);
   EXPECT_EQ(prompts.shown[0].kind, "YesNo");
   EXPECT_EQ(prompts.shown[0].title, "NONAME.TXT");
@@ -1123,6 +1123,29 @@ TEST_F(StationTest, RestoredBuffersShowInTheWindowsCharsetsAfterARestart) {
   EXPECT_EQ(RunAndShutdown(), 0);
   EXPECT_EQ(test::ReadBytes(SessionBufferFileName(1)), utf8);
   EXPECT_EQ(test::ReadBytes(SessionBufferFileName(3)), latin1);
+}
+
+// The station hands its QVRX.EXT to both saves of the settings: the command "Einstellungen
+// speichern" and the exit.
+TEST_F(StationTest, BothSavesOfTheSettingsWriteTheStationsQvrxExt) {
+  test::WriteBytes("QVRX.EXT", "charset1=utf8\n");
+  ASSERT_TRUE(StartOnSimulator()) << testing::PrintToString(prompts.Summary());
+  ASSERT_EQ(station->state.channels[1].StationCharset, Charset::Utf8);
+
+  station->state.channels[2].StationCharset = Charset::Latin1;
+  station->commands.Dispatch(cmd::kSaveSettings);
+  EXPECT_EQ(test::ReadBytes("QVRX.EXT"), "charset1=utf8\ncharset2=latin1\n");
+
+  station->state.channels[4].StationCharset = Charset::Cp437;
+  ModalWatch watch([&](QWidget* modal) {
+    if (auto* d = qobject_cast<ExitDialog*>(modal)) {
+      d->Box(ExitDialog::kSaveSettings)->setChecked(true);
+      d->Button(ExitDialog::kQuit)->click();
+    }
+  });
+  QTimer::singleShot(0, [this] { PressAltX(); });
+  EXPECT_EQ(RunAndShutdown(), 0);
+  EXPECT_EQ(test::ReadBytes("QVRX.EXT"), "charset1=utf8\ncharset2=latin1\ncharset4=cp437\n");
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(AsciiSendDialogsTest, SendDialogWaysOut) {
 
 TEST_F(AsciiSendDialogsTest, ParameterDialogShowsTheProgressAndRefreshesIt) {
   ChannelState& c = state.channels[3];
-  c.SendActive = 1;
+  c.SendActive = true;
   c.SendName = "LANG.TXT";
   c.SendSize = 30300;
   c.SentBytes = 202;
@@ -140,7 +140,7 @@ TEST_F(AsciiSendDialogsTest, ParameterDialogShowsTheProgressAndRefreshesIt) {
 
 TEST_F(AsciiSendDialogsTest, ParameterDialogWaysOut) {
   ChannelState& c = state.channels[3];
-  c.SendActive = 1;
+  c.SendActive = true;
   c.SendName = "LANG.TXT";
   struct Case {
     const char* name;
@@ -158,7 +158,7 @@ TEST_F(AsciiSendDialogsTest, ParameterDialogWaysOut) {
   };
   for (const auto& k : cases) {
     state.settings.Channel[3].AsciiRate = 42;
-    c.SendAbort = 0;
+    c.SendAbort = false;
     AsciiParameterDialog d(state, 3);
     d.RateSpin()->setValue(9);
     EXPECT_EQ(test::ExecWith(d, [&] { k.act(d); }), k.result) << k.name;

@@ -31,13 +31,13 @@ QString Text(ProgramStatusDialog& d, int id) {
 TEST_F(ProgramStatusDialogTest, ShowsTheStateAtOpening) {
   state->channels[1].ConnectStatusText.Set("(1) CONNECTED to DB0ABC \x81");  // cp850 ü
   state->channels[2].LinkStatusText.Set("0 0 0 0 0 4");
-  state->channels[3].LogActive = 1;
+  state->channels[3].LogActive = true;
   state->channels[3].LogName = "/home/dl1abc/qso.log";
-  state->channels[4].SendActive = 1;
+  state->channels[4].SendActive = true;
   state->channels[4].SendName = "EDTX4.$$$";
   state->channels[0].PollState = PollLevel::kBusy;
   state->channels[3].PollState = PollLevel::kStandby;
-  state->TncSynced = 1;
+  state->TncSynced = true;
   editor = {"BRIEF.TXT", true};
 
   ProgramStatusDialog d(*state, editorSource);
@@ -75,9 +75,9 @@ TEST_F(ProgramStatusDialogTest, ShowsTheStateAtOpening) {
 }
 
 TEST_F(ProgramStatusDialogTest, RefreshesEveryHalfSecondAndKeepsEndedFiles) {
-  state->channels[1].LogActive = 1;
+  state->channels[1].LogActive = true;
   state->channels[1].LogName = "S1.LOG";
-  state->channels[2].SendActive = 1;
+  state->channels[2].SendActive = true;
   state->channels[2].SendName = "BAKE.TXT";
   ProgramStatusDialog d(*state, editorSource);
   EXPECT_EQ(d.Timer().interval(), 500);
@@ -86,12 +86,12 @@ TEST_F(ProgramStatusDialogTest, RefreshesEveryHalfSecondAndKeepsEndedFiles) {
   EXPECT_FALSE(d.Box(ProgramStatusDialog::kHostModeBox)->isChecked());
 
   // The logfile and the send end, other things change.
-  state->channels[1].LogActive = 0;
-  state->channels[2].SendActive = 0;
+  state->channels[1].LogActive = false;
+  state->channels[2].SendActive = false;
   state->channels[2].SendName.clear();
   state->channels[2].ConnectStatusText.Set("(2) DISCONNECTED fm DB0ABC");
   state->channels[4].PollState = PollLevel::kBusy;
-  state->TncSynced = 1;
+  state->TncSynced = true;
   editor = {"NONAME.TXT", false};
 
   // The dialog's own timer brings the change in.

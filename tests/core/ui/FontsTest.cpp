@@ -43,11 +43,7 @@ void PickFont(const QFont& font, QFont* opened = nullptr, QString* title = nullp
 
 class FontsTest : public ::testing::Test {
  protected:
-  FontsTest() {
-    test::EnsureApp();
-    SetFontPointSize(0);
-  }
-  ~FontsTest() override { SetFontPointSize(0); }
+  FontsTest() { test::EnsureApp(); }
 };
 
 TEST_F(FontsTest, TheScreenCellOfAnOutlineFontFollowsItsResolution) {
@@ -76,7 +72,8 @@ TEST_F(FontsTest, AConfirmedFontBecomesTheControlsRecordWithTheCellOfItsPointSiz
   pick.setBold(true);
   QString title;
   PickFont(pick, nullptr, &title);
-  EXPECT_TRUE(ChooseFont(*view, nullptr, Qt::black, Qt::white));
+  std::int32_t pointSize = 0;
+  EXPECT_TRUE(ChooseFont(*view, nullptr, Qt::black, Qt::white, pointSize));
   EXPECT_EQ(title, "Textfont wählen");
 
   const FontAttrs f = view->Font();
@@ -89,7 +86,7 @@ TEST_F(FontsTest, AConfirmedFontBecomesTheControlsRecordWithTheCellOfItsPointSiz
   EXPECT_EQ(f.lAveCharWidth, cell.lAveCharWidth);
   EXPECT_EQ(f.lMatch, 12);  // a field not used to choose the font stays as it was
   EXPECT_EQ(f.idRegistry, 1);
-  EXPECT_EQ(FontPointSize(), 12 << 16);
+  EXPECT_EQ(pointSize, 12 << 16);
   EXPECT_EQ(view->Edit()->font(), FontFromAttrs(f));
 
   // The next dialog starts at the point size confirmed last; cancelling changes nothing.
@@ -99,14 +96,15 @@ TEST_F(FontsTest, AConfirmedFontBecomesTheControlsRecordWithTheCellOfItsPointSiz
     static_cast<QFontDialog*>(w)->setCurrentFont(QFont(MonoFamily(), 20));
     static_cast<QFontDialog*>(w)->reject();
   });
-  EXPECT_FALSE(ChooseFont(*view, nullptr, Qt::black, Qt::white));
+  EXPECT_FALSE(ChooseFont(*view, nullptr, Qt::black, Qt::white, pointSize));
   EXPECT_EQ(opened.pointSize(), 12);
   EXPECT_EQ(view->Font(), f);
-  EXPECT_EQ(FontPointSize(), 12 << 16);
+  EXPECT_EQ(pointSize, 12 << 16);
 }
 
 TEST_F(FontsTest, TheTextFontCommandMarksTheFontDialogOpenMeanwhile) {
-  DialogFlags dialogs;
+  SessionState session;
+  const DialogFlags& dialogs = session.Dialogs;
   std::unique_ptr<QtTextView> view = QtTextView::Create();
   view->SetColors(2, 15);  // red on pale grey
   bool openMeanwhile = false;
@@ -116,9 +114,10 @@ TEST_F(FontsTest, TheTextFontCommandMarksTheFontDialogOpenMeanwhile) {
     static_cast<QFontDialog*>(w)->setCurrentFont(QFont(MonoFamily(), 10));
     static_cast<QFontDialog*>(w)->accept();
   });
-  TextFontCommand(dialogs, *view, nullptr);
+  TextFontCommand(session, *view, nullptr);
   EXPECT_TRUE(openMeanwhile);
   EXPECT_FALSE(dialogs.FontDlgOpen);
+  EXPECT_EQ(session.FontPointSize, 10 << 16);  // where the session's next font dialog starts
   EXPECT_EQ(QString::fromUtf8(view->Font().szFacename), MonoFamily());
   // Copying the font gives another control the same record.
   std::unique_ptr<QtTextView> other = QtTextView::Create();
@@ -131,12 +130,13 @@ TEST_F(FontsTest, TheDialogFontChangesTheNextHelpDialog) {
   test::ScopedTempDir dir;
   test::WriteBytes("HOSTMODE.HLP", "Hilfe\r\n");
   Settings settings;
+  std::int32_t pointSize = 0;
   ScriptedPrompts prompts;
   QFont pick(MonoFamily());
   pick.setPointSize(14);
   pick.setBold(true);
   PickFont(pick);
-  StandardFontDlg(settings, nullptr);
+  StandardFontDlg(settings, pointSize, nullptr);
   EXPECT_EQ(QString::fromUtf8(settings.DialogFont.szFacename), MonoFamily());
   EXPECT_EQ(settings.DialogFont.fsSelection, 0x0020);
   HelpDialog help(settings, prompts);
@@ -146,7 +146,7 @@ TEST_F(FontsTest, TheDialogFontChangesTheNextHelpDialog) {
   // Cancelled: the dialog font stays.
   const FontAttrs before = settings.DialogFont;
   test::WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
-  StandardFontDlg(settings, nullptr);
+  StandardFontDlg(settings, pointSize, nullptr);
   EXPECT_EQ(settings.DialogFont, before);
 }
 
@@ -164,7 +164,7 @@ TEST_F(FontsTest, AFontChosenForSession1ComesBackFromQvrxIniByteForByte) {
     pick.setPointSize(10);
     pick.setBold(true);
     PickFont(pick);
-    TextFontCommand(state.session.Dialogs, windows.text[1], nullptr);
+    TextFontCommand(state.session, windows.text[1], nullptr);
     chosen = windows.text[1].Font();
     ASSERT_TRUE(SaveSettings(state, prompts, windows));
     first = test::ReadBytes("QVRX.INI");

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <filesystem>
 
-#include "core/ProgramState.h"
 #include "core/ui/UiText.h"
 #include "files/CallsignList.h"
 #include "files/ui/CallsignListDialog.h"
@@ -35,12 +34,11 @@ class CallsignListDialogTest : public ::testing::Test {
   }
 
   test::ScopedTempDir dir;
-  ProgramState state;
   ScriptedPrompts prompts;
 };
 
 TEST_F(CallsignListDialogTest, OpensWithTheListAndNothingSelected) {
-  CallsignListDialog d(state, prompts);
+  CallsignListDialog d(prompts);
   EXPECT_EQ(d.windowTitle(), "Rufzeichenliste");
   QStringList expected;
   for (const std::string& e : CallsignEntries()) expected << FromCp850(e);
@@ -67,7 +65,7 @@ TEST_F(CallsignListDialogTest, OpensWithTheListAndNothingSelected) {
 }
 
 TEST_F(CallsignListDialogTest, SelectingShowsTheRecordAndCopyPutsTheCallsignOnTheClipboard) {
-  CallsignListDialog d(state, prompts);
+  CallsignListDialog d(prompts);
   const int dieter = Entries(d).indexOf("DL4DDD @ DB0BOX");
   ASSERT_GE(dieter, 0);
   d.SetCurrentRow(dieter);
@@ -83,7 +81,7 @@ TEST_F(CallsignListDialogTest, SelectingShowsTheRecordAndCopyPutsTheCallsignOnTh
 }
 
 TEST_F(CallsignListDialogTest, EnterOnAnEntryCopiesAndEscapeCloses) {
-  CallsignListDialog d(state, prompts);
+  CallsignListDialog d(prompts);
   QApplication::clipboard()->clear();
   EXPECT_EQ(test::ExecWith(d,
                            [&] {
@@ -93,12 +91,12 @@ TEST_F(CallsignListDialogTest, EnterOnAnEntryCopiesAndEscapeCloses) {
                            }),
             1);
   EXPECT_EQ(QApplication::clipboard()->text(), d.EntryText(1));
-  CallsignListDialog esc(state, prompts);
+  CallsignListDialog esc(prompts);
   EXPECT_EQ(test::ExecWith(esc, [&] { test::SendKey(&esc, Qt::Key_Escape); }), 0);
 }
 
 TEST_F(CallsignListDialogTest, SearchSelectsTheFoundRecordOrSaysItIsNotThere) {
-  CallsignListDialog d(state, prompts);
+  CallsignListDialog d(prompts);
   prompts.lineInputs = {"dl3", "xy9zz"};
   d.Search();
   ASSERT_EQ(prompts.shown.size(), 1u);
@@ -115,7 +113,7 @@ TEST_F(CallsignListDialogTest, SearchSelectsTheFoundRecordOrSaysItIsNotThere) {
 }
 
 TEST_F(CallsignListDialogTest, NewEntryModeAddsTheRecordAndSelectsTheSecondEntry) {
-  CallsignListDialog d(state, prompts);
+  CallsignListDialog d(prompts);
   d.SetCurrentRow(0);
   const int before = d.Count();
   d.Button(CallsignListDialog::kNew)->click();
@@ -155,7 +153,7 @@ TEST_F(CallsignListDialogTest, NewEntryModeAddsTheRecordAndSelectsTheSecondEntry
 
 TEST_F(CallsignListDialogTest, CancelInNewEntryModeWritesNothing) {
   const std::string before = test::ReadBytes(kCallsignFile);
-  CallsignListDialog d(state, prompts);
+  CallsignListDialog d(prompts);
   EXPECT_EQ(test::ExecWith(d,
                            [&] {
                              d.Button(CallsignListDialog::kNew)->click();
@@ -175,7 +173,7 @@ TEST_F(CallsignListDialogTest, ALongListIsBrowsedSearchedAndExtendedWhole) {
     list += "=DL" + n + "\r\n!Name " + n + "\r\n&JO" + n + "\r\n\r\n";
   }
   test::WriteBytes(kCallsignFile, list);
-  CallsignListDialog d(state, prompts);
+  CallsignListDialog d(prompts);
   d.show();
   ASSERT_EQ(d.Count(), 3000);
   for (int row : {0, 1, 63, 64, 1500, 2998, 2999})
@@ -205,7 +203,7 @@ TEST_F(CallsignListDialogTest, AListBeyondTheShownLimitShowsItsFirstEntriesAndSa
   std::string list;
   for (int i = 0; i < 250; ++i) list += "=DL" + std::to_string(1000 + i) + "\r\n!N\r\n\r\n";
   test::WriteBytes(kCallsignFile, list);
-  CallsignListDialog d(state, prompts, nullptr, 100);
+  CallsignListDialog d(prompts, nullptr, 100);
   EXPECT_EQ(d.Count(), 100);
   EXPECT_EQ(d.EntryText(99), "DL1099");
   ASSERT_EQ(prompts.shown.size(), 1u);
@@ -222,7 +220,7 @@ TEST_F(CallsignListDialogTest, AListBeyondTheShownLimitShowsItsFirstEntriesAndSa
   d.Search();
   EXPECT_EQ(d.CurrentRow(), 50);
   EXPECT_EQ(prompts.shown.size(), 4u);
-  CallsignListDialog whole(state, prompts, nullptr, 250);
+  CallsignListDialog whole(prompts, nullptr, 250);
   EXPECT_EQ(whole.Count(), 250);
   EXPECT_EQ(prompts.shown.size(), 4u);
 }
@@ -231,7 +229,7 @@ TEST_F(CallsignListDialogTest, AListBeyondTheShownLimitShowsItsFirstEntriesAndSa
 // entry's record, even when QVRX.USR has been replaced since.
 TEST_F(CallsignListDialogTest, TheRecordShownIsTheOneOfTheEntryChosen) {
   test::WriteBytes(kCallsignFile, "=DL1AAA\r\n!Anna\r\n\r\n=DL2BBB\r\n!Bernd\r\n\r\n");
-  CallsignListDialog d(state, prompts);
+  CallsignListDialog d(prompts);
   test::WriteBytes("QVRX.NEU", "=DB0XYZ\r\n!Box\r\n\r\n=DL1AAA\r\n!Anna\r\n\r\n");
   std::filesystem::rename("QVRX.NEU", kCallsignFile);
   d.SetCurrentRow(1);
@@ -246,7 +244,7 @@ TEST_F(CallsignListDialogTest, TheRecordShownIsTheOneOfTheEntryChosen) {
 
 TEST_F(CallsignListDialogTest, WithoutTheListFileTheCommandOnlySaysSo) {
   std::filesystem::remove(kCallsignFile);
-  EXPECT_EQ(RunCallsignList(state, prompts, nullptr), 0);
+  EXPECT_EQ(RunCallsignList(prompts, nullptr), 0);
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].title, "QVRX.USR");
   EXPECT_EQ(prompts.shown[0].text, "Sorry - die Rufzeichen-Datei kann nicht geöffnet werden");

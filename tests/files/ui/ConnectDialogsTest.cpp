@@ -123,7 +123,7 @@ TEST_F(ConnectDialogsTest, APickKeepsTheEchoAndTakesTheQrgACancelChangesNothing)
   EXPECT_TRUE(RunConnectList(state, 2, command, echo, nullptr));
   EXPECT_EQ(command, "c DL4DDD");
   EXPECT_EQ(echo, 1);
-  EXPECT_EQ(state.ConnectEcho, 1);
+  EXPECT_TRUE(state.ConnectEcho);
   EXPECT_EQ(state.QrgText.Get(), "145.300");
   // A shorter QRG replaces the whole previous one.
   test::WhenModal([](QWidget* modal) {
@@ -147,7 +147,7 @@ TEST_F(ConnectDialogsTest, APickKeepsTheEchoAndTakesTheQrgACancelChangesNothing)
   });
   EXPECT_FALSE(RunConnectList(state, 2, command, echo, nullptr));
   EXPECT_TRUE(command.empty());
-  EXPECT_EQ(state.ConnectEcho, 1);
+  EXPECT_TRUE(state.ConnectEcho);
   EXPECT_EQ(state.QrgText.Get(), "145.2");
 }
 

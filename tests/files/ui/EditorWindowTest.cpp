@@ -105,7 +105,7 @@ TEST_F(EditorWindowTest, MenuBarHoldsItsItemsAndTheirStatesFollowTheText) {
        {cmd::kEditorSave, cmd::kEditorSaveAs, cmd::kEditorSendBuffer, cmd::kEditorSendBlock,
         cmd::kEditorPrintBlock, cmd::kEditorSaveBlock, cmd::kEditorBlockToClipboard})
     EXPECT_FALSE(w.MenuBarAction(id)->isEnabled());
-  state.TncSynced = 1;
+  state.TncSynced = true;
   state.CurrentChannel = 2;
   QTest::keyClicks(w.Edit(), "Hallo");
   w.RefreshMenuStates();
@@ -187,7 +187,7 @@ TEST_F(EditorWindowTest, TheTitleShowsATypedChangeUntilTheTextIsSaved) {
 }
 
 TEST_F(EditorWindowTest, SendBufferWritesTheTypedTextForTheCurrentSession) {
-  state.TncSynced = 1;
+  state.TncSynced = true;
   state.CurrentChannel = 2;
   QTest::keyClicks(w.Edit(), "Zeile 1");
   QTest::keyClick(w.Edit(), Qt::Key_Return);
@@ -226,7 +226,6 @@ class EditorOnlyWindows : public test::FakeWindows {
 // open meanwhile; the chosen font is the editor's and reaches QVRX.INI, so that the next start
 // shows it.
 TEST_F(EditorWindowTest, TextFontOpensTheFontDialogAndTheChosenFontIsKept) {
-  SetFontPointSize(0);
   EditorOnlyWindows settingsWindows(w.View());
   ASSERT_EQ(LoadSettings(state, prompts, settingsWindows), 0);  // first run: the defaults
   const FontAttrs before = w.View().Font();
@@ -261,7 +260,6 @@ TEST_F(EditorWindowTest, TextFontOpensTheFontDialogAndTheChosenFontIsKept) {
   ASSERT_EQ(LoadSettings(next, prompts, nextWindows), 1);
   EXPECT_EQ(next.settings.EditorFont, chosen);
   EXPECT_EQ(nextWindows.text[kWinEditor].Font(), chosen);
-  SetFontPointSize(0);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ class InitDialogTest : public ::testing::Test {
 TEST_F(InitDialogTest, ControlsAndTitleByResyncOnly) {
   state.settings.DialogFont.szFacename = "Helv";
   state.settings.DialogFont.lMaxBaselineExt = 20;
-  state.ResyncOnly = 0;
+  state.ResyncOnly = false;
   InitDialog first(state, init, &owner);
   EXPECT_EQ(first.windowTitle(), "TNC initialisieren");
   auto* area = FindControl<QPlainTextEdit>(&first, InitDialog::kTextArea);
@@ -102,7 +102,7 @@ TEST_F(InitDialogTest, ControlsAndTitleByResyncOnly) {
   EXPECT_EQ(FindControl<QPushButton>(&first, InitDialog::kAbort), first.AbortButton());
   EXPECT_EQ(first.AbortButton()->text(), "Init &abbrechen");
 
-  state.ResyncOnly = 1;
+  state.ResyncOnly = true;
   InitDialog again(state, init, &owner);
   EXPECT_EQ(again.windowTitle(), "TNC resynchronisieren");
 }
@@ -110,15 +110,15 @@ TEST_F(InitDialogTest, ControlsAndTitleByResyncOnly) {
 TEST_F(InitDialogTest, PaintingMarksTheDialogReady) {
   InitDialog d(state, init, &owner);
   test::ExecWith(d, [&] {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return state.InitDlgReady == 1; }, kBoundMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.InitDlgReady.load(); }, kBoundMs));
     d.BackgroundButton()->click();
   });
-  EXPECT_EQ(state.InitDlgReady, 0);
+  EXPECT_FALSE(state.InitDlgReady);
 }
 
 TEST_F(InitDialogTest, SynchronisedRunsTheStepsInOrderAndClosesItself) {
   WriteFile("TNC.INI", "# Parameter\n\nM UISC\n");
-  state.ResyncOnly = 0;
+  state.ResyncOnly = false;
   InitDialog d(state, init, &owner);
   std::vector<std::string> beforePause;
   const int result = test::ExecWith(d, [&] {
@@ -145,12 +145,12 @@ TEST_F(InitDialogTest, SynchronisedRunsTheStepsInOrderAndClosesItself) {
   EXPECT_EQ(state.status.Text(), "TNC Sync i.O. (0)");
   EXPECT_EQ(tones.Played(),
             (std::vector<std::pair<int, int>>{{400, 50}, {800, 50}, {1200, 50}, {1600, 50}}));
-  EXPECT_EQ(state.ResyncOnly, 1);
-  EXPECT_EQ(state.InitDlgReady, 0);
+  EXPECT_TRUE(state.ResyncOnly);
+  EXPECT_FALSE(state.InitDlgReady);
 }
 
 TEST_F(InitDialogTest, EventsDuringTheStepsWaitForThemAndFollowInOrder) {
-  state.ResyncOnly = 1;
+  state.ResyncOnly = true;
   InitDialog d(state, init, &owner);
   test::ExecWith(d, [&] {
     d.ShowProgress(4);
@@ -174,7 +174,7 @@ TEST_F(InitDialogTest, AbortDisablesTheButtonAndTheAbortLineClosesTheDialog) {
   test::ExecWith(d, [&] {
     d.ShowProgress(7);
     d.AbortButton()->click();
-    EXPECT_EQ(state.InitAbort, 1);
+    EXPECT_TRUE(state.InitAbort);
     EXPECT_FALSE(d.AbortButton()->isEnabled());
     EXPECT_TRUE(d.isVisible());
     d.ShowProgress(6);
@@ -191,7 +191,7 @@ TEST_F(InitDialogTest, WeiterAndEscapeCloseAtOnceWhenIdle) {
   for (bool escape : {false, true}) {
     InitDialog d(state, init, &owner);
     const int result = test::ExecWith(d, [&] {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return state.InitDlgReady == 1; }, kBoundMs));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return state.InitDlgReady.load(); }, kBoundMs));
       d.ShowProgress(1);
       if (escape) {
         test::SendKey(&d, Qt::Key_Escape);
@@ -201,7 +201,7 @@ TEST_F(InitDialogTest, WeiterAndEscapeCloseAtOnceWhenIdle) {
       EXPECT_FALSE(d.isVisible());
     });
     EXPECT_EQ(result, InitDialog::kBackground);
-    EXPECT_EQ(state.InitDlgReady, 0);
+    EXPECT_FALSE(state.InitDlgReady);
     d.ShowProgress(4);  // a late line after closing does nothing
     EXPECT_TRUE(state.TxQueue.IsEmpty());
   }
@@ -215,7 +215,7 @@ class TncInitUiTest : public InitDialogTest {
 
 TEST_F(TncInitUiTest, StartUpInitialisationWithAWorkerThatPostsTheProgressLines) {
   WriteFile("TNC.INI", "M UISC\n");
-  state.ResyncOnly = 0;
+  state.ResyncOnly = false;
   ui.SetOwner(&owner);
   std::atomic<int> showingSeen{-1};
   std::atomic<int> kindSeen{-1};
@@ -224,7 +224,7 @@ TEST_F(TncInitUiTest, StartUpInitialisationWithAWorkerThatPostsTheProgressLines)
     TxFrame f;
     if (!state.TxQueue.WaitTake(f, kBoundMs)) return;
     kindSeen = f.Kind;
-    test::WaitFor([&] { return state.InitDlgReady != 0; }, std::chrono::milliseconds(kBoundMs));
+    test::WaitFor([&] { return state.InitDlgReady.load(); }, std::chrono::milliseconds(kBoundMs));
     showingSeen = state.InitDlgShowing.load();
     for (int line : {7, 2, 1, 4}) events.InitProgress(line);
   });
@@ -236,7 +236,7 @@ TEST_F(TncInitUiTest, StartUpInitialisationWithAWorkerThatPostsTheProgressLines)
   worker.join();
   EXPECT_EQ(kindSeen, kKindHostModeOn);
   EXPECT_EQ(showingSeen, 1);
-  EXPECT_EQ(state.InitDlgShowing, 0);
+  EXPECT_FALSE(state.InitDlgShowing);
   EXPECT_EQ(events.CurrentInitDialog(), nullptr);
   EXPECT_EQ(TakeAll(), Join({{"2 0 M UISC", "2 0 K  9: 7: 3", "2 0 K  5. 3. 4", "2 0 I DL1ABC"},
                              StatusRequests("c"),
@@ -251,19 +251,19 @@ TEST_F(TncInitUiTest, SecondCallWhileTheDialogIsOpenOnlyQueuesAndReturns) {
     EXPECT_EQ(modal->windowTitle(), "TNC initialisieren");
     // The worker reports lost synchronisation while the dialog is up: cmd::kResynchronise.
     std::thread([&] { events.PostCommand(cmd::kResynchronise); }).join();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return state.ResyncOnly == 1; }, kBoundMs));
-    EXPECT_EQ(state.InitDlgShowing, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.ResyncOnly.load(); }, kBoundMs));
+    EXPECT_TRUE(state.InitDlgShowing);
     EXPECT_EQ(TakeAll(), (std::vector<std::string>{"1 0 "})) << "the kind 3 request is replaced";
     FindControl<QPushButton>(modal, InitDialog::kBackground)->click();
   });
-  state.ResyncOnly = 0;
+  state.ResyncOnly = false;
   ui.Initialize_TNC(kInitModeHostModeOn);
-  EXPECT_EQ(state.InitDlgShowing, 0);
+  EXPECT_FALSE(state.InitDlgShowing);
 }
 
 TEST_F(TncInitUiTest, WhileSyncBusyTheDialogComesBackWithoutANewRequest) {
   ui.SetOwner(&owner);
-  state.SyncBusy = 1;
+  state.SyncBusy = true;
   bool shown = false;
   test::WhenModal([&](QWidget* modal) {
     shown = true;
@@ -271,7 +271,7 @@ TEST_F(TncInitUiTest, WhileSyncBusyTheDialogComesBackWithoutANewRequest) {
   });
   EXPECT_TRUE(ui.HandleCommand(cmd::kInitialiseTnc));
   EXPECT_TRUE(shown);
-  EXPECT_EQ(state.ResyncOnly, 0);
+  EXPECT_FALSE(state.ResyncOnly);
   EXPECT_TRUE(state.TxQueue.IsEmpty());
 }
 
@@ -324,7 +324,7 @@ TEST_F(ExitWaitTest, TextAndNoButtons) {
 }
 
 TEST_F(ExitWaitTest, ClosesAtTheFirstTickOnceTheLeaveFrameIsOut) {
-  state.HostModeLeft = 1;
+  state.HostModeLeft = true;
   ExitWaitDialog d(state);
   EXPECT_EQ(test::ExecWith(d, [&] { d.Tick(); }), QDialog::Accepted);
   EXPECT_EQ(d.Ticks(), 1);
@@ -348,17 +348,17 @@ TEST_F(ExitWaitTest, RunExitWaitShowsTheNoticeOnlyWhenTheTncStayedInHostMode) {
   TncInitUi ui(state, init, events);
   ui.SetOwner(&owner);
 
-  state.HostModeLeft = 0;
+  state.HostModeLeft = false;
   test::WhenModal([&](QWidget* modal) {
     auto* d = qobject_cast<ExitWaitDialog*>(modal);
     ASSERT_NE(d, nullptr);
-    state.HostModeLeft = 1;  // the worker wrote the frame
-    d->Tick();               // the dialog's next tick (its 1 s timer is checked above)
+    state.HostModeLeft = true;  // the worker wrote the frame
+    d->Tick();                  // the dialog's next tick (its 1 s timer is checked above)
   });
   ui.RunExitWait();
   EXPECT_TRUE(prompts.shown.empty());
 
-  state.HostModeLeft = 0;
+  state.HostModeLeft = false;
   test::WhenModal([&](QWidget* modal) {
     auto* d = qobject_cast<ExitWaitDialog*>(modal);
     ASSERT_NE(d, nullptr);

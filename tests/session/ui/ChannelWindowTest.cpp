@@ -41,7 +41,7 @@ class ChannelWindowTest : public ::testing::Test {
  protected:
   ChannelWindowTest() : context{state, tones, prompts, &windows, dialogs, {}} {
     test::EnsureApp();
-    state.TncSynced = 1;
+    state.TncSynced = true;
     state.TxQueue.FullWaitMs = 1;
     for (int w = 0; w < kWindows; ++w) windows.exists[w] = true;
     dialogs.postToControl = [this](int c) { posted.push_back(c); };
@@ -237,12 +237,12 @@ TEST_F(ChannelWindowTest, ALetterOpensTheTextDialogAndTheTextGoesOutWithItsEcho)
     EXPECT_EQ(d->Input()->toPlainText(), "x");
     EXPECT_TRUE(d->EchoBox()->isChecked());
     EXPECT_EQ(d->AcceleratorTable(), 29);
-    EXPECT_EQ(state.InputActive, 1);
+    EXPECT_TRUE(state.InputActive);
     test::TypeText(d->Input(), "yz Tsch\u00fc\u00df");
     EXPECT_EQ(d->StatusText()->text(), "(2) Txt: 10");
     test::SendKey(d->Input(), Qt::Key_Return, "\r");  // table 29: Return accepts
   });
-  EXPECT_EQ(state.InputActive, 0);
+  EXPECT_FALSE(state.InputActive);
   EXPECT_EQ(Frames(), std::vector<std::string>{"2 0 xyz Tsch\x81\xe1\r"});
   EXPECT_EQ(Ring(2),
             "x1y1z1 1T1s1c1h1\x81"
@@ -258,7 +258,7 @@ TEST_F(ChannelWindowTest, EnterOpensTheTextDialogEmptyAndCancelSendsNothing) {
     d->CancelButton()->click();
   });
   EXPECT_TRUE(Frames().empty());
-  EXPECT_EQ(state.InputActive, 0);
+  EXPECT_FALSE(state.InputActive);
 }
 
 TEST_F(ChannelWindowTest, ALineWrappedByTheFieldIsSentAsTwoLines) {
@@ -371,7 +371,7 @@ TEST_F(ChannelWindowTest, EscapeOpensTheCommandDialogAndLGoesOutAsACommand) {
     test::SendKey(d->Entry(), Qt::Key_Return, "\r");
   });
   EXPECT_EQ(Frames(), std::vector<std::string>{"2 1 l"});
-  EXPECT_EQ(state.channels[2].UserAskedStatus.load(), 1);
+  EXPECT_TRUE(state.channels[2].UserAskedStatus.load());
   EXPECT_EQ(state.CmdHistory[1], "l");
 }
 
@@ -408,7 +408,7 @@ TEST_F(ChannelWindowTest, TheCommandHistoryListsOldestFirstAndARowIsCopiedNotSen
 TEST_F(ChannelWindowTest, TncLostWhileTheDialogIsOpenKeepsTheInput) {
   ChannelWindow& w = Open(2);
   WithDialog<TextInputDialog>(w, Qt::Key_H, "h", [&](TextInputDialog* d) {
-    state.TncSynced = 0;
+    state.TncSynced = false;
     d->EnterButton()->click();
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->Input()->toPlainText(), "h");
@@ -421,11 +421,11 @@ TEST_F(ChannelWindowTest, TncLostWhileTheDialogIsOpenKeepsTheInput) {
 
 TEST_F(ChannelWindowTest, KeysAreRefusedWithTheirBoxes) {
   ChannelWindow& w = Open(2);
-  state.channels[2].SendActive = 1;
+  state.channels[2].SendActive = true;
   test::SendKey(&w.View(), Qt::Key_X, "x");
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].title, "ASCII-Transfer ist aktiv");
-  state.TncSynced = 0;
+  state.TncSynced = false;
   test::SendKey(&w.View(), Qt::Key_Escape, "\x1b");
   EXPECT_EQ(prompts.shown.back().title, "Verbindung zum TNC momentan unterbrochen");
   // Keys without a character (cursor keys) ask nothing.
@@ -548,13 +548,13 @@ TEST_F(ChannelWindowTest, ThePopupOpensOnItsDefaultItemWithTheItemStates) {
   QMenu* menu = w.OpenPopupMenu();
   EXPECT_TRUE(menu->isVisible());
   EXPECT_EQ(menu->defaultAction(), w.PopupAction(cmd::kConnect));
-  EXPECT_EQ(state.channels[2].MenuOpen, 1);
+  EXPECT_TRUE(state.channels[2].MenuOpen);
   menu->close();
-  EXPECT_EQ(state.channels[2].MenuOpen, 0);
+  EXPECT_FALSE(state.channels[2].MenuOpen);
 
   // Connected with a marked block: the block commands; without the TNC no connect, no input.
   state.channels[2].LinkState = TncLinkState::kInfoTransfer;
-  state.TncSynced = 0;
+  state.TncSynced = false;
   w.View().SetText("markiert");
   w.View().SetSelection(0, 4);
   menu = w.OpenPopupMenu();
@@ -581,7 +581,7 @@ TEST_F(ChannelWindowTest, MenuItemsRunTheirCommands) {
   w.PopupAction(cmd::kRemoteAllowed)->trigger();      // remote off
   QApplication::processEvents();
   EXPECT_EQ(QApplication::clipboard()->text(), "Zeile eins\nZeile zwei");
-  EXPECT_EQ(state.channels[3].RemoteAllowed.load(), 0);
+  EXPECT_FALSE(state.channels[3].RemoteAllowed.load());
   bool steered = false;
   for (QAction* a : w.PopupMenu()->findChild<QMenu*>("WindowMenu")->actions())
     if (a->data().toInt() == cmd::kControlWindow) {
@@ -634,11 +634,11 @@ TEST_F(ChannelWindowTest, StatusLineAndTheFirstPaint) {
   ChannelState& c = state.channels[2];
   ChannelWindow w(state, 2);
   w.Attach(&context);
-  EXPECT_EQ(c.FirstPaint, 1);
+  EXPECT_TRUE(c.FirstPaint);
   w.show();
   w.View().SetText("gespeichert");  // the saved buffer, restored right after showing
   QApplication::processEvents();
-  EXPECT_EQ(c.FirstPaint, 0);
+  EXPECT_FALSE(c.FirstPaint);
   EXPECT_EQ(w.View().InsertionPoint(), 11);
   EXPECT_EQ(attached, std::vector<int>{2});
   EXPECT_FALSE(w.StatusLineShown());

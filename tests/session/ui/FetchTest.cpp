@@ -315,14 +315,14 @@ TEST_P(FetchTest, ScannerSeesStationBytesAndTheLogGetsAllButDuringACapture) {
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
   c.LogFile = log;
-  c.LogActive = 1;
+  c.LogActive = true;
   Receive("von ihm ");
   Receive("* eigenes\n", kMarkEcho);
   Receive("weiter");
   Fetch();
   EXPECT_EQ(scanned, "von ihm weiter");
   EXPECT_EQ(c.LogBytes, 24);
-  c.GoTextActive = 1;  // a capture uses the file slot: nothing goes to the log meanwhile
+  c.GoTextActive = true;  // a capture uses the file slot: nothing goes to the log meanwhile
   Receive("block");
   Fetch();
   EXPECT_EQ(c.LogBytes, 24);
@@ -337,7 +337,7 @@ TEST_P(FetchTest, ScannerSeesStationBytesAndTheLogGetsAllButDuringACapture) {
 
 TEST_P(FetchTest, ALogHookTakesTheTextInsteadOfTheFile) {
   ChannelState& c = state.channels[channel];
-  c.LogActive = 1;
+  c.LogActive = true;
   std::string logged;
   hooks.writeLog = [&](int, std::string_view text) { logged += text; };
   Receive("Zeile\r");

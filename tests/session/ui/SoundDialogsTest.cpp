@@ -295,16 +295,16 @@ TEST_F(SoundDialogsTest, ChannelInfoFollowsACaptureALogfileAndASendWhileItIsOpen
   QLabel* capture = dialog->Line(ChannelInfoDialog::kCaptureLine);
 
   ChannelState& c = state->channels[1];
-  c.SevenPlusActive = 1;
+  c.SevenPlusActive = true;
   c.SevenPlusPart = 3;
   c.SevenPlusParts = 7;
   c.PollState = PollLevel::kBusy;
   c.RxFrameLen = 255;
   c.LinkStatusText.Set("2 0 1 0 0 4");
-  c.LogActive = 1;
+  c.LogActive = true;
   c.LogName = "/home/op/dl1aaa.log";
   c.LogBytes = 512;
-  c.SendActive = 1;
+  c.SendActive = true;
   c.SendName = "bake.txt";
   // The timer, not this test, brings the new state in.
   EXPECT_TRUE(QTest::qWaitFor(
@@ -316,9 +316,9 @@ TEST_F(SoundDialogsTest, ChannelInfoFollowsACaptureALogfileAndASendWhileItIsOpen
   EXPECT_EQ(dialog->Group(ChannelInfoDialog::kLogGroup)->title(), "Logfile (derzeit: 512 Bytes)");
   EXPECT_EQ(dialog->Line(ChannelInfoDialog::kSendLine)->text(), "bake.txt");
 
-  c.SevenPlusActive = 0;
-  c.GoTextActive = 1;
-  c.LogActive = 0;
+  c.SevenPlusActive = false;
+  c.GoTextActive = true;
+  c.LogActive = false;
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return capture->text() == "GoText-Speicherung läuft."; }, 5000));
   EXPECT_EQ(dialog->Line(ChannelInfoDialog::kLogLine)->text(), "[Logging inaktiv]");
