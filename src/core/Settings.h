@@ -10,6 +10,7 @@
 
 #include "core/FontAttrs.h"
 #include "core/FrameRect.h"
+#include "core/PortButtons.h"
 
 namespace qvrx {
 
@@ -56,12 +57,12 @@ class SettingsLock {
 // port dialog may change them.
 struct LineSettings {
   std::uint16_t SetLineParams = 1;
-  std::int32_t PortButton = 510;
-  std::int32_t BaudButton = 518;
-  std::int32_t DataBitsButton = 522;
-  std::int32_t ParityButton = 523;
-  std::int32_t StopBitsButton = 526;
-  std::int32_t HandshakeButton = 760;
+  std::int32_t PortButton = portbtn::kCom2;
+  std::int32_t BaudButton = portbtn::kBaud9600;
+  std::int32_t DataBitsButton = portbtn::kData8;
+  std::int32_t ParityButton = portbtn::kParityNone;
+  std::int32_t StopBitsButton = portbtn::kStop1;
+  std::int32_t HandshakeButton = portbtn::kHardHandshake;
   std::int32_t MaxReadRetries = 4;
   std::int32_t DcbFlags1 = 2;
   std::int32_t DcbFlags2 = 64;
@@ -92,12 +93,12 @@ struct Settings {
   // GUI thread (by the port dialog under LineLock; by the settings loader before the worker
   // starts), read by the serial worker only through TakeLineSettings.
   std::uint16_t SetLineParams = 1;
-  std::int32_t PortButton = 510;
-  std::int32_t BaudButton = 518;
-  std::int32_t DataBitsButton = 522;
-  std::int32_t ParityButton = 523;
-  std::int32_t StopBitsButton = 526;
-  std::int32_t HandshakeButton = 760;
+  std::int32_t PortButton = portbtn::kCom2;
+  std::int32_t BaudButton = portbtn::kBaud9600;
+  std::int32_t DataBitsButton = portbtn::kData8;
+  std::int32_t ParityButton = portbtn::kParityNone;
+  std::int32_t StopBitsButton = portbtn::kStop1;
+  std::int32_t HandshakeButton = portbtn::kHardHandshake;
   std::uint16_t TextHistoryOn = 1;
   std::uint16_t CmdHistoryOn = 0;
   std::int32_t StandbyWaitSec = 25;

@@ -10,9 +10,8 @@ namespace qvrx {
 
 class SharedText {
  public:
-  explicit SharedText(std::size_t capacity, std::string_view text = {}) : capacity_(capacity) {
-    Set(text);
-  }
+  explicit SharedText(std::size_t capacity, std::string_view text = {})
+      : capacity_(capacity), text_(text.substr(0, capacity - 1)) {}
   // Keeps at most capacity - 1 characters, as the fixed buffer with its zero byte did.
   void Set(std::string_view text) {
     std::lock_guard lock(mutex_);

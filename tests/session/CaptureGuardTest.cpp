@@ -71,7 +71,7 @@ TEST_F(CaptureGuardTest, BlocksNamedAfterStationFilesLeaveThemAsTheyWere) {
                             "TNC.EXI",  "HOSTMODE.HLP", "SESSION1.SAV"};
   for (const char* name : existing) WriteBytes(name, std::string("eigen ") + name + "\r\n");
   fs::create_directory("sub");
-  ::symlink(".", "hier");
+  ASSERT_EQ(::symlink(".", "hier"), 0);
   const std::string here = fs::current_path().string();
   const auto before = Snapshot();
   // The station directory however the capture directory names it.
@@ -121,7 +121,7 @@ TEST_F(CaptureGuardTest, FilesTheProgramHasOpenOrInUseAreRefusedWhereverTheyAre)
   WriteBytes("cap/send.txt", "wird gesendet\r\n");
   WriteBytes("cap/gruss.txt", "Connect-Text\r\n");
   WriteBytes("TNC.INI", "I DL1ABC\r\n");
-  ::link("TNC.INI", "cap/HARD.TXT");  // another name of the same file
+  ASSERT_EQ(::link("TNC.INI", "cap/HARD.TXT"), 0);  // another name of the same file
   ChannelState& c2 = state->channels[2];
   c2.LogActive = true;
   c2.LogName = "logs/s2.log";
