@@ -19,6 +19,7 @@
 #include "session/Fetch.h"
 #include "support/GuiTestSupport.h"
 #include "support/RecordingTones.h"
+#include "support/ScriptedFetchTaps.h"
 
 namespace qvrx {
 namespace {
@@ -104,7 +105,7 @@ class FetchTest : public ::testing::TestWithParam<ViewKind> {
   ProgramState state;
   RecordingTones tones;
   FakeFrame frame;
-  FetchHooks hooks;
+  test::ScriptedFetchTaps hooks{state};
   std::unique_ptr<TextView> view;
   QPlainTextEdit* edit = nullptr;
   SessionTextView* session = nullptr;
