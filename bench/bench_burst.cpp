@@ -108,9 +108,27 @@ struct Result {
   std::string error;
 };
 
+// The program's fetch taps, counting what the scanner is given: the bytes (when `drained` is
+// given) and the lines of each channel.
+class CountingTaps : public qvrx::DefaultFetchTaps {
+ public:
+  CountingTaps(qvrx::ProgramState& state, std::size_t* drained,
+               std::array<std::size_t, qvrx::kChannels>& lines)
+      : DefaultFetchTaps(state), drained_(drained), lines_(lines) {}
+  void ScanReceivedChar(int channel, char byte) override {
+    if (drained_) ++*drained_;
+    if (byte == '\r') ++lines_[channel];
+    DefaultFetchTaps::ScanReceivedChar(channel, byte);
+  }
+
+ private:
+  std::size_t* drained_;
+  std::array<std::size_t, qvrx::kChannels>& lines_;
+};
+
 class Rig : public qvrx::test::WorkerOnSimulator {
  public:
-  Rig() : context{state, tones, prompts, nullptr, dialogs, {}} {}
+  Rig() : context{state, tones, prompts, nullptr, dialogs, windowTaps} {}
 
   bool Start(bool fetchNow, int baud, bool sleeping, std::string& error) {
     qvrx::SetDefaults(state.settings, 1280, 1024);
@@ -129,12 +147,6 @@ class Rig : public qvrx::test::WorkerOnSimulator {
       error = sim.Control("set baud " + std::to_string(baud));
       if (!error.empty()) return false;
     }
-    // The scanner runs as in the program; the count tells when the last byte has been drained.
-    context.fetch.scanReceivedChar = [this](int ch, char byte) {
-      ++drained;
-      if (byte == '\r') ++lines[ch];
-      qvrx::ScanReceivedChar(state, ch, byte);
-    };
     window = std::make_unique<qvrx::ChannelWindow>(state, 1);
     window->Attach(&context);
     window->resize(640, 420);
@@ -145,12 +157,7 @@ class Rig : public qvrx::test::WorkerOnSimulator {
         window->FetchText();
         if (drained >= expected && done == Clock::time_point{}) done = Clock::now();
       } else {
-        qvrx::FetchHooks counting;
-        counting.scanReceivedChar = [this](int c, char byte) {
-          if (byte == '\r') ++lines[c];
-          qvrx::ScanReceivedChar(state, c, byte);
-        };
-        qvrx::FetchText(state, ch, views[ch], frame, tones, counting);
+        qvrx::FetchText(state, ch, views[ch], frame, tones, viewTaps);
       }
     };
     clock = std::make_unique<qvrx::PollClock>(state, tones, prompts, links, clockWindows);
@@ -265,6 +272,10 @@ class Rig : public qvrx::test::WorkerOnSimulator {
 
   qvrx::ScriptedPrompts prompts;
   qvrx::test::ScriptedChannelDialogs dialogs;
+  // The scanner runs as in the program; session 1's count of bytes tells when the last byte has
+  // been drained into the window.
+  CountingTaps windowTaps{state, &drained, lines};
+  CountingTaps viewTaps{state, nullptr, lines};
   qvrx::ChannelContext context;
   std::array<qvrx::MemoryTextView, qvrx::kChannels> views;
   qvrx::test::ShownFrame frame;

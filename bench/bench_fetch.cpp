@@ -58,7 +58,7 @@ class PaintCounter : public QObject {
 };
 
 struct Rig {
-  Rig() : context{state, tones, prompts, nullptr, dialogs, {}} {
+  Rig() : context{state, tones, prompts, nullptr, dialogs, taps} {
     state.channels[1].ClickOnRx = 0;
     state.channels[1].BellMs = 0;
     window = std::make_unique<qvrx::ChannelWindow>(state, 1);
@@ -91,6 +91,7 @@ struct Rig {
   qvrx::RecordingTones tones;
   qvrx::ScriptedPrompts prompts;
   qvrx::test::ScriptedChannelDialogs dialogs;
+  qvrx::DefaultFetchTaps taps{state};
   qvrx::ChannelContext context;
   std::unique_ptr<qvrx::ChannelWindow> window;
 };

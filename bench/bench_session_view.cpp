@@ -119,6 +119,7 @@ void RunSession(benchmark::State& st, const char* name, qvrx::Charset charset) {
   state.channels[1].StationCharset = charset;
   qvrx::RecordingTones tones;
   ShownFrame frame;
+  qvrx::DefaultFetchTaps taps(state);
   qvrx::SessionTextView view;
   view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -126,7 +127,7 @@ void RunSession(benchmark::State& st, const char* name, qvrx::Charset charset) {
   view.UseQuietScrollBars();
   view.SetReadOnly(true);
   Run(
-      st, name, view, [&] { qvrx::FetchText(state, 1, view, frame, tones, {}); }, state,
+      st, name, view, [&] { qvrx::FetchText(state, 1, view, frame, tones, taps); }, state,
       charset == qvrx::Charset::Utf8 ? StationTextUtf8 : bench::StationText);
 }
 

@@ -95,8 +95,24 @@ std::vector<ShownPart> ShownParts(ChannelState& c, std::string_view text) {
   return parts;
 }
 
+DefaultFetchTaps::DefaultFetchTaps(ProgramState& state)
+    : state_(state),
+      remoteCommand_([this](int ch, std::string_view line) { RemoteCommand(ch, line); }) {}
+
+void DefaultFetchTaps::ScanReceivedChar(int channel, char byte) {
+  ::qvrx::ScanReceivedChar(state_, channel, byte, remoteCommand_);
+}
+
+void DefaultFetchTaps::ScanStatusMessage(int channel) {
+  ::qvrx::ScanStatusMessage(state_, channel);
+}
+
+void DefaultFetchTaps::WriteLog(int channel, std::string_view text) {
+  WriteReceivedToLog(state_, channel, text);
+}
+
 int FetchText(ProgramState& state, int channel, TextView& view, FetchFrame& frame, Tones& tones,
-              const FetchHooks& hooks) {
+              FetchTaps& taps) {
   ChannelState& c = state.channels[channel];
   if (CheckRBuf(state, channel) == 0) return 0;
 
@@ -133,24 +149,14 @@ int FetchText(ProgramState& state, int channel, TextView& view, FetchFrame& fram
   view.SetInsertionPoint(length);
 
   std::array<char, kReadBufSize>& buf = state.session.ReadBuf;
-  const std::function<void(int, char)> scan =
-      hooks.scanReceivedChar ? hooks.scanReceivedChar : [&](int ch, char byte) {
-        ScanReceivedChar(state, ch, byte, hooks.remoteCommand);
-      };
-  // A custom scanner sees only the station's bytes; the default one also learns where a link
-  // status message of the TNC begins.
-  std::function<void(int)> statusMessage;
-  if (!hooks.scanReceivedChar) statusMessage = [&](int ch) { ScanStatusMessage(state, ch); };
+  const std::function<void(int, char)> scan = [&taps](int ch, char byte) {
+    taps.ScanReceivedChar(ch, byte);
+  };
+  const std::function<void(int)> statusMessage = [&taps](int ch) { taps.ScanStatusMessage(ch); };
   const std::size_t n = ReadRBuf(state, channel, std::span<char>(buf), scan, statusMessage);
   const std::string_view text(buf.data(), n);
 
-  if (c.LogActive && !c.SevenPlusActive && !c.GoTextActive) {
-    if (hooks.writeLog) {
-      hooks.writeLog(channel, text);
-    } else {
-      WriteReceivedToLog(state, channel, text);
-    }
-  }
+  if (c.LogActive && !c.SevenPlusActive && !c.GoTextActive) taps.WriteLog(channel, text);
   if (c.BellMs > 0) {
     const auto bells = std::count(text.begin(), text.end(), '\x07');
     for (std::ptrdiff_t i = 0; i < bells; ++i) PlayBell(tones, c.BellMs);
@@ -162,7 +168,7 @@ int FetchText(ProgramState& state, int channel, TextView& view, FetchFrame& fram
     view.SetFirstVisibleChar(firstVisible);
   }
   if (locked) c.TextMutex.Release();
-  if (hooks.afterDrain) hooks.afterDrain(channel);
+  taps.AfterDrain(channel);
   return static_cast<int>(n);
 }
 

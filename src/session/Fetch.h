@@ -32,21 +32,45 @@ class FetchFrame {
   virtual void PopUpWindow() = 0;
 };
 
-// Where later parts of the program hook into the fetch. An empty hook does nothing, except
-// scanReceivedChar, whose default is ScanReceivedChar, and writeLog, whose default is
-// WriteReceivedToLog (session/Logfile).
-struct FetchHooks {
+// What the fetch hands on while it drains a channel's ring: the received-text scanner's input,
+// the logfile's text and the end of the drain. DefaultFetchTaps does what the program does.
+class FetchTaps {
+ public:
+  virtual ~FetchTaps() = default;
   // The received-text scanner: every byte that came from the station, in order, while the ring
   // is drained (7plus and GoText capture, remote commands).
-  std::function<void(int channel, char byte)> scanReceivedChar;
-  // RemoteCommand, for the default scanner: a received line that begins with "//" on a channel
-  // with RemoteAllowed set.
-  std::function<void(int channel, std::string_view line)> remoteCommand;
+  virtual void ScanReceivedChar(int channel, char byte) = 0;
+  // For the scanner: a link status message of the TNC begins here in the drained text.
+  virtual void ScanStatusMessage(int channel) = 0;
   // The drained text for the channel's open logfile (LogActive set, no capture running).
-  std::function<void(int channel, std::string_view text)> writeLog;
+  virtual void WriteLog(int channel, std::string_view text) = 0;
   // The end of a fetch that drained text, with the ring lock and TextMutex released: the
   // answers of the remote commands recognised during the drain go out here.
-  std::function<void(int channel)> afterDrain;
+  virtual void AfterDrain(int channel) = 0;
+};
+
+// The program's scanner (ScanReceivedChar and ScanStatusMessage of session/Capture) and
+// logfile writer (WriteReceivedToLog of session/Logfile); RemoteCommand and AfterDrain do
+// nothing here. The station derives from it for the remote commands; tests derive from it to
+// record or replace a part.
+class DefaultFetchTaps : public FetchTaps {
+ public:
+  explicit DefaultFetchTaps(ProgramState& state);
+  DefaultFetchTaps(const DefaultFetchTaps&) = delete;
+  DefaultFetchTaps& operator=(const DefaultFetchTaps&) = delete;
+
+  void ScanReceivedChar(int channel, char byte) override;
+  void ScanStatusMessage(int channel) override;
+  void WriteLog(int channel, std::string_view text) override;
+  void AfterDrain(int) override {}
+  // Called by the program's scanner for a received line that begins with "//" on a channel
+  // with RemoteAllowed set.
+  virtual void RemoteCommand(int, std::string_view) {}
+
+ private:
+  ProgramState& state_;
+  // RemoteCommand in the form the scanner takes, made once.
+  std::function<void(int, std::string_view)> remoteCommand_;
 };
 
 // A piece of drained text and the charset it is shown in.
@@ -65,6 +89,6 @@ std::vector<ShownPart> ShownParts(ChannelState& c, std::string_view text);
 // One fetch for `channel` into `view`. Returns the number of characters inserted (0 when the
 // ring was empty: then nothing at all happens).
 int FetchText(ProgramState& state, int channel, TextView& view, FetchFrame& frame, Tones& tones,
-              const FetchHooks& hooks);
+              FetchTaps& taps);
 
 }  // namespace qvrx

@@ -56,7 +56,7 @@ class AsciiSendAgainstSimulator : public ::testing::Test, protected test::Worker
     for (auto& v : views) v.SetTextLimit(kSessionTextLimit);
 
     clockWindows.fetchText = [this](int ch) {
-      FetchText(state, ch, views[ch], frame, tones, FetchHooks{});
+      FetchText(state, ch, views[ch], frame, tones, taps);
     };
     clockWindows.asciiSendStep = [this](int ch) {
       const std::int32_t before = state.channels[ch].SentBytes;
@@ -98,6 +98,7 @@ class AsciiSendAgainstSimulator : public ::testing::Test, protected test::Worker
   test::ScopedTempDir dir;
   ScriptedPrompts prompts;
   std::array<MemoryTextView, kChannels> views;
+  DefaultFetchTaps taps{state};
   test::ShownFrame frame;
   test::ScriptedSessionWindows linkWindows;
   LinkStatusLine links{state, tones, linkWindows};

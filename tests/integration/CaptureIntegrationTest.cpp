@@ -65,12 +65,12 @@ TEST_F(CaptureAgainstSimulator, ASevenPlusPartArrivingInPiecesIsSavedWhole) {
   const ChannelState& c = state.channels[1];
   int fetchesInBlock = 0;
   bool sawFlushedHeader = false;
-  const FetchHooks hooks;  // the default scanner
+  DefaultFetchTaps taps(state);  // the program's scanner
   ASSERT_TRUE(WaitUntil([&] {
     link.SendHostCmd(1, "G", 0);
     std::this_thread::sleep_for(5ms);
     const bool before = c.SevenPlusActive;
-    const int n = FetchText(state, 1, view, frame, tones, hooks);
+    const int n = FetchText(state, 1, view, frame, tones, taps);
     if (n > 0 && (before || c.SevenPlusActive)) ++fetchesInBlock;
     if (c.SevenPlusActive && !sawFlushedHeader) {
       // Still open, yet what was received is on disk.

@@ -30,7 +30,9 @@ class ExtendedPollRig : public test::WorkerOnSimulator {
       views[ch].SetTextLimit(kSessionTextLimit);
     }
     state.ExtPollWanted = extPoll;
-    clockWindows.fetchText = [this](int ch) { FetchText(state, ch, views[ch], frame, tones, {}); };
+    clockWindows.fetchText = [this](int ch) {
+      FetchText(state, ch, views[ch], frame, tones, taps);
+    };
     clock->ExtendedPoll = extPoll;
   }
   ~ExtendedPollRig() { StopWorker(); }
@@ -63,6 +65,7 @@ class ExtendedPollRig : public test::WorkerOnSimulator {
   test::ScriptedSessionWindows linkWindows;
   LinkStatusLine links{state, tones, linkWindows};
   std::array<MemoryTextView, kChannels> views;
+  DefaultFetchTaps taps{state};
   test::ScriptedClockWindows clockWindows;
   std::unique_ptr<PollClock> clock =
       std::make_unique<PollClock>(state, tones, prompts, links, clockWindows);

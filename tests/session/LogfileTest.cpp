@@ -24,6 +24,7 @@
 #include "support/ChannelCommandRig.h"
 #include "support/FakeWindows.h"
 #include "support/RecordingTones.h"
+#include "support/ScriptedFetchTaps.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
@@ -73,7 +74,7 @@ class LogfileTest : public test::ChannelCommandRig {
   std::string Path(const std::string& name) const { return dir.File(name); }
 
   VisibleFrame frame;
-  FetchHooks hooks;
+  test::ScriptedFetchTaps hooks{state};
 };
 
 TEST_F(LogfileTest, CreateAsksForTheFileAndOpensANewOneWithoutTheQuestion) {

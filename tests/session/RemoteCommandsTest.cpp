@@ -18,6 +18,7 @@
 #include "session/Fetch.h"
 #include "session/RemoteCommands.h"
 #include "support/RecordingTones.h"
+#include "support/ScriptedFetchTaps.h"
 #include "support/ScriptedSenders.h"
 
 namespace qvrx {
@@ -204,7 +205,7 @@ TEST(RemoteCommandsFetchTest, AnswersGoOutAfterTheDrainHasReleasedTheRing) {
     link.SendHostData(ch, text, echo);
   };
   RemoteCommands remote(*state, senders);
-  FetchHooks hooks;
+  test::ScriptedFetchTaps hooks(*state);
   hooks.remoteCommand = [&](int ch, std::string_view line) { remote.RemoteCommand(ch, line); };
   hooks.afterDrain = [&](int ch) { remote.RunQueued(ch); };
   MemoryTextView view;

@@ -10,7 +10,6 @@
 #include "files/ui/EditorWindow.h"
 #include "hostlink/HostLink.h"
 #include "hostlink/V24Thread.h"
-#include "session/Fetch.h"
 #include "session/RemoteCommands.h"
 #include "session/SessionBuffers.h"
 
@@ -25,7 +24,7 @@ Station::Station(ComNames& names, Prompts& userPrompts, Tones& tones,
       tncInitUi(state, tncInit, linkEvents),
       commands(state, prompts, host, port, tncInit, tones,
                ControlWindows{dialogs, windows, dialogs, windows}, {&ext, &names}),
-      channelContext{state, tones, prompts, &host.Windows(), dialogs, {}},
+      channelContext{state, tones, prompts, &host.Windows(), dialogs, windows},
       frame(state, prompts, host, port,
             [this, &sleeper] { V24thread(state, port, tones_, linkEvents, sleeper); }, sleeper,
             {&ext, &names}),
@@ -54,13 +53,6 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
     }
   };
 
-  // The channel windows' link to the rest of the program. The received text goes to the
-  // channel's open logfile by the fetch's own default (WriteReceivedToLog).
-  // Remote commands: recognised in the drain, answered once the fetch has released the ring.
-  channelContext.fetch.remoteCommand = [this](int ch, std::string_view line) {
-    remote.RemoteCommand(ch, line);
-  };
-  channelContext.fetch.afterDrain = [this](int ch) { remote.RunQueued(ch); };
   host.SetChannelContext(&channelContext);
   host.onChannelCreated = [this](int ch) { RestoreBuffer(state, prompts_, ch); };
   host.onControlCreated = [this, setPromptsParent] {

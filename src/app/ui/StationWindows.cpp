@@ -13,7 +13,8 @@
 namespace qvrx {
 
 StationWindows::StationWindows(Station& station)
-    : s_(station),
+    : DefaultFetchTaps(station.state),
+      s_(station),
       logbook_(LogConnectHook(station.state, station.prompts,
                               [this](std::function<void()> work) { Post(std::move(work)); })) {}
 
@@ -79,5 +80,11 @@ int StationWindows::StartAsciiSend(const std::string& name, int channel, int qui
 }
 
 void StationWindows::Ring() { PlayRing(s_.tones_); }
+
+void StationWindows::RemoteCommand(int channel, std::string_view line) {
+  s_.remote.RemoteCommand(channel, line);
+}
+
+void StationWindows::AfterDrain(int channel) { s_.remote.RunQueued(channel); }
 
 }  // namespace qvrx

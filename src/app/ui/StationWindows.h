@@ -1,13 +1,15 @@
-// The windows the poll clock and the link status reach, and the way the remote commands' answers
-// leave, on Qt: the one implementation of ClockWindows, SessionWindows and RemoteSenders. The
-// windows are looked up when a method runs, so the object exists before them; a window that is not
-// there (yet) makes the method do nothing.
+// The windows the poll clock and the link status reach, the way the remote commands' answers
+// leave and what the channel windows' fetches hand on, on Qt: the one implementation of
+// ClockWindows, SessionWindows, RemoteSenders and FetchTaps. The windows are looked up when a
+// method runs, so the object exists before them; a window that is not there (yet) makes the
+// method do nothing.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "control/PollClock.h"
+#include "session/Fetch.h"
 #include "session/LinkStatusLine.h"
 #include "session/RemoteCommands.h"
 
@@ -15,7 +17,10 @@ namespace qvrx {
 
 class Station;
 
-class StationWindows : public ClockWindows, public SessionWindows, public RemoteSenders {
+class StationWindows : public ClockWindows,
+                       public SessionWindows,
+                       public RemoteSenders,
+                       public DefaultFetchTaps {
  public:
   explicit StationWindows(Station& station);
 
@@ -40,6 +45,11 @@ class StationWindows : public ClockWindows, public SessionWindows, public Remote
   void SendHostCmd(int channel, std::string_view command, int echo) override;
   int StartAsciiSend(const std::string& name, int channel, int quiet) override;
   void Ring() override;
+
+  // FetchTaps: the program's scanner and logfile writer; the remote commands recognised in
+  // the drain are answered once the fetch has released the ring.
+  void RemoteCommand(int channel, std::string_view line) override;
+  void AfterDrain(int channel) override;
 
  private:
   Station& s_;

@@ -25,14 +25,14 @@ class Tones;
 class WindowSystem;
 
 // What the five channel windows share: the program's services, the other parts' dialogs and
-// the hooks into the fetch. One object for all five, living as long as they.
+// what their fetches hand on. One object for all five, living as long as they.
 struct ChannelContext {
   ProgramState& state;
   Tones& tones;
   Prompts& prompts;
   WindowSystem* windows = nullptr;  // for the show commands (cmd::kShowEditor ...)
   ChannelDialogs& dialogs;
-  FetchHooks fetch;
+  FetchTaps& fetch;
 };
 
 // One key of accelerator table 31 (sessions) or 32 (monitor).

@@ -30,6 +30,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/QueueProbe.h"
 #include "support/RecordingTones.h"
+#include "support/ScriptedFetchTaps.h"
 #include "support/ScriptedPrompts.h"
 #include "support/ScriptedWindows.h"
 #include "support/TempDir.h"
@@ -39,7 +40,7 @@ namespace {
 
 class ChannelWindowTest : public ::testing::Test {
  protected:
-  ChannelWindowTest() : context{state, tones, prompts, &windows, dialogs, {}} {
+  ChannelWindowTest() : context{state, tones, prompts, &windows, dialogs, taps} {
     test::EnsureApp();
     state.TncSynced = true;
     state.TxQueue.FullWaitMs = 1;
@@ -86,6 +87,7 @@ class ChannelWindowTest : public ::testing::Test {
   RecordingTones tones;
   test::FakeWindows windows;
   test::ScriptedChannelDialogs dialogs;
+  test::ScriptedFetchTaps taps{state};
   ChannelContext context;
   std::vector<int> posted;
   std::vector<std::unique_ptr<ChannelWindow>> owned;
@@ -211,14 +213,14 @@ TEST_F(ChannelWindowTest, TheViewHasTheFetchedCursorWhenTheAnswersGoOut) {
     w.View().SetSelection(c.anchor, c.cursor);
     QApplication::processEvents();
     std::vector<int> seen;  // the view's anchor and cursor, and the length, when answers go out
-    context.fetch.afterDrain = [&](int) {
+    taps.afterDrain = [&](int) {
       int anchor = 0, cursor = 0;
       w.View().GetSelection(anchor, cursor);
       seen = {anchor, cursor, w.View().Length()};
     };
     for (char ch : std::string("Hallo, hier ist Dieter.\r")) WriteRBuf(state, 1, ch, kMarkReceived);
     w.FetchText();
-    context.fetch.afterDrain = nullptr;
+    taps.afterDrain = nullptr;
     const int length = static_cast<int>(old.size()) - 3000 + 24;
     ASSERT_EQ(w.View().Length(), length);
     const std::vector<int> want{c.wantAnchor < 0 ? length : c.wantAnchor,

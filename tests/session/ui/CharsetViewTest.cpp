@@ -240,7 +240,7 @@ class CharsetFetchTest : public ::testing::TestWithParam<CharsetViewKind> {
   ProgramState state;
   RecordingTones tones;
   Frame frame;
-  FetchHooks hooks;
+  DefaultFetchTaps hooks{state};
   std::unique_ptr<TextView> view;
 };
 
@@ -350,7 +350,8 @@ TEST(CharsetMenu, TheZeichensatzSubmenuChoosesAndChecks) {
   test::FakeWindows windows;
   for (int w = 0; w < kWindows; ++w) windows.exists[w] = true;
   test::ScriptedChannelDialogs dialogs;
-  ChannelContext context{state, tones, prompts, &windows, dialogs, {}};
+  DefaultFetchTaps taps(state);
+  ChannelContext context{state, tones, prompts, &windows, dialogs, taps};
   ChannelWindow w(state, 1);
   w.Attach(&context);
   w.show();

@@ -19,6 +19,7 @@
 #include "session/Fetch.h"
 #include "support/GuiTestSupport.h"
 #include "support/RecordingTones.h"
+#include "support/ScriptedFetchTaps.h"
 
 namespace qvrx {
 namespace {
@@ -104,7 +105,7 @@ class FetchTest : public ::testing::TestWithParam<ViewKind> {
   ProgramState state;
   RecordingTones tones;
   FakeFrame frame;
-  FetchHooks hooks;
+  test::ScriptedFetchTaps hooks{state};
   std::unique_ptr<TextView> view;
   QPlainTextEdit* edit = nullptr;
   SessionTextView* session = nullptr;
@@ -333,6 +334,38 @@ TEST_P(FetchTest, ScannerSeesStationBytesAndTheLogGetsAllButDuringACapture) {
   c.LogFile = nullptr;
   std::fclose(log);
   EXPECT_EQ(view->Text(), "von ihm * eigenes\nweiterblock");
+}
+
+// The program's scanner gets both the station's bytes and the places where the TNC's link status
+// messages begin: a message ends the station's line and its text is not taken for the station's.
+TEST_P(FetchTest, TheProgramsScannerHandsOnRemoteCommandsAndEndsLinesAtStatusMessages) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int>> received;  // text and mark, in order
+    std::vector<std::string> commands;
+  };
+  const std::vector<Case> cases{
+      {"a remote command line", {{"//VER\r", kMarkReceived}}, {"//VER"}},
+      {"a line cut by a status message",
+       {{"//VE", kMarkReceived},
+        {"\n", kMarkStatusLf},
+        {std::string("(2) CONNECTED to //DL1ABC\0", 26), kMarkReceived},
+        {"R\r//HELP\r", kMarkReceived}},
+       {"//HELP"}},
+      {"not allowed on the channel", {{"//VER\r", kMarkReceived}}, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    state.channels[channel].RemoteAllowed = k.commands.empty() ? 0 : 1;
+    std::vector<std::string> seen;
+    hooks.remoteCommand = [&](int ch, std::string_view line) {
+      EXPECT_EQ(ch, channel);
+      seen.emplace_back(line);
+    };
+    for (const auto& [text, mark] : k.received) Receive(text, mark);
+    Fetch();
+    EXPECT_EQ(seen, k.commands);
+  }
 }
 
 TEST_P(FetchTest, ALogHookTakesTheTextInsteadOfTheFile) {

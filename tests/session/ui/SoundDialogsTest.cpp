@@ -28,6 +28,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/RecordingLinkEvents.h"
 #include "support/RecordingTones.h"
+#include "support/ScriptedFetchTaps.h"
 #include "support/ScriptedPrompts.h"
 #include "support/ScriptedWindows.h"
 
@@ -54,7 +55,7 @@ class SoundDialogsTest : public ::testing::Test {
     MemoryTextView view;
     Frame frame;
     frame.visible = !hidden;
-    FetchHooks hooks;
+    test::ScriptedFetchTaps hooks(*state);
     hooks.scanReceivedChar = [](int, char) {};
     FetchText(*state, channel, view, frame, heard, hooks);
     return heard.Played();
