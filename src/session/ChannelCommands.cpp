@@ -119,7 +119,7 @@ void ConnectFromList(ProgramState& state, Prompts& prompts, Tones& tones, Channe
   }
   std::string command;
   int echo = 0;
-  // The dialog is open (its menu item disabled) while the hook runs.
+  // The dialog is open (its menu item disabled) while it runs.
   state.session.Dialogs.ConnectListOpen = true;
   const bool picked = dialogs.ConnectList(channel, command, echo);
   state.session.Dialogs.ConnectListOpen = false;

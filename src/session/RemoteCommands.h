@@ -8,8 +8,8 @@
 // never keep the GUI thread waiting while the serial worker waits for the ring.
 //
 //   RemoteCommands remote(state, senders);
-//   hooks.remoteCommand = [&](int ch, std::string_view line) { remote.RemoteCommand(ch, line); };
-//   hooks.afterDrain = [&](int ch) { remote.RunQueued(ch); };
+//   // in the fetch's taps (FetchTaps): RemoteCommand(ch, line) -> remote.RemoteCommand(ch, line),
+//   // AfterDrain(ch) -> remote.RunQueued(ch)
 //
 // A station is outside input: no argument of a command names a file or changes what is done.
 #pragma once

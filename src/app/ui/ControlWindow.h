@@ -73,7 +73,7 @@ class ControlWindow : public FrameWindow {
   QTimer& Timer() { return timer_; }
   // False when the timer was refused at creation: the window has no buttons and no ticks.
   bool TimerStarted() const { return timerStarted_; }
-  // Each 25 ms tick; later stages hook the poll clock in here.
+  // The poll clock's tick (the station sets it; the timer sleeps between ticks with work).
   std::function<void()> onTick;
   // Commands of the buttons and keys (ids as in the menu).
   std::function<void(int)> onCommand;
