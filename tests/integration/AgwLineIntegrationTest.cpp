@@ -295,9 +295,10 @@ TEST_F(WorkerOverAgw, APortResetEndsTheLinksBeforeTheNewConnection) {
   EXPECT_NE(again, t.end());
   EXPECT_EQ(server.Count("accept"), accepted + 1);
   EXPECT_EQ(server.LinksUp(), 0u);
-  // The same TNC behind the new line: still in host mode, its call registered again, and the
-  // end of the link waiting on its channel.
-  EXPECT_TRUE(server.Registered("DL1AAA"));
+  // The same TNC behind the new line: still in host mode, its call registered again (the server
+  // reads the new connection's registration on its own thread), and the end of the link
+  // waiting on its channel.
+  EXPECT_TRUE(server.WaitFor([](const AgwServer& s) { return s.Registered("DL1AAA"); }));
   got.clear();
   ASSERT_TRUE(PollFor(1, "(1) DISCONNECTED fm DL2BBB", got)) << got;
   EXPECT_TRUE(state.TncSynced);
