@@ -68,18 +68,8 @@ void PollClock::PollChannel(int w) {
     return pollEnabled && state_.TncSynced.load() && !c.MenuOpen && !state_.TxQueue.IsFull();
   };
 
-  // Once a poll of this channel is answered: data keeps the channel polled out of turn, an
-  // empty answer hands it back to the fixed rates.
-  if (TakeAnswered(w)) {
-    const std::uint64_t received = Received(w);
-    dataChain_[w] = FetchNow && received != rxAtAnswer_[w];
-    rxAtAnswer_[w] = received;
-  }
-  if (!FetchNow) dataChain_[w] = false;
-
+  CountPollTick(w);
   const int interval = PollInterval(w, c.PollState.load());
-  ++sincePoll_[w];
-  if (w == 0) ++extTick_;
   const int taken = c.PollTick++;
   if (dataChain_[w]) {
     // One poll out of turn per tick, and at most two out at once: on a slow line the second
@@ -87,8 +77,7 @@ void PollClock::PollChannel(int w) {
     // the tick, the slots keep their share of the link for the others; a link that has served
     // everything has time to spare.
     if (PollsOut(w) < 2 && (linkIdle_ || FetchNowSlotFree()) && canPoll()) {
-      if (!state_.settings.NoScrollInMenu) c.MenuOpen = false;
-      c.PollTick = 0;
+      RestartTurn(c);
       windows_.FetchText(w);
       recentSlots_ |= 1u;
       ++FetchNowPolls;
@@ -96,13 +85,11 @@ void PollClock::PollChannel(int w) {
     }
   } else if (ExtNamed(w) && PollsOut(w) == 0 && canPoll()) {
     // The extended poll named the channel: it is polled at once.
-    if (!state_.settings.NoScrollInMenu) c.MenuOpen = false;
-    c.PollTick = 0;
+    RestartTurn(c);
     windows_.FetchText(w);
     QueuePoll(w);
   } else if (taken > interval) {
-    if (!state_.settings.NoScrollInMenu) c.MenuOpen = false;
-    c.PollTick = 0;
+    RestartTurn(c);
     if (!ExtSkips(w)) {
       windows_.FetchText(w);
       // The gate left room for this tick's frames; should the queue still be full, the poll
@@ -116,12 +103,33 @@ void PollClock::PollChannel(int w) {
   }
 
   if (w >= 1) links_.RequestRhythm(w, pollEnabled);
+  CountDown(w);
+}
 
+void PollClock::CountPollTick(int w) {
+  // Once a poll of this channel is answered: data keeps the channel polled out of turn, an
+  // empty answer hands it back to the fixed rates.
+  if (TakeAnswered(w)) {
+    const std::uint64_t received = Received(w);
+    dataChain_[w] = FetchNow && received != rxAtAnswer_[w];
+    rxAtAnswer_[w] = received;
+  }
+  if (!FetchNow) dataChain_[w] = false;
+  ++sincePoll_[w];
+  if (w == 0) ++extTick_;
+}
+
+void PollClock::RestartTurn(ChannelState& c) {
+  if (!state_.settings.NoScrollInMenu) c.MenuOpen = false;
+  c.PollTick = 0;
+}
+
+void PollClock::CountDown(int w) {
+  ChannelState& c = state_.channels[w];
   if (c.StandbyCountdown != 0)
     --c.StandbyCountdown;
   else
     c.PollState = PollLevel::kStandby;
-
   if (c.PassiveNoticeCount > 0 && --c.PassiveNoticeCount == 0) ShowPassiveNotice(w);
 }
 
@@ -134,9 +142,7 @@ int PollClock::PollInterval(int w, PollLevel pollState) {
   return InRange(state_, kPollBusyRange, cs.PollBusy, kDefaultPollBusy[w]);
 }
 
-bool PollClock::ExtInUse() const {
-  return ExtendedPoll && state_.ExtPollWanted.load() && state_.ExtPollOk.load();
-}
+bool PollClock::ExtInUse() const { return state_.ExtPollWanted.load() && state_.ExtPollOk.load(); }
 
 bool PollClock::ExtNamed(int w) const {
   return ExtInUse() && (state_.ExtPollWaiting.load() & (1u << w)) != 0;
@@ -158,10 +164,7 @@ void PollClock::CatchUp(std::int64_t now, const std::function<void()>& runTick) 
   while (done_ < now) {
     ++done_;
     if (done_ >= nextDue_) {
-      if (runTick)
-        runTick();
-      else
-        PollClockTick();
+      runTick();
       Replan();
     } else {
       IdleTick();
@@ -252,25 +255,11 @@ void PollClock::IdleTick() {
       InRange(state_, kLinkPollIntervalRange, state_.settings.LinkPollInterval);
   for (int w = 0; w < kChannels; ++w) {
     ChannelState& c = state_.channels[w];
-    if (TakeAnswered(w)) {
-      const std::uint64_t received = Received(w);
-      dataChain_[w] = FetchNow && received != rxAtAnswer_[w];
-      rxAtAnswer_[w] = received;
-    }
-    if (!FetchNow) dataChain_[w] = false;
-    ++sincePoll_[w];
-    if (w == 0) ++extTick_;
+    CountPollTick(w);
     // A poll tick that the extended poll lets pass: the count starts again.
-    if (c.PollTick++ > PollInterval(w, c.PollState.load())) {
-      if (!state_.settings.NoScrollInMenu) c.MenuOpen = false;
-      c.PollTick = 0;
-    }
+    if (c.PollTick++ > PollInterval(w, c.PollState.load())) RestartTurn(c);
     if (w >= 1 && planEnabled_[w] && linkInterval != 0) ++c.CntLinkPoll;
-    if (c.StandbyCountdown != 0)
-      --c.StandbyCountdown;
-    else
-      c.PollState = PollLevel::kStandby;
-    if (c.PassiveNoticeCount > 0 && --c.PassiveNoticeCount == 0) ShowPassiveNotice(w);
+    CountDown(w);
   }
 
   SampleRatesAndCheck();

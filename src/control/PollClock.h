@@ -30,6 +30,7 @@
 
 namespace qvrx {
 
+struct ChannelState;
 struct ProgramState;
 class LinkStatusLine;
 class Prompts;
@@ -121,15 +122,14 @@ class PollClock {
   bool FetchNow = false;
   // Polls queued out of turn so far.
   std::uint32_t FetchNowPolls = 0;
-  // "Sammelabfrage (Kanal 255)" (QVRX.EXT extpoll), used while the TNC answers the extended
-  // poll (ExtPollOk): a G on channel 255 goes with the monitor's poll at most once per monitor
-  // standby interval; a session it names is polled at the next tick; a quiet session in
-  // standby is polled only when named, when its ring holds text, or at the safety interval.
-  // Active and busy channels and the monitor keep their rates. Off: the fixed rates alone.
-  bool ExtendedPoll = false;
 
  private:
   void PollChannel(int channel);
+  // A tick's bookkeeping of a channel's polls, run or counted: the answer taken, the ticks
+  // since its last poll; its turn starting again; the standby and passive-notice countdowns.
+  void CountPollTick(int channel);
+  void RestartTurn(ChannelState& c);
+  void CountDown(int channel);
   // Ticks from the next one (1) to the first with work, from the state as it is now; notes the
   // gate the idle ticks before it count with.
   int TicksUntilDue();
@@ -138,6 +138,12 @@ class PollClock {
   int PollInterval(int channel, PollLevel pollState);
   // The status area would show something new at a redraw.
   bool ShownChanged() const;
+  // "Sammelabfrage (Kanal 255)" (QVRX.EXT extpoll, the state's ExtPollWanted), used while the
+  // TNC answers the extended poll (ExtPollOk): a G on channel 255 goes with the monitor's poll
+  // at most once per monitor standby interval; a session it names is polled at the next tick;
+  // a quiet session in standby is polled only when named, when its ring holds text, or at the
+  // safety interval. Active and busy channels and the monitor keep their rates. Off: the fixed
+  // rates alone.
   bool ExtInUse() const;
   // The last answer of the extended poll named `channel`.
   bool ExtNamed(int channel) const;

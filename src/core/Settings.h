@@ -69,6 +69,8 @@ struct LineSettings {
   std::int32_t DcbFlags3 = 2;
   bool operator==(const LineSettings&) const = default;
 };
+// The defaults of a new station's line; Settings takes its line fields' defaults from here.
+inline constexpr LineSettings kLineDefaults{};
 
 // A number line of QVRX.INI whose value did not fit its field: the default that took its place
 // and the line's text (code page 850), written back as it was while the field holds `used`.
@@ -92,13 +94,13 @@ struct Settings {
   // The line settings down to HandshakeButton, MaxReadRetries and DcbFlags1..3: written on the
   // GUI thread (by the port dialog under LineLock; by the settings loader before the worker
   // starts), read by the serial worker only through TakeLineSettings.
-  std::uint16_t SetLineParams = 1;
-  std::int32_t PortButton = portbtn::kCom2;
-  std::int32_t BaudButton = portbtn::kBaud9600;
-  std::int32_t DataBitsButton = portbtn::kData8;
-  std::int32_t ParityButton = portbtn::kParityNone;
-  std::int32_t StopBitsButton = portbtn::kStop1;
-  std::int32_t HandshakeButton = portbtn::kHardHandshake;
+  std::uint16_t SetLineParams = kLineDefaults.SetLineParams;
+  std::int32_t PortButton = kLineDefaults.PortButton;
+  std::int32_t BaudButton = kLineDefaults.BaudButton;
+  std::int32_t DataBitsButton = kLineDefaults.DataBitsButton;
+  std::int32_t ParityButton = kLineDefaults.ParityButton;
+  std::int32_t StopBitsButton = kLineDefaults.StopBitsButton;
+  std::int32_t HandshakeButton = kLineDefaults.HandshakeButton;
   std::uint16_t TextHistoryOn = 1;
   std::uint16_t CmdHistoryOn = 0;
   std::int32_t StandbyWaitSec = 25;
@@ -109,14 +111,14 @@ struct Settings {
   std::uint16_t MleAutoResize = 1;
   std::uint16_t RememberEcho = 0;
   std::uint16_t MleAccelFlag = 1;
-  std::int32_t MaxReadRetries = 4;  // a line setting (see above)
+  std::int32_t MaxReadRetries = kLineDefaults.MaxReadRetries;  // a line setting (see above)
   std::uint16_t DialogTimeoutSec = 5;
   std::uint16_t CrSendsAtOnce = 0;
   std::int32_t EchoTncCommands = 1;
   std::uint16_t Max80Columns = 1;
-  std::int32_t DcbFlags1 = 2;  // DcbFlags1..3: line settings (see above)
-  std::int32_t DcbFlags2 = 64;
-  std::int32_t DcbFlags3 = 2;
+  std::int32_t DcbFlags1 = kLineDefaults.DcbFlags1;  // DcbFlags1..3: line settings (see above)
+  std::int32_t DcbFlags2 = kLineDefaults.DcbFlags2;
+  std::int32_t DcbFlags3 = kLineDefaults.DcbFlags3;
   std::uint16_t AsciiFrameMax = 250;
   std::uint16_t SevenPlusAutoSave = 1;
   std::uint16_t SevenPlusBackup = 1;

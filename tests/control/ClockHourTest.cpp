@@ -221,7 +221,6 @@ struct Station {
     state.TxQueue.FullWaitMs = 1;
     clock.FetchNow = fetchNow;
     // The TNC answered the extended poll at its initialisation.
-    clock.ExtendedPoll = extPoll;
     state.ExtPollWanted = extPoll;
     state.ExtPollOk = extPoll;
   }

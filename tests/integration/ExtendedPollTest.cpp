@@ -33,7 +33,6 @@ class ExtendedPollRig : public test::WorkerOnSimulator {
     clockWindows.fetchText = [this](int ch) {
       FetchText(state, ch, views[ch], frame, tones, taps);
     };
-    clock->ExtendedPoll = extPoll;
   }
   ~ExtendedPollRig() { StopWorker(); }
 

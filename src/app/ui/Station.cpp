@@ -76,8 +76,7 @@ void Station::Wire(std::function<void(QWidget*)> setPromptsParent) {
   host.onStartTncInitialisation = [this] {
     tncInitUi.SetOwner(host.Control());
     // QVRX.EXT is read by now: the initialisation asks the TNC for the extended poll.
-    commands.Clock().ExtendedPoll = ExtPollOn(ext);
-    state.ExtPollWanted = commands.Clock().ExtendedPoll;
+    state.ExtPollWanted = ExtPollOn(ext);
     tncInitUi.Initialize_TNC(kInitModeHostModeOn);
   };
   // Closing the control window runs the exit sequence.

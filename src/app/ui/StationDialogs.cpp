@@ -66,13 +66,12 @@ void StationDialogs::RefreshMenuStates() { s_.commands.RefreshMenuStates(); }
 void StationDialogs::OpenSessionTiming() {
   PollClock& clock = s_.commands.Clock();
   bool fetchNow = clock.FetchNow;
-  bool extPoll = clock.ExtendedPoll;
+  bool extPoll = s_.state.ExtPollWanted;
   PollTimingDialog dialog(s_.state.settings, s_.host.Control(), &fetchNow, &extPoll);
   if (dialog.exec() != 1) return;
   clock.FetchNow = fetchNow;
   StoreFetchNow(s_.ext, fetchNow);
   // Switched on, it is used from the next synchronisation on, which asks the TNC.
-  clock.ExtendedPoll = extPoll;
   s_.state.ExtPollWanted = extPoll;
   StoreExtPoll(s_.ext, extPoll);
 }

@@ -35,7 +35,6 @@ void ClockTimer::Start() {
         Qt::DirectConnection);
   }
   if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
-  clock_.Replan();
   Settle(false);
 }
 
