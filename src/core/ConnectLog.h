@@ -25,32 +25,18 @@ class ConnectLogQueue {
   // False when the queue was full and the message was not kept.
   bool Add(int channel, std::string_view text) {
     std::lock_guard lock(mutex_);
-    if (pending_.size() >= kMaxWaiting) {
-      ++lost_;
-      return false;
-    }
+    if (pending_.size() >= kMaxWaiting) return false;
     pending_.push_back({channel, std::string(text)});
     return true;
   }
   std::vector<ConnectLogEntry> Take() {
     std::lock_guard lock(mutex_);
-    std::vector<ConnectLogEntry> out(std::make_move_iterator(pending_.begin()),
-                                     std::make_move_iterator(pending_.end()));
-    pending_.clear();
-    return out;
-  }
-  // Messages not kept since the last call.
-  int TakeLost() {
-    std::lock_guard lock(mutex_);
-    const int n = lost_;
-    lost_ = 0;
-    return n;
+    return std::exchange(pending_, {});
   }
 
  private:
   std::mutex mutex_;
-  std::deque<ConnectLogEntry> pending_;
-  int lost_ = 0;
+  std::vector<ConnectLogEntry> pending_;
 };
 
 }  // namespace qvrx

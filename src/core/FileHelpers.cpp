@@ -127,6 +127,16 @@ void MakeFileMask(std::string& path) {
   path = path.substr(0, slash + 1) + "*" + path.substr(dot);
 }
 
+std::string ToCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16 + 2);
+  for (char c : text) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
 namespace {
 
 int RunFileDlg(Prompts& prompts, std::string& result, const std::string& title, std::string& mask,
@@ -141,16 +151,10 @@ int RunFileDlg(Prompts& prompts, std::string& result, const std::string& title, 
   return 1;
 }
 
-// Text files keep LF in memory and CR LF on disk. The first failure's errno stays in `error`.
+// The first failure's errno stays in `error`.
 bool WriteWithCrLf(std::FILE* f, std::string_view text, int& error) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16 + 2);
-  for (char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
-  }
   int failed = 0;
-  if (WriteFully(::fileno(f), out, &failed)) return true;
+  if (WriteFully(::fileno(f), ToCrLf(text), &failed)) return true;
   if (error == 0) error = failed;
   return false;
 }

@@ -19,6 +19,9 @@ inline constexpr std::size_t kTransferChunk = 15000;
 inline constexpr std::size_t kTransferBufferSize = 63501;
 
 // Error boxes (OK button, error icon).
+// LF -> CR LF: text files keep LF in memory and CR LF on disk.
+std::string ToCrLf(std::string_view text);
+
 void ShowError(Prompts& prompts, const std::string& title, const std::string& text);
 void ShowCreateError(Prompts& prompts, const std::string& fileName);
 void ShowReadError(Prompts& prompts, const std::string& fileName);

@@ -11,6 +11,7 @@
 #include "core/ChannelLink.h"
 #include "core/SessionState.h"
 #include "core/SharedText.h"
+#include "core/WriteFailures.h"
 
 namespace qvrx {
 
@@ -29,7 +30,6 @@ struct GuiState {
   bool MonitorOn = true;
   bool RemoteEcho = true;  // echo of remote-command answers
   std::string EditorFileName = "NONAME.TXT";
-  std::string LastBlockFileName = "*.BLK";
   bool ConnectEcho = false;               // the connect list's "~Echo", kept for the run
   std::string ConnectTextMask = "*.CTX";  // start mask of the connect text's file dialog
   bool WriteAdif = true;  // QVRX.EXT adif: links are written to the ADIF logbook QVRX.ADI
@@ -39,6 +39,9 @@ struct GuiState {
   // The last logbook entry could not be written and that was reported: the next failure is
   // not reported again until an entry has been written.
   bool LogbookWriteFailed = false;
+  // Failed writes of the channels' logfiles and captures (written in the fetch), waiting for
+  // their box.
+  WriteFailureQueue WriteFailures;
 
   // QVRX.INI could not be read as settings and its copy could not be made: no save may replace
   // it until the copy is there.

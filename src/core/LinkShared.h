@@ -17,7 +17,6 @@
 #include "core/SharedText.h"
 #include "core/StatusLine.h"
 #include "core/TxFrameQueue.h"
-#include "core/WriteFailures.h"
 
 namespace qvrx {
 
@@ -48,8 +47,6 @@ struct LinkShared {
   TxFrameQueue TxQueue;  // locked inside: filled by the GUI thread, taken by the worker
   // Connect-status messages for the logbook: added by the worker, taken by the GUI thread.
   ConnectLogQueue ConnectLog;
-  // Failed writes of the channels' files, waiting for their box; locked inside.
-  WriteFailureQueue WriteFailures;
 
   // Thread flags.
   std::atomic<bool> V24Alive{false};     // written by the worker, read by the GUI thread's shutdown

@@ -18,16 +18,6 @@ std::string NormalizeLineEnds(std::string_view text) {
   return out;
 }
 
-std::string ToCrLf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 void MemoryTextView::SetInsertionPoint(int pos) { store_.SetSelection(pos, pos); }
 
 void MemoryTextView::GetSelection(int& anchor, int& cursor) const {

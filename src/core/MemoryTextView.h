@@ -12,8 +12,6 @@ namespace qvrx {
 
 // CR LF and a lone CR become LF, e.g. to compare a view's text line by line.
 std::string NormalizeLineEnds(std::string_view text);
-// LF -> CR LF, as a text file is written.
-std::string ToCrLf(std::string_view text);
 
 class MemoryTextView : public TextView {
  public:

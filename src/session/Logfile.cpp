@@ -54,13 +54,7 @@ std::FILE* OpenRegularFile(const std::string& path, bool append) {
 // Writes `text` as a text file takes it (each LF as CR LF); false when any of it did not reach
 // the file.
 bool WriteTextMode(ProgramState& state, int channel, std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16 + 2);
-  for (char ch : text) {
-    if (ch == '\n') out.push_back('\r');
-    out.push_back(ch);
-  }
-  return WriteLogSlot(state, channel, out);
+  return WriteLogSlot(state, channel, ToCrLf(text));
 }
 
 // MenuOpen of the channel and the logfile-dialog flag, for the life of the command.

@@ -13,7 +13,6 @@ MenuItemState Enabled(bool on) { return {on, false}; }
 
 bool TncUp(const ProgramState& state) { return state.TncSynced.load(); }
 
-bool Idle(TncLinkState linkState) { return LinkIdle(linkState); }
 bool Connected(TncLinkState linkState) {
   return linkState >= TncLinkState::kFrameReject && linkState <= TncLinkState::kRejBothBusy;
 }
@@ -46,7 +45,7 @@ MenuStates SetPopupMenuStates(const ProgramState& state, int channel, const Dial
   m[kLogCreate] = Enabled(!logActive);
   m[kLogCreateFromCursor] = Enabled(!logActive);
   m[kLogClose] = Enabled(logActive);
-  m[kConnect] = Enabled(up && !dialogs.ConnectListOpen && Idle(link));
+  m[kConnect] = Enabled(up && !dialogs.ConnectListOpen && LinkIdle(link));
   m[kMonitorOn] = Enabled(up);
   m[kMonitorOff] = Enabled(up);
   m[kCommandInput] = Enabled(up && !inputOpen);
