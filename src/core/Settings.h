@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Bounds.h"
 #include "core/FontAttrs.h"
 #include "core/FrameRect.h"
 #include "core/PortButtons.h"
@@ -63,7 +64,7 @@ struct LineSettings {
   std::int32_t ParityButton = portbtn::kParityNone;
   std::int32_t StopBitsButton = portbtn::kStop1;
   std::int32_t HandshakeButton = portbtn::kHardHandshake;
-  std::int32_t MaxReadRetries = 4;
+  std::int32_t MaxReadRetries = kMaxReadRetriesRange.fallback;
   std::int32_t DcbFlags1 = 2;
   std::int32_t DcbFlags2 = 64;
   std::int32_t DcbFlags3 = 2;
@@ -103,8 +104,8 @@ struct Settings {
   std::int32_t HandshakeButton = kLineDefaults.HandshakeButton;
   std::uint16_t TextHistoryOn = 1;
   std::uint16_t CmdHistoryOn = 0;
-  std::int32_t StandbyWaitSec = 25;
-  std::int32_t LinkPollInterval = 50;
+  std::int32_t StandbyWaitSec = kStandbyWaitSecRange.fallback;
+  std::int32_t LinkPollInterval = kLinkPollIntervalRange.fallback;
   std::uint16_t LinkStatusLine = 1;
   std::uint16_t NoScrollInMenu = 1;
   std::uint16_t KeepCursor = 0;
