@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -18,6 +17,7 @@
 #include "platform/TcpLine.h"
 #include "tnc/AgwModem.h"
 #include "tnc/Engine.h"
+#include "tnc/TncClock.h"
 
 namespace tncsim {
 
@@ -30,13 +30,6 @@ constexpr auto kPortListWait = std::chrono::seconds(3);
 // How long the line waits at its end for the modem to confirm that every link is down.
 constexpr auto kDisconnectWait = std::chrono::seconds(5);
 constexpr std::size_t kTranscriptEntries = 2000;
-
-std::int64_t LocalNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return static_cast<std::int64_t>(now) + local.tm_gmtoff;
-}
 
 // The TNC behind one agw: device. Like a real TNC it outlives the line to it: a reopen (the
 // worker's resynchronisation, a port reset) finds it as it was, in host mode, with its call,
@@ -142,7 +135,7 @@ class AgwModel {
  private:
   static EngineOptions Options() {
     EngineOptions o;
-    o.tnc.clockStart = LocalNow();
+    o.tnc.clockStart = LocalClockStart();
     o.tnc.versionText = "Quorvex/2 AGW";
     return o;
   }

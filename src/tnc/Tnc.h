@@ -146,12 +146,9 @@ class Tnc {
   int Unacked(int channel) const { return channels_[channel].unacked; }
   // Every link is gone at once (the modem went away): a status message for each.
   void RadioLinksLost(Time now);
-  int ChannelOf(const std::string& call) const { return ChannelOfStation(call); }
   const std::string& Remote(int channel) const { return channels_[channel].remote; }
-  // Status messages waiting on any channel, taken out (to hand them to a successor model), and
-  // put back in.
+  // The status messages waiting on any channel, taken out.
   std::vector<Answer> TakeStatusAnswers();
-  void PutAnswer(const Answer& answer, Time now) { Queue(answer.channel, answer, now); }
 
   // Everything the program sent to the station on the channel (all links, in order).
   const std::string& StationReceived(int channel) const { return channels_[channel].received; }

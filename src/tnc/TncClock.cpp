@@ -1,8 +1,16 @@
 #include "tnc/TncClock.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace tncsim {
+
+std::int64_t LocalClockStart() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return static_cast<std::int64_t>(now) + local.tm_gmtoff;
+}
 
 namespace {
 

@@ -15,6 +15,9 @@ struct CivilTime {
 std::int64_t CivilToSeconds(const CivilTime& c);  // seconds since 1970-01-01 00:00:00
 CivilTime SecondsToCivil(std::int64_t seconds);
 
+// The local time now as seconds since 1970-01-01 00:00:00, a clock's start from the system.
+std::int64_t LocalClockStart();
+
 class TncClock {
  public:
   // The clock shows `start` at simulator time `at`.

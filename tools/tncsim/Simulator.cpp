@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
+
+#include "tnc/TncClock.h"
 
 namespace tncsim {
 
@@ -17,12 +18,7 @@ namespace {
 constexpr Time kHangupRetry = 20 * kMillisecond;
 
 SimulatorOptions Prepared(SimulatorOptions options) {
-  if (options.clockFromSystem) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    options.engine.tnc.clockStart = static_cast<std::int64_t>(now) + local.tm_gmtoff;
-  }
+  if (options.clockFromSystem) options.engine.tnc.clockStart = LocalClockStart();
   return options;
 }
 
